@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kit {
+
+// A queue of work. The main queue runs on the main run loop; the global queue on a worker pool;
+// serial queues one task at a time, in order. Under test every queue runs deterministically on the
+// test thread when the fixture drains it.
+class DispatchQueue {
+public:
+    virtual ~DispatchQueue() = default;
+    virtual void async(std::function<void()> task) = 0;
+};
+
+class Dispatch {
+public:
+    static DispatchQueue& main();
+    static DispatchQueue& global();
+    static std::shared_ptr<DispatchQueue> makeSerial(std::string label);
+
+    // Runs task once per flag; a second caller waits until the first has finished.
+    static void once(std::once_flag& flag, const std::function<void()>& task) { std::call_once(flag, task); }
+
+    // Test seam: when deterministic, global and serial work is held until drainBackground runs it
+    // on the calling thread. Says whether it ran anything.
+    static void setDeterministic(bool deterministic);
+    static bool drainBackground();
+};
+
+}  // namespace kit
