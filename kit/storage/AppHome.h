@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The application's home: one root folder holding Documents/, Library/Preferences/, Library/Caches/
+// and tmp/, plus the file helpers every part of the program goes through. Nothing here throws: a
+// failing file operation answers false, none or zero. Safe from any thread.
+class AppHome {
+  public:
+    AppHome() = delete;
+
+    // Default root: $XDG_DATA_HOME/talvex, else ~/.local/share/talvex.
+    static void setRoot(const std::filesystem::path& root);
+    static std::filesystem::path root();
+
+    // Each folder is created (with its parents) when asked for.
+    static std::filesystem::path documents();
+    static std::filesystem::path library();
+    static std::filesystem::path preferences();
+    static std::filesystem::path caches();
+    static std::filesystem::path tmp();
+
+    static bool exists(const std::filesystem::path& path);
+    static bool isDirectory(const std::filesystem::path& path);
+    // Creates the folder and any missing parents; true when it exists as a folder afterwards.
+    static bool makeDirectories(const std::filesystem::path& path);
+    // Removes a file or a folder with everything in it; true when nothing is left at path.
+    static bool removeAll(const std::filesystem::path& path);
+    // Size of a regular file; none when path is not one.
+    static std::optional<std::uint64_t> fileSize(const std::filesystem::path& path);
+    // Total size of the regular files below a folder (symbolic links are not followed); 0 when none.
+    static std::uint64_t folderSize(const std::filesystem::path& path);
+
+    // The whole file; none when it cannot be read.
+    static std::optional<std::string> readFile(const std::filesystem::path& path);
+    // Writes bytes to a temporary file in the same folder, flushes it to disk and renames it over
+    // path, so readers see either the old file or the new one. On failure the old file stays and no
+    // temporary file is left behind. mode: the new file's permission bits (default 0644).
+    static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                std::optional<mode_t> mode = std::nullopt);
+};
+
+}  // namespace kit

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "kit/base/Value.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The user's settings: a dictionary of Values (strings, integers, reals, booleans, arrays and
+// dictionaries of them) kept as a binary property list in
+// Library/Preferences/<bundle identifier>.plist (mode 0600). Every change is written to disk at
+// once; synchronize() retries a write that failed. A stored file that cannot be read is moved aside
+// (".corrupt") and the settings start empty. Follows AppHome's root: a new root reads its own file.
+// Safe from any thread.
+class UserDefaults {
+  public:
+    static UserDefaults& standard();
+
+    // The stored entry; a null Value when there is none.
+    Value objectForKey(std::string_view key);
+    // The entry as text when it is a string or a number.
+    std::optional<std::string> stringForKey(std::string_view key);
+    // Lenient readings of the entry, as kit::boolValue, kit::intValue and kit::doubleValue read it;
+    // false / 0 when absent.
+    bool boolForKey(std::string_view key);
+    int integerForKey(std::string_view key);
+    double doubleForKey(std::string_view key);
+
+    // Stores value under key. A null value removes the entry. A value the store cannot keep (one
+    // holding null, binary data, text with a NUL character or an integer above 2^63-1) is not
+    // stored and the earlier entry stays; the answer says whether it was stored.
+    bool setObject(const Value& value, std::string_view key);
+    void setBool(bool value, std::string_view key);
+    void setInteger(long long value, std::string_view key);
+    void setDouble(double value, std::string_view key);
+    void removeObjectForKey(std::string_view key);
+
+    // Writes any change that has not reached the disk yet; true when the file is up to date.
+    bool synchronize();
+
+    // The file the settings of the current root are kept in.
+    static std::filesystem::path filePath();
+
+  private:
+    UserDefaults() = default;
+    void loadIfRootChanged();
+    bool save();
+
+    std::mutex mutex_;
+    std::optional<std::filesystem::path> loadedRoot_;
+    Value values_ = Value::object();
+    bool dirty_ = false;
+};
+
+}  // namespace kit
