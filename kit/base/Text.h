@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// Length in UTF-16 code units, as character counters count: characters beyond the Basic
+// Multilingual Plane count twice; a byte that is not valid UTF-8 counts as one unit.
+std::size_t utf16Length(std::string_view utf8);
+
+// The text without white space and line breaks at either end, by the Unicode sets (space
+// separators such as U+00A0 and U+3000, tab, line feed to carriage return, U+0085, U+2028, U+2029).
+std::string trimWhitespaceAndNewlines(std::string_view utf8);
+
+}  // namespace kit
