@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,7 +27,7 @@ class Image {
     // at scale 1. Resolved images are kept, so asking again is cheap and gives the same image.
     static std::shared_ptr<const Image> named(const std::string& name);
     // A JPEG or PNG file; none when it cannot be read or does not decode.
-    static std::shared_ptr<const Image> fromFile(const std::string& path, float scale = 1);
+    static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path, float scale = 1);
     // JPEG or PNG bytes; none when they do not decode. origin says where they came from (a URL).
     static std::shared_ptr<const Image> fromBytes(std::string_view bytes, float scale = 1,
                                                   std::string origin = {});

@@ -1,0 +1,123 @@
+#include "kit/graphics/Image.h"
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "kit/graphics/ImageCodec.h"
+#include "kit/graphics/Resample.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/Bundle.h"
+
+namespace kit {
+
+namespace {
+
+bool isValidScale(float scale) {
+    return std::isfinite(scale) && scale > 0;
+}
+
+// Pixels needed to cover a length in points; float noise (96.000004 for 640 * 0.15f) does not add a
+// pixel.
+int pixelsCovering(float points, float scale) {
+    return int(std::ceil(double(points) * scale - 1e-3));
+}
+
+// Pictures resolved by name, keyed by the file found (so a changed resource folder finds its own).
+struct NamedCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> images;
+};
+
+NamedCache& namedCache() {
+    static NamedCache cache;
+    return cache;
+}
+
+}  // namespace
+
+Image::Image(Private, int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
+             float scale, EdgeInsets capInsets, std::string origin)
+    : width_(width),
+      height_(height),
+      pixels_(std::move(pixels)),
+      scale_(scale),
+      capInsets_(capInsets),
+      origin_(std::move(origin)) {}
+
+std::shared_ptr<const Image> Image::make(int width, int height, std::vector<std::uint32_t> pixels,
+                                         float scale, std::string origin) {
+    if (!isValidScale(scale) || !isAcceptableImageSize(width, height) ||
+        pixels.size() != std::size_t(width) * height)
+        return nullptr;
+    return std::make_shared<const Image>(
+        Private{}, width, height, std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels)),
+        scale, EdgeInsets{}, std::move(origin));
+}
+
+std::shared_ptr<const Image> Image::named(const std::string& name) {
+    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(name, "png");
+    if (!path) return nullptr;
+    std::string key = path->string();
+    NamedCache& cache = namedCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
+    }
+    float scale = path->stem().string().ends_with("@2x") ? 2 : 1;
+    std::optional<std::string> bytes = AppHome::readFile(*path);
+    if (!bytes) return nullptr;
+    std::shared_ptr<const Image> image = fromBytes(*bytes, scale, name);
+    if (!image) return nullptr;
+    std::lock_guard lock(cache.mutex);
+    // Two threads may have decoded the same picture at once: the first kept is the one everyone gets.
+    return cache.images.emplace(key, image).first->second;
+}
+
+std::shared_ptr<const Image> Image::fromFile(const std::filesystem::path& path, float scale) {
+    std::optional<std::string> bytes = AppHome::readFile(path);
+    if (!bytes) return nullptr;
+    return fromBytes(*bytes, scale, path.string());
+}
+
+std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scale, std::string origin) {
+    if (!isValidScale(scale)) return nullptr;
+    std::optional<Bitmap> bitmap = decodeImage(bytes);
+    if (!bitmap) return nullptr;
+    return make(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale, std::move(origin));
+}
+
+std::shared_ptr<const Image> Image::fromPixels(int pixelWidth, int pixelHeight,
+                                               std::vector<std::uint32_t> pixels, float scale) {
+    return make(pixelWidth, pixelHeight, std::move(pixels), scale, {});
+}
+
+std::shared_ptr<const Image> Image::stretchable(EdgeInsets capInsets) const {
+    return std::make_shared<const Image>(Private{}, width_, height_, pixels_, scale_, capInsets, origin_);
+}
+
+std::shared_ptr<const Image> Image::scaledTo(Size size, float scale) const {
+    if (!isValidScale(scale) || !std::isfinite(size.width) || !std::isfinite(size.height)) return nullptr;
+    // Checked in points first so that a huge size cannot overflow the conversion to pixels.
+    if (size.width <= 0 || size.height <= 0 || double(size.width) * scale > kMaxImageSide ||
+        double(size.height) * scale > kMaxImageSide)
+        return nullptr;
+    int width = pixelsCovering(size.width, scale), height = pixelsCovering(size.height, scale);
+    if (!isAcceptableImageSize(width, height)) return nullptr;
+    return make(width, height, resampleArea(*pixels_, width_, height_, width, height), scale, origin_);
+}
+
+std::shared_ptr<const Image> Image::scaledBy(float factor) const {
+    Size points = size();
+    return scaledTo({points.width * factor, points.height * factor}, 1);
+}
+
+std::optional<std::string> Image::jpegData(float quality) const {
+    return encodeJpeg(*pixels_, width_, height_, quality);
+}
+
+std::optional<std::string> Image::pngData() const {
+    return encodePng(*pixels_, width_, height_);
+}
+
+}  // namespace kit

@@ -1,0 +1,169 @@
+#include "kit/graphics/ImageCodec.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace kit {
+
+namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+// The byte order of a native ARGB32 word in memory, as each library names it.
+constexpr int kTurboFormat = kLittleEndian ? TJPF_BGRA : TJPF_ARGB;
+constexpr png_uint_32 kPngFormat = kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+
+// Rounded c * a / 255, exact for all 8-bit inputs.
+std::uint32_t mul255(std::uint32_t c, std::uint32_t a) {
+    std::uint32_t t = c * a + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+struct TurboHandle {
+    tjhandle handle;
+    ~TurboHandle() { tjDestroy(handle); }
+};
+
+// Each thread keeps one decompressor and one compressor: making them costs as much as decoding a
+// thumbnail, and a handle recovers from any error for the next use.
+tjhandle decompressor() {
+    thread_local TurboHandle h{tjInitDecompress()};
+    return h.handle;
+}
+
+tjhandle compressor() {
+    thread_local TurboHandle h{tjInitCompress()};
+    return h.handle;
+}
+
+bool isJpeg(std::string_view bytes) {
+    return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF";
+}
+
+bool isPng(std::string_view bytes) {
+    return bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8);
+}
+
+std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
+    tjhandle handle = decompressor();
+    if (!handle) return std::nullopt;
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
+        !isAcceptableImageSize(width, height))
+        return std::nullopt;
+    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+    // A warning (truncated or corrupt data) counts as failure: such a body is no picture.
+    if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()),
+                      width, width * 4, height, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+        return std::nullopt;
+    return bitmap;
+}
+
+std::optional<Bitmap> decodePng(std::string_view bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    auto freeImage = std::unique_ptr<png_image, void (*)(png_imagep)>(&image, png_image_free);
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    if (image.width > std::uint32_t(kMaxImageSide) || image.height > std::uint32_t(kMaxImageSide) ||
+        !isAcceptableImageSize(int(image.width), int(image.height)))
+        return std::nullopt;
+    image.format = kPngFormat;
+    int width = int(image.width), height = int(image.height);
+    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), width * 4, nullptr))
+        return std::nullopt;
+    // libpng gives straight alpha in native ARGB32 order: premultiply in place.
+    for (std::uint32_t& p : bitmap.pixels) {
+        std::uint32_t a = p >> 24;
+        if (a == 255) continue;
+        p = premultiplied(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(a));
+    }
+    return bitmap;
+}
+
+// Straight-alpha copy of premultiplied pixels, in native ARGB32 order.
+std::vector<std::uint32_t> straightAlpha(std::span<const std::uint32_t> pixels) {
+    std::vector<std::uint32_t> out(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), out.begin(), [](std::uint32_t p) {
+        if ((p >> 24) == 255) return p;
+        Rgba c = unpremultiplied(p);
+        return std::uint32_t(c.a) << 24 | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    });
+    return out;
+}
+
+bool fits(std::span<const std::uint32_t> pixels, int width, int height) {
+    return isAcceptableImageSize(width, height) && pixels.size() == std::size_t(width) * height;
+}
+
+}  // namespace
+
+bool isAcceptableImageSize(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           std::int64_t(width) * height <= kMaxImagePixels;
+}
+
+std::optional<Bitmap> decodeImage(std::string_view bytes) {
+    if (isJpeg(bytes)) return decodeJpeg(bytes);
+    if (isPng(bytes)) return decodePng(bytes);
+    return std::nullopt;
+}
+
+std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int width, int height,
+                                      float quality) {
+    tjhandle handle = compressor();
+    if (!handle || !fits(pixels, width, height) || !std::isfinite(quality)) return std::nullopt;
+    int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
+    std::vector<std::uint32_t> straight = straightAlpha(pixels);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    int status = tjCompress2(handle, reinterpret_cast<const unsigned char*>(straight.data()), width,
+                             width * 4, height, kTurboFormat, &out, &size, TJSAMP_420, q, 0);
+    std::optional<std::string> jpeg;
+    if (status == 0) jpeg.emplace(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    return jpeg;
+}
+
+std::optional<std::string> encodePng(std::span<const std::uint32_t> pixels, int width, int height) {
+    if (!fits(pixels, width, height)) return std::nullopt;
+    std::vector<std::uint32_t> straight = straightAlpha(pixels);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = kPngFormat;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), width * 4, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    std::string png(size, '\0');
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(), width * 4, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    png.resize(size);
+    return png;
+}
+
+std::uint32_t premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t(a) << 24 | mul255(r, a) << 16 | mul255(g, a) << 8 | mul255(b, a);
+}
+
+Rgba unpremultiplied(std::uint32_t argb) {
+    std::uint32_t a = argb >> 24;
+    if (a == 0) return {};
+    auto channel = [a](std::uint32_t c) {
+        return std::uint8_t(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+    };
+    return {channel((argb >> 16) & 0xFF), channel((argb >> 8) & 0xFF), channel(argb & 0xFF), std::uint8_t(a)};
+}
+
+}  // namespace kit
