@@ -44,9 +44,12 @@ struct Rect {
         return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() &&
                r.minY() < maxY();
     }
-    Rect offsetBy(float dx, float dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(float dx, float dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     Rect insetBy(const EdgeInsets& e) const {
-        return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right, size.height - e.top - e.bottom};
+        return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right,
+                size.height - e.top - e.bottom};
     }
     bool operator==(const Rect&) const = default;
 };

@@ -29,7 +29,6 @@ class Settings {
     // ("contentServer", "searchServer", "pingServer", "weiboApi") must be http(s) addresses ending
     // in "/". None otherwise, with the reason in error when given.
     static std::optional<Settings> fromValue(const Value& value, std::string* error = nullptr);
-    Value toValue() const;
 
     const std::string& contentServer() const { return contentServer_; }
     const std::string& searchServer() const { return searchServer_; }

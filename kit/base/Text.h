@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kit {
+
+// Decodes the UTF-8 character at pos and moves pos past it; none (pos unchanged) when the bytes
+// there are not a well-formed character (overlong forms, surrogates and values past U+10FFFF
+// included) or pos is at the end.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 
 // Length in UTF-16 code units, as character counters count: characters beyond the Basic
 // Multilingual Plane count twice; a byte that is not valid UTF-8 counts as one unit.

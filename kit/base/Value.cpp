@@ -22,8 +22,10 @@ bool nestsTooDeeply(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -45,15 +47,16 @@ bool holdsBinary(const Value& v) {
 
 std::string_view skipSpace(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' ||
-                            s[i] == '\v'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v'))
         ++i;
     return s.substr(i);
 }
 
 std::string numberText(const Value& v) {
-    if (v.is_number_integer()) return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
-                                                             : std::to_string(v.get<std::int64_t>());
+    if (v.is_number_integer())
+        return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
+                                      : std::to_string(v.get<std::int64_t>());
     double d = v.get<double>();
     if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
     char buf[64];
@@ -86,7 +89,9 @@ std::optional<std::string> asText(const Value& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> text(const Value& v, std::string_view key) { return asText(get(v, key)); }
+std::optional<std::string> text(const Value& v, std::string_view key) {
+    return asText(get(v, key));
+}
 
 int intOfText(std::string_view text) {
     std::string_view s = skipSpace(text);

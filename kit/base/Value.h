@@ -25,9 +25,9 @@ std::optional<std::string> asText(const Value& v);
 std::optional<std::string> text(const Value& v, std::string_view key);
 
 // Lenient conversions, as the platform's string and number accessors read values.
-int intValue(const Value& v);           // leading integer of a text, clamped to 32 bits; 0 when none
-double doubleValue(const Value& v);     // leading decimal number of a text; 0 when none
-bool boolValue(const Value& v);         // "Y", "y", "T", "t" or a non-zero digit first; non-zero numbers
+int intValue(const Value& v);             // leading integer of a text, clamped to 32 bits; 0 when none
+double doubleValue(const Value& v);       // leading decimal number of a text; 0 when none
+bool boolValue(const Value& v);           // "Y", "y", "T", "t" or a non-zero digit first; non-zero numbers
 std::string stringValue(const Value& v);  // what "%@" prints; empty for null, arrays and dictionaries
 
 // The same conversions straight from text.

@@ -1,0 +1,145 @@
+#include "kit/base/Settings.h"
+
+#include "kit/base/Url.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kMaxFileSize = 1 << 20;
+
+std::mutex settingsMutex;
+
+Settings& shared() {
+    static Settings settings;
+    return settings;
+}
+
+enum class Check { Text, Channel, Address, BaseAddress, Site };
+
+struct Key {
+    const char* name;
+    void (Settings::*set)(std::string);
+    Check check;
+};
+
+// Every text key a settings file must hold, with what its value must be.
+const Key kKeys[] = {
+    {"contentServer", &Settings::setContentServer, Check::BaseAddress},
+    {"searchServer", &Settings::setSearchServer, Check::BaseAddress},
+    {"pingServer", &Settings::setPingServer, Check::BaseAddress},
+    {"downloadPrefix", &Settings::setDownloadPrefix, Check::Address},
+    {"webSite", &Settings::setWebSite, Check::Site},
+    {"weiboApi", &Settings::setWeiboApi, Check::BaseAddress},
+    {"weiboRedirectUrl", &Settings::setWeiboRedirectUrl, Check::Address},
+    {"wechatAppId", &Settings::setWechatAppId, Check::Text},
+    {"weiboAppKey", &Settings::setWeiboAppKey, Check::Text},
+    {"weiboAppSecret", &Settings::setWeiboAppSecret, Check::Text},
+    {"bindingPassphrase", &Settings::setBindingPassphrase, Check::Text},
+    {"appStoreUrl", &Settings::setAppStoreUrl, Check::Address},
+    {"sisterAppUrl", &Settings::setSisterAppUrl, Check::Text},
+    {"sisterAppStoreUrl", &Settings::setSisterAppStoreUrl, Check::Address},
+    {"channel", &Settings::setChannel, Check::Channel},
+};
+
+// Why the value does not pass its check; empty when it does.
+std::string problem(const std::string& value, Check check) {
+    switch (check) {
+        case Check::Text:
+            return "";
+        case Check::Channel:
+            return value.empty() ? "must not be empty" : "";
+        case Check::Address:
+            return Url::parse(value) ? "" : "must be an http(s) address";
+        case Check::BaseAddress:
+            return Url::parse(value) && value.back() == '/' ? ""
+                                                            : "must be an http(s) address ending in \"/\"";
+        case Check::Site:
+            return Url::parse(value) && value.back() != '/'
+                       ? ""
+                       : "must be an http(s) address without a final \"/\"";
+    }
+    return "";
+}
+
+bool fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+Settings::Settings()
+    : contentServer_("http://127.0.0.1:8765/"),
+      searchServer_("http://127.0.0.1:8765/"),
+      pingServer_("http://127.0.0.1:8765/"),
+      downloadPrefix_("http://127.0.0.1:8765/download.php?id="),
+      webSite_("http://127.0.0.1:8765"),
+      weiboApi_("http://127.0.0.1:8765/weibo/"),
+      weiboRedirectUrl_("http://127.0.0.1:8765/weibo/callback"),
+      appStoreUrl_("http://127.0.0.1:8765/store/talvex"),
+      sisterAppUrl_("pravik://"),
+      sisterAppStoreUrl_("http://127.0.0.1:8765/store/pravik"),
+      channel_("0005"),
+      installedSchemes_{"weixin", "sinaweibo"} {}
+
+std::optional<Settings> Settings::fromValue(const Value& value, std::string* error) {
+    if (!value.is_object()) return fail(error, "settings must be a JSON object"), std::nullopt;
+    Settings settings;
+    for (const Key& key : kKeys) {
+        const Value& entry = get(value, key.name);
+        std::string name = std::string("\"") + key.name + "\"";
+        if (entry.is_null()) return fail(error, "missing key " + name), std::nullopt;
+        if (!entry.is_string()) return fail(error, name + " must be a string"), std::nullopt;
+        const auto& text = entry.get_ref<const std::string&>();
+        if (auto why = problem(text, key.check); !why.empty())
+            return fail(error, name + " " + why), std::nullopt;
+        (settings.*key.set)(text);
+    }
+    const Value& schemes = get(value, "installedSchemes");
+    if (!schemes.is_array())
+        return fail(error, "\"installedSchemes\" must be an array of strings"), std::nullopt;
+    std::vector<std::string> names;
+    for (const Value& scheme : schemes) {
+        if (!scheme.is_string())
+            return fail(error, "\"installedSchemes\" must be an array of strings"), std::nullopt;
+        names.push_back(scheme.get<std::string>());
+    }
+    settings.setInstalledSchemes(std::move(names));
+    return settings;
+}
+
+bool Settings::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(error, path + ": cannot be read");
+    std::string bytes;
+    bytes.resize(kMaxFileSize + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return fail(error, path + ": cannot be read");
+    if (static_cast<std::size_t>(in.gcount()) > kMaxFileSize)
+        return fail(error, path + ": file is too large");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+
+    auto value = parseJson(bytes);
+    if (!value) return fail(error, path + ": not valid JSON");
+    std::string why;
+    auto settings = fromValue(*value, &why);
+    if (!settings) return fail(error, path + ": " + why);
+    setCurrent(*settings);
+    return true;
+}
+
+Settings Settings::current() {
+    std::lock_guard lock(settingsMutex);
+    return shared();
+}
+
+void Settings::setCurrent(const Settings& settings) {
+    std::lock_guard lock(settingsMutex);
+    shared() = settings;
+}
+
+}  // namespace kit
