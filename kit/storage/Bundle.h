@@ -28,8 +28,9 @@ class Bundle {
     // a null Value when there is none.
     Value objectForInfoDictionaryKey(std::string_view key);
 
-    // The file name.ext in the resource folder. For pictures (ext "png" or "jpg") the double-scale
-    // variant name@2x.ext comes first. None when no such file exists or name is not a plain name.
+    // The file name.ext in the resource folder (name may hold sub-folders, never ".." or a root).
+    // For pictures (ext "png" or "jpg") the double-scale variant name@2x.ext comes first. None when
+    // no such file exists.
     std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view ext);
 
     // The translation of key; key itself when there is none.
@@ -38,8 +39,10 @@ class Bundle {
   private:
     Bundle() = default;
     void loadIfNeeded();
+    std::filesystem::path rootLocked();
 
     std::mutex mutex_;
+    std::optional<std::filesystem::path> root_;
     bool loaded_ = false;
     Value info_;
     Value strings_;

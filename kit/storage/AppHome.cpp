@@ -1,0 +1,175 @@
+#include "kit/storage/AppHome.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace kit {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& rootMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+fs::path defaultRoot() {
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return fs::path(data) / "talvex";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : "/tmp";
+    }
+    return fs::path(home) / ".local" / "share" / "talvex";
+}
+
+fs::path& rootPath() {
+    static fs::path root = defaultRoot();
+    return root;
+}
+
+fs::path folder(const fs::path& relative) {
+    fs::path path = AppHome::root() / relative;
+    AppHome::makeDirectories(path);
+    return path;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo a completed write.
+void syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void AppHome::setRoot(const fs::path& root) {
+    std::lock_guard lock(rootMutex());
+    rootPath() = root;
+}
+
+fs::path AppHome::root() {
+    std::lock_guard lock(rootMutex());
+    return rootPath();
+}
+
+fs::path AppHome::documents() {
+    return folder("Documents");
+}
+fs::path AppHome::library() {
+    return folder("Library");
+}
+fs::path AppHome::preferences() {
+    return folder(fs::path("Library") / "Preferences");
+}
+fs::path AppHome::caches() {
+    return folder(fs::path("Library") / "Caches");
+}
+fs::path AppHome::tmp() {
+    return folder("tmp");
+}
+
+bool AppHome::exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool AppHome::isDirectory(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool AppHome::makeDirectories(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return isDirectory(path);
+}
+
+bool AppHome::removeAll(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !ec && !fs::exists(fs::symlink_status(path, ec));
+}
+
+std::optional<std::uint64_t> AppHome::fileSize(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+std::uint64_t AppHome::folderSize(const fs::path& path) {
+    std::error_code ec;
+    std::uint64_t total = 0;
+    fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (!fs::is_regular_file(it->symlink_status(entryError))) continue;
+        std::uintmax_t size = it->file_size(entryError);
+        if (!entryError) total += size;
+    }
+    return total;
+}
+
+std::optional<std::string> AppHome::readFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> result;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string bytes;
+        bytes.reserve(std::size_t(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                result = std::move(bytes);
+                break;
+            }
+            bytes.append(buffer, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool AppHome::writeAtomically(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
+    if (path.filename().empty()) return false;
+    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::string temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode.value_or(0644)) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(dir);
+    return true;
+}
+
+}  // namespace kit
