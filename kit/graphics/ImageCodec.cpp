@@ -24,21 +24,38 @@ std::uint32_t mul255(std::uint32_t c, std::uint32_t a) {
     return ((t >> 8) + t) >> 8;
 }
 
-struct TurboHandle {
-    tjhandle handle;
-    ~TurboHandle() { tjDestroy(handle); }
+// Each thread keeps one decompressor and one compressor: making one costs about as much as decoding a
+// thumbnail. A handle that failed is replaced: after a failed header read TurboJPEG leaves the
+// decompressor mid-stream, and it would refuse the next good picture.
+class TurboHandle {
+  public:
+    explicit TurboHandle(tjhandle (*make)()) : make_(make), handle_(make()) {}
+    ~TurboHandle() { destroy(); }
+    tjhandle get() {
+        if (!handle_) handle_ = make_();
+        return handle_;
+    }
+    void discard() {
+        destroy();
+        handle_ = nullptr;
+    }
+
+  private:
+    void destroy() {
+        if (handle_) tjDestroy(handle_);
+    }
+    tjhandle (*make_)();
+    tjhandle handle_;
 };
 
-// Each thread keeps one decompressor and one compressor: making them costs as much as decoding a
-// thumbnail, and a handle recovers from any error for the next use.
-tjhandle decompressor() {
-    thread_local TurboHandle h{tjInitDecompress()};
-    return h.handle;
+TurboHandle& decompressor() {
+    thread_local TurboHandle handle(tjInitDecompress);
+    return handle;
 }
 
-tjhandle compressor() {
-    thread_local TurboHandle h{tjInitCompress()};
-    return h.handle;
+TurboHandle& compressor() {
+    thread_local TurboHandle handle(tjInitCompress);
+    return handle;
 }
 
 bool isJpeg(std::string_view bytes) {
@@ -50,18 +67,24 @@ bool isPng(std::string_view bytes) {
 }
 
 std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
-    tjhandle handle = decompressor();
+    TurboHandle& turbo = decompressor();
+    tjhandle handle = turbo.get();
     if (!handle) return std::nullopt;
     auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
-        !isAcceptableImageSize(width, height))
+    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) {
+        turbo.discard();
         return std::nullopt;
+    }
+    if (!isAcceptableImageSize(width, height)) return std::nullopt;
     Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
     // A warning (truncated or corrupt data) counts as failure: such a body is no picture.
     if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()),
-                      width, width * 4, height, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+                      width, width * 4, height, kTurboFormat,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        turbo.discard();
         return std::nullopt;
+    }
     return bitmap;
 }
 
@@ -117,8 +140,10 @@ std::optional<Bitmap> decodeImage(std::string_view bytes) {
 
 std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int width, int height,
                                       float quality) {
-    tjhandle handle = compressor();
-    if (!handle || !fits(pixels, width, height) || !std::isfinite(quality)) return std::nullopt;
+    if (!fits(pixels, width, height) || !std::isfinite(quality)) return std::nullopt;
+    TurboHandle& turbo = compressor();
+    tjhandle handle = turbo.get();
+    if (!handle) return std::nullopt;
     int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
     std::vector<std::uint32_t> straight = straightAlpha(pixels);
     unsigned char* out = nullptr;
@@ -126,7 +151,10 @@ std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int
     int status = tjCompress2(handle, reinterpret_cast<const unsigned char*>(straight.data()), width,
                              width * 4, height, kTurboFormat, &out, &size, TJSAMP_420, q, 0);
     std::optional<std::string> jpeg;
-    if (status == 0) jpeg.emplace(reinterpret_cast<const char*>(out), size);
+    if (status == 0)
+        jpeg.emplace(reinterpret_cast<const char*>(out), size);
+    else
+        turbo.discard();
     tjFree(out);
     return jpeg;
 }
