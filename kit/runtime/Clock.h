@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 namespace kit {
@@ -7,28 +8,29 @@ namespace kit {
 // Monotonic time in seconds. The program runs on the real clock; tests install a manual one
 // so that delays, timers and animations run on virtual time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double now() const = 0;
 
-    // The clock that the run loop, animations and every delay read.
+    // The clock that the run loop, animations and every delay read (any thread).
     static Clock& current();
+    // Installs clock as the current one; null puts a real clock back.
     static void setCurrent(std::shared_ptr<Clock> clock);
 };
 
 class RealClock : public Clock {
-public:
+  public:
     double now() const override;
 };
 
 // Time that moves only when told (the test fixture moves it while it runs due work).
 class ManualClock : public Clock {
-public:
+  public:
     double now() const override;
     void set(double seconds);
 
-private:
-    double now_ = 0;
+  private:
+    std::atomic<double> now_{0};
 };
 
 }  // namespace kit

@@ -10,8 +10,13 @@ class Timer;
 
 // The main thread's run loop: posted tasks, delayed calls, timers and end-of-turn work
 // (layout passes, then drawing). The program's host drives it; tests drive it through the fixture.
+//
+// One turn runs, in this order: the tasks posted before the turn began (in posting order); the delayed
+// calls and timers made before the turn began and due at the turn's time (by fire time, then in the
+// order they were made); the clock sources that are due; then the turn-end observers. Work made during
+// a turn runs on a later turn, so delay 0 runs after the current work and its layout pass.
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
 
     static RunLoop& main();
@@ -26,40 +31,51 @@ public:
     // Cancels every pending delayed call made with target.
     void cancelPerforms(const void* target);
 
-    // Fires after interval seconds, and again every interval when repeating. The timer does not keep
-    // target alive: once target has gone it invalidates itself instead of firing.
+    // Fires after interval seconds, and again every interval when repeating. The loop keeps the timer
+    // until it is invalidated. The timer does not keep target alive: once target has gone it invalidates
+    // itself instead of firing (an empty target means none: the timer runs until invalidated). The
+    // callback may invalidate its own timer.
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, std::weak_ptr<void> target,
                                          std::function<void(Timer&)> fire);
 
-    // Work run at the end of every turn, in the order added (the UI adds its layout pass, the host its drawing).
+    // Work run at the end of every turn, in the order added (the UI adds its layout pass, the host its
+    // drawing).
     int addTurnEndObserver(Task observer);
     void removeTurnEndObserver(int id);
+
+    // Work driven by the clock outside the timer list (the UI's animations): next says when the source
+    // next wants to run (none while it is idle); run is called, with the turn's time, on the first turn
+    // at or after that time. nextFireTime takes sources into account, so the host wakes and the test
+    // fixture steps its clock for them.
+    int addClockSource(std::function<std::optional<double>()> next, std::function<void(double now)> run);
+    void removeClockSource(int id);
 
     bool isMainThread() const;
     // Makes the calling thread the main thread (the program at start, each test at set-up).
     void adoptCurrentThread();
 
-    // Driving the loop. runTurn runs the posted tasks and the delayed calls and timers due now,
-    // then the turn-end observers; it says whether it ran any task.
+    // Driving the loop. runTurn runs one turn (see above); it says whether it ran any task, delayed call,
+    // timer or clock source. The turn-end observers run on every turn.
     bool runTurn();
-    // When the earliest pending delayed call or timer is due; none when there is none.
+    // When the earliest pending delayed call, timer or clock source is due; none when there is none.
     std::optional<double> nextFireTime() const;
     bool hasPostedTasks() const;
-    // Blocks until a task is posted, wakeUp is called, or the real time reaches deadline (seconds of the clock).
+    // Blocks until a task is posted, wakeUp is called, a delayed call or timer is added, the next one
+    // comes due, or the clock reaches deadline. Returning early is harmless: callers loop.
     void waitForWork(std::optional<double> deadline);
     // Any thread: ends a waitForWork.
     void wakeUp();
-    // Drops every pending task, delayed call, timer and observer (between tests).
+    // Drops every pending task, delayed call, timer, observer and clock source (between tests).
     void reset();
 
-private:
-    RunLoop();
+  private:
     struct State;
+    RunLoop();
     std::unique_ptr<State> state_;
 };
 
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     virtual void invalidate() = 0;
     virtual bool isValid() const = 0;
