@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace kit {
@@ -24,39 +23,10 @@ std::uint32_t mul255(std::uint32_t c, std::uint32_t a) {
     return ((t >> 8) + t) >> 8;
 }
 
-// Each thread keeps one decompressor and one compressor: making one costs about as much as decoding a
-// thumbnail. A handle that failed is replaced: after a failed header read TurboJPEG leaves the
-// decompressor mid-stream, and it would refuse the next good picture.
-class TurboHandle {
-  public:
-    explicit TurboHandle(tjhandle (*make)()) : make_(make), handle_(make()) {}
-    ~TurboHandle() { destroy(); }
-    tjhandle get() {
-        if (!handle_) handle_ = make_();
-        return handle_;
-    }
-    void discard() {
-        destroy();
-        handle_ = nullptr;
-    }
-
-  private:
-    void destroy() {
-        if (handle_) tjDestroy(handle_);
-    }
-    tjhandle (*make_)();
-    tjhandle handle_;
-};
-
-TurboHandle& decompressor() {
-    thread_local TurboHandle handle(tjInitDecompress);
-    return handle;
-}
-
-TurboHandle& compressor() {
-    thread_local TurboHandle handle(tjInitCompress);
-    return handle;
-}
+// A new TurboJPEG handle for every picture: it costs a few percent of decoding a thumbnail, and a
+// handle that has failed must not be reused (after a failed header read the decompressor is left
+// mid-stream and would refuse the next good picture).
+using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
 bool isJpeg(std::string_view bytes) {
     return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF";
@@ -67,24 +37,19 @@ bool isPng(std::string_view bytes) {
 }
 
 std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
-    TurboHandle& turbo = decompressor();
+    TurboHandle turbo(tjInitDecompress(), tjDestroy);
     tjhandle handle = turbo.get();
     if (!handle) return std::nullopt;
     auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) {
-        turbo.discard();
+    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
+        !isAcceptableImageSize(width, height))
         return std::nullopt;
-    }
-    if (!isAcceptableImageSize(width, height)) return std::nullopt;
     Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
     // A warning (truncated or corrupt data) counts as failure: such a body is no picture.
     if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()),
-                      width, width * 4, height, kTurboFormat,
-                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-        turbo.discard();
+                      width, width * 4, height, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
         return std::nullopt;
-    }
     return bitmap;
 }
 
@@ -141,7 +106,7 @@ std::optional<Bitmap> decodeImage(std::string_view bytes) {
 std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int width, int height,
                                       float quality) {
     if (!fits(pixels, width, height) || !std::isfinite(quality)) return std::nullopt;
-    TurboHandle& turbo = compressor();
+    TurboHandle turbo(tjInitCompress(), tjDestroy);
     tjhandle handle = turbo.get();
     if (!handle) return std::nullopt;
     int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
@@ -151,10 +116,7 @@ std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int
     int status = tjCompress2(handle, reinterpret_cast<const unsigned char*>(straight.data()), width,
                              width * 4, height, kTurboFormat, &out, &size, TJSAMP_420, q, 0);
     std::optional<std::string> jpeg;
-    if (status == 0)
-        jpeg.emplace(reinterpret_cast<const char*>(out), size);
-    else
-        turbo.discard();
+    if (status == 0) jpeg.emplace(reinterpret_cast<const char*>(out), size);
     tjFree(out);
     return jpeg;
 }
