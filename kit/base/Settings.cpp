@@ -1,9 +1,8 @@
 #include "kit/base/Settings.h"
 
+#include "kit/base/ReadFile.h"
 #include "kit/base/Url.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace kit {
@@ -87,7 +86,7 @@ Settings::Settings()
       installedSchemes_{"weixin", "sinaweibo"} {}
 
 std::optional<Settings> Settings::fromValue(const Value& value, std::string* error) {
-    if (!value.is_object()) return fail(error, "settings must be a JSON object"), std::nullopt;
+    if (!value.is_object()) return fail(error, "not a JSON object"), std::nullopt;
     Settings settings;
     for (const Key& key : kKeys) {
         const Value& entry = get(value, key.name);
@@ -113,17 +112,9 @@ std::optional<Settings> Settings::fromValue(const Value& value, std::string* err
 }
 
 bool Settings::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, path + ": cannot be read");
-    std::string bytes;
-    bytes.resize(kMaxFileSize + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail(error, path + ": cannot be read");
-    if (static_cast<std::size_t>(in.gcount()) > kMaxFileSize)
-        return fail(error, path + ": file is too large");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-
-    auto value = parseJson(bytes);
+    auto bytes = readFile(path, kMaxFileSize);
+    if (!bytes) return fail(error, path + ": cannot be read (missing, not a file or larger than 1 MB)");
+    auto value = parseJson(*bytes);
     if (!value) return fail(error, path + ": not valid JSON");
     std::string why;
     auto settings = fromValue(*value, &why);

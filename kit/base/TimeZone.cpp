@@ -1,12 +1,11 @@
 #include "kit/base/TimeZone.h"
 
 #include "kit/base/Calendar.h"
+#include "kit/base/ReadFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace kit {
@@ -257,7 +256,10 @@ std::optional<TimeZone::Data> parseTzif(std::string_view bytes, std::string name
     }
     std::vector<int> typeOffsets(counts->type);
     for (auto& offset : typeOffsets) {
-        offset = static_cast<int>(r.integer(4));
+        std::int64_t utOffset = r.integer(4);
+        // The file format's bounds: a day and a few hours either way.
+        if (utOffset < -89999 || utOffset > 93599) return std::nullopt;
+        offset = static_cast<int>(utOffset);
         r.skip(2);
     }
     r.skip(blockSize(*counts, timeSize) - counts->time * (timeSize + 1) - counts->type * 6);
@@ -275,17 +277,6 @@ std::optional<TimeZone::Data> parseTzif(std::string_view bytes, std::string name
         }
     }
     return data;
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    bytes.resize(kMaxZoneFileSize + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) > kMaxZoneFileSize) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
 }
 
 // A zone name: segments of letters, digits, "_", "+" and "-" joined by "/" (so it never leaves
@@ -316,8 +307,8 @@ std::shared_ptr<const TimeZone::Data> utcData() {
     return data;
 }
 
-std::optional<TimeZone::Data> fromFile(const std::filesystem::path& path, std::string name) {
-    auto bytes = readFile(path);
+std::optional<TimeZone::Data> fromFile(const std::string& path, std::string name) {
+    auto bytes = readFile(path, kMaxZoneFileSize);
     if (!bytes) return std::nullopt;
     return parseTzif(*bytes, std::move(name));
 }
@@ -327,7 +318,7 @@ std::string localZoneName() {
     std::error_code ec;
     auto target = std::filesystem::read_symlink("/etc/localtime", ec).string();
     if (auto at = target.find("zoneinfo/"); !ec && at != std::string::npos) return target.substr(at + 9);
-    if (auto text = readFile("/etc/timezone")) {
+    if (auto text = readFile("/etc/timezone", 256)) {
         std::string name = text->substr(0, text->find('\n'));
         if (isZoneName(name)) return name;
     }

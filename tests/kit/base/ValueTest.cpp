@@ -15,11 +15,20 @@ TEST(Value, LenientConversionsOfText) {
         bool b;
     };
     const Case cases[] = {
-        {"12abc", 12, 12, true},    {"", 0, 0, false},          {"abc", 0, 0, false},
-        {" -3.5e2x", -3, -350, true}, {"0x10", 0, 0, false},   {"99999999999", INT_MAX, 99999999999.0, true},
-        {"-99999999999", INT_MIN, -99999999999.0, true},        {"  7", 7, 7, true},
-        {"inf", 0, 0, false},       {"nan", 0, 0, false},       {"YES", 0, 0, true},
-        {"true", 0, 0, true},       {"007", 7, 7, true},        {".5", 0, 0.5, false},
+        {"12abc", 12, 12, true},
+        {"", 0, 0, false},
+        {"abc", 0, 0, false},
+        {" -3.5e2x", -3, -350, true},
+        {"0x10", 0, 0, false},
+        {"99999999999", INT_MAX, 99999999999.0, true},
+        {"-99999999999", INT_MIN, -99999999999.0, true},
+        {"  7", 7, 7, true},
+        {"inf", 0, 0, false},
+        {"nan", 0, 0, false},
+        {"YES", 0, 0, true},
+        {"true", 0, 0, true},
+        {"007", 7, 7, true},
+        {".5", 0, 0.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -31,8 +40,14 @@ TEST(Value, LenientConversionsOfText) {
 }
 
 TEST(Value, TextTakesStringsAndNumbersOnly) {
-    Value v = {{"s", "x"}, {"i", 42}, {"f", 2.5}, {"big", 1e20}, {"a", Value::array({1})}, {"n", nullptr},
-               {"o", Value::object()}, {"b", true}};
+    Value v = {{"s", "x"},
+               {"i", 42},
+               {"f", 2.5},
+               {"big", 1e20},
+               {"a", Value::array({1})},
+               {"n", nullptr},
+               {"o", Value::object()},
+               {"b", true}};
     EXPECT_EQ(text(v, "s"), "x");
     EXPECT_EQ(text(v, "i"), "42");
     EXPECT_EQ(text(v, "f"), "2.5");

@@ -1,0 +1,127 @@
+#include "kit/base/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace kit {
+namespace {
+
+const std::string kSourceSettings = std::string(TALVEX_SOURCE_DIR) + "/resources/settings.json";
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("talvex-settings-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        Settings::setCurrent(saved_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string write(const std::string& bytes) {
+        auto path = (dir_ / "settings.json").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+
+    static Value shipped() {
+        std::ifstream in(kSourceSettings, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return parseJson(bytes).value_or(Value());
+    }
+
+    std::filesystem::path dir_;
+    Settings saved_ = Settings::current();
+};
+
+TEST_F(SettingsTest, LoadsTheShippedFile) {
+    std::string error;
+    ASSERT_TRUE(Settings::load(kSourceSettings, &error)) << error;
+    Settings s = Settings::current();
+    EXPECT_EQ(s.contentServer(), "http://127.0.0.1:8765/");
+    EXPECT_EQ(s.downloadPrefix(), "http://127.0.0.1:8765/download.php?id=");
+    EXPECT_EQ(s.webSite(), "http://127.0.0.1:8765");
+    EXPECT_EQ(s.channel(), "0005");
+    EXPECT_EQ(s.installedSchemes(), (std::vector<std::string>{"weixin", "sinaweibo"}));
+    EXPECT_FALSE(s.bindingPassphrase().empty());
+    EXPECT_FALSE(s.weiboAppSecret().empty());
+}
+
+TEST_F(SettingsTest, DefaultsMatchTheShippedFileWithoutItsSecrets) {
+    auto fromFile = Settings::fromValue(shipped());
+    ASSERT_TRUE(fromFile.has_value());
+    Settings expected = *fromFile;
+    expected.setWechatAppId("");
+    expected.setWeiboAppKey("");
+    expected.setWeiboAppSecret("");
+    expected.setBindingPassphrase("");
+    EXPECT_EQ(Settings(), expected);
+}
+
+TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
+    Settings before;
+    before.setChannel("before");
+    Settings::setCurrent(before);
+
+    auto with = [](const char* key, Value v) {
+        Value s = shipped();
+        s[key] = std::move(v);
+        return s.dump();
+    };
+    auto without = [](const char* key) {
+        Value s = shipped();
+        s.erase(key);
+        return s.dump();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "not valid JSON"},
+        {"{\"contentServer\": ", "not valid JSON"},
+        {"\xff\xfe", "not valid JSON"},
+        {"[]", "not a JSON object"},
+        {"\"text\"", "not a JSON object"},
+        {without("pingServer"), "missing key \"pingServer\""},
+        {without("installedSchemes"), "\"installedSchemes\" must be an array of strings"},
+        {with("channel", 5), "\"channel\" must be a string"},
+        {with("channel", ""), "\"channel\" must not be empty"},
+        {with("weiboAppSecret", Value::array()), "\"weiboAppSecret\" must be a string"},
+        {with("contentServer", "http://127.0.0.1:8765"),
+         "\"contentServer\" must be an http(s) address ending in \"/\""},
+        {with("searchServer", "file:///etc/"), "\"searchServer\" must be an http(s) address ending in \"/\""},
+        {with("webSite", "http://h/"), "\"webSite\" must be an http(s) address without a final \"/\""},
+        {with("downloadPrefix", "http://h/a b"), "\"downloadPrefix\" must be an http(s) address"},
+        {with("installedSchemes", Value::array({"weixin", 3})),
+         "\"installedSchemes\" must be an array of strings"},
+        {with("installedSchemes", "weixin"), "\"installedSchemes\" must be an array of strings"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(bytes);
+        std::string path = write(bytes);
+        std::string error;
+        EXPECT_FALSE(Settings::load(path, &error));
+        EXPECT_EQ(error, path + ": " + reason);
+        EXPECT_EQ(Settings::current(), before);
+    }
+
+    std::string error;
+    EXPECT_FALSE(Settings::load((dir_ / "missing.json").string(), &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(Settings::load(dir_.string(), &error));
+    EXPECT_FALSE(Settings::load(write(std::string(2 << 20, ' '))));
+    EXPECT_EQ(Settings::current(), before);
+}
+
+TEST_F(SettingsTest, ExtraKeysAreIgnored) {
+    Value s = shipped();
+    s["comment"] = Value::array({1, 2});
+    s["channel"] = "0042";
+    ASSERT_TRUE(Settings::load(write(s.dump())));
+    EXPECT_EQ(Settings::current().channel(), "0042");
+}
+
+}  // namespace
+}  // namespace kit
