@@ -341,7 +341,8 @@ TimeZone TimeZone::utc() {
 
 TimeZone TimeZone::system() {
     const char* tz = std::getenv("TZ");
-    if (tz && *tz) {
+    if (tz && !*tz) return utc();  // as the C library reads an empty TZ
+    if (tz) {
         std::string_view spec(tz);
         if (spec[0] == ':') spec.remove_prefix(1);
         if (!spec.empty() && spec[0] == '/') {

@@ -196,6 +196,7 @@ TEST(TimeZone, MachineZoneFromTzNamesFilesAndRules) {
         {"EST5EDT", -14400, -18000, -14400},  // daylight time without dates: the usual default
         {"XYZ-1XYZD,J60/2,J300/2", 7200, 3600, 7200},
         {"XYZ-1XYZD,59/2,299/2", 7200, 3600, 7200},
+        {"", 0, 0, 0},
         {"not a zone", 0, 0, 0},  // unreadable: UTC
         {"/nonexistent/zone", 0, 0, 0},
         {"AB-1", 0, 0, 0},
