@@ -129,16 +129,13 @@ std::optional<std::string> encodePng(std::span<const std::uint32_t> pixels, int 
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = kPngFormat;
+    auto freeImage = std::unique_ptr<png_image, void (*)(png_imagep)>(&image, png_image_free);
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), width * 4, nullptr)) {
-        png_image_free(&image);
+    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), width * 4, nullptr))
         return std::nullopt;
-    }
     std::string png(size, '\0');
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(), width * 4, nullptr)) {
-        png_image_free(&image);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(), width * 4, nullptr))
         return std::nullopt;
-    }
     png.resize(size);
     return png;
 }
