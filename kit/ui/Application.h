@@ -1,0 +1,112 @@
+#pragma once
+
+#include "kit/base/Geometry.h"
+#include "kit/base/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class ApplicationDelegate;
+class Window;
+
+enum class ApplicationState { Active, Inactive, Background };
+enum class StatusBarAnimation { None, Fade, Slide };
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque, LightContent };
+
+enum RemoteNotificationType : unsigned {
+    RemoteNotificationTypeNone = 0,
+    RemoteNotificationTypeBadge = 1u << 0,
+    RemoteNotificationTypeSound = 1u << 1,
+    RemoteNotificationTypeAlert = 1u << 2,
+};
+
+constexpr RemoteNotificationType operator|(RemoteNotificationType a, RemoteNotificationType b) {
+    return RemoteNotificationType(unsigned(a) | unsigned(b));
+}
+
+// The one application object: its delegate, its state, the icon badge, the status bar, remote
+// notifications and opening addresses. The host (the program's window, the automation driver) and
+// tests drive its life with launch, enterBackground, enterForeground, terminate and the arrivals.
+// Main thread only.
+class Application {
+  public:
+    // The launch options' key of the push payload a launch came from.
+    static constexpr const char* LaunchOptionsRemoteNotificationKey =
+        "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+    static Application& shared();
+    // Puts the application back as the program found it, and the windows, alerts, touches and
+    // animations of the kit with it (between tests).
+    static void reset();
+
+    // The delegate, kept for the life of the process from the launch on.
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+
+    // Life cycle. launch hands the delegate the launch (the application is inactive meanwhile) and
+    // then makes it active.
+    bool launch(std::shared_ptr<ApplicationDelegate> delegate, const Value& launchOptions = Value::object());
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    // A remote notification arrives: while the application is in the background the user opened it, so
+    // the application comes to the foreground and receives it while inactive; otherwise it receives it
+    // in its current state.
+    void receiveRemoteNotification(const Value& payload);
+    // An address handed to the application from another one (a chat application returning).
+    bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = {});
+    ApplicationState applicationState() const { return state_; }
+
+    int applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int number) { badge_ = number; }
+
+    // The status bar counts as hidden when it was hidden here or when the topmost screen prefers it
+    // hidden. Its frame is 20 points high across the screen while it shows, empty while hidden.
+    bool isStatusBarHidden() const;
+    void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
+    StatusBarAnimation statusBarAnimation() const { return statusBarAnimation_; }
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style, bool animated = false);
+    Rect statusBarFrame() const;
+
+    // Registration for remote notifications answers on the next turn: with the device token the host
+    // gave, or with a failure when there is none (a desktop has no push service).
+    void registerForRemoteNotificationTypes(unsigned types);
+    unsigned enabledRemoteNotificationTypes() const { return remoteTypes_; }
+    void setRemoteNotificationDeviceToken(std::optional<std::string> token) {
+        deviceToken_ = std::move(token);
+    }
+
+    // Opening addresses. http and https addresses (checked: no spaces, controls or non-ASCII) go to the
+    // desktop's browser through xdg-open, started directly without a shell. Other schemes name another
+    // application: they count as installed only when the settings' "installedSchemes" name them, and
+    // opening one only records it. Unless the host asked for real opening, every opening is recorded
+    // and not performed (headless runs, tests).
+    bool openURL(const std::string& url);
+    bool canOpenURL(const std::string& url) const;
+    void setPerformsURLOpening(bool performs) { performsURLOpening_ = performs; }
+    // Every address openURL was asked to open, in order.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+    std::shared_ptr<Window> keyWindow() const;
+    std::vector<std::shared_ptr<Window>> windows() const;
+
+  private:
+    Application();
+
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    ApplicationState state_ = ApplicationState::Inactive;
+    int badge_ = 0;
+    bool statusBarHidden_ = false;
+    StatusBarAnimation statusBarAnimation_ = StatusBarAnimation::None;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    unsigned remoteTypes_ = RemoteNotificationTypeNone;
+    std::optional<std::string> deviceToken_;
+    bool performsURLOpening_ = false;
+    std::vector<std::string> openedURLs_;
+};
+
+}  // namespace kit
