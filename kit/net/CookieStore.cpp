@@ -1,0 +1,153 @@
+#include "kit/net/CookieStore.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+
+namespace kit {
+
+namespace {
+
+std::string trim(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    auto end = text.find_last_not_of(" \t");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string lower(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool domainMatches(const std::string& host, const std::string& domain) {
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
+}
+
+bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
+    if (!requestPath.starts_with(cookiePath)) return false;
+    return requestPath.size() == cookiePath.size() || cookiePath.ends_with('/') ||
+           requestPath[cookiePath.size()] == '/';
+}
+
+std::string defaultPath(const std::string& requestPath) {
+    auto slash = requestPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : requestPath.substr(0, slash);
+}
+
+double now() {
+    return double(std::time(nullptr));
+}
+
+// One Set-Cookie field; none when it is malformed or names a domain the answer may not set.
+std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view field, double time) {
+    CookieStore::Cookie cookie;
+    auto semicolon = field.find(';');
+    std::string_view pair = field.substr(0, semicolon);
+    auto equals = pair.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    cookie.name = trim(pair.substr(0, equals));
+    cookie.value = trim(pair.substr(equals + 1));
+    if (cookie.name.empty()) return std::nullopt;
+    cookie.domain = url.host();
+    cookie.path = defaultPath(url.path());
+    bool hasMaxAge = false;
+    while (semicolon != std::string_view::npos) {
+        field.remove_prefix(semicolon + 1);
+        semicolon = field.find(';');
+        std::string_view attribute = field.substr(0, semicolon);
+        auto eq = attribute.find('=');
+        std::string name = lower(trim(attribute.substr(0, eq)));
+        std::string value = eq == std::string_view::npos ? "" : trim(attribute.substr(eq + 1));
+        if (name == "domain" && !value.empty()) {
+            std::string domain = lower(value[0] == '.' ? value.substr(1) : value);
+            if (!domainMatches(url.host(), domain)) return std::nullopt;
+            cookie.domain = domain;
+            cookie.hostOnly = false;
+        } else if (name == "path" && value.starts_with('/')) {
+            cookie.path = value;
+        } else if (name == "secure") {
+            cookie.secure = true;
+        } else if (name == "max-age") {
+            long long seconds = 0;
+            if (std::from_chars(value.data(), value.data() + value.size(), seconds).ec != std::errc())
+                continue;
+            hasMaxAge = true;
+            cookie.expires = seconds <= 0 ? -1 : time + double(seconds);
+        } else if (name == "expires" && !hasMaxAge) {
+            std::time_t when = curl_getdate(value.c_str(), nullptr);
+            if (when != -1) cookie.expires = when <= time ? -1 : double(when);
+        }
+    }
+    return cookie;
+}
+
+}  // namespace
+
+CookieStore& CookieStore::shared() {
+    static CookieStore store;
+    return store;
+}
+
+void CookieStore::setCookies(const Url& url, const HttpHeaders& answerHeaders) {
+    double time = now();
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, value] : answerHeaders) {
+        if (!sameFieldName(name, "Set-Cookie")) continue;
+        auto cookie = parseCookie(url, value, time);
+        if (!cookie) continue;
+        std::erase_if(cookies_, [&](const Cookie& c) {
+            return c.name == cookie->name && c.domain == cookie->domain && c.path == cookie->path;
+        });
+        if (cookie->expires >= 0) cookies_.push_back(std::move(*cookie));
+    }
+}
+
+std::string CookieStore::cookieHeader(const Url& url) {
+    std::lock_guard lock(mutex_);
+    dropExpired(now());
+    std::vector<const Cookie*> matching;
+    for (const auto& c : cookies_) {
+        bool hostMatches = c.hostOnly ? url.host() == c.domain : domainMatches(url.host(), c.domain);
+        if (hostMatches && pathMatches(url.path(), c.path) && (!c.secure || url.scheme() == "https")) {
+            matching.push_back(&c);
+        }
+    }
+    // Longer paths first, as servers expect.
+    std::ranges::stable_sort(matching, std::greater<>(), [](const Cookie* c) { return c->path.size(); });
+    std::string header;
+    for (const auto* c : matching) {
+        if (!header.empty()) header += "; ";
+        header += c->name + '=' + c->value;
+    }
+    return header;
+}
+
+void CookieStore::deleteCookiesForHost(std::string_view host) {
+    std::string name = lower(std::string(host));
+    std::lock_guard lock(mutex_);
+    std::erase_if(cookies_, [&](const Cookie& c) {
+        return domainMatches(c.domain, name) || domainMatches(name, c.domain);
+    });
+}
+
+std::vector<CookieStore::Cookie> CookieStore::cookies() {
+    std::lock_guard lock(mutex_);
+    dropExpired(now());
+    return cookies_;
+}
+
+void CookieStore::removeAll() {
+    std::lock_guard lock(mutex_);
+    cookies_.clear();
+}
+
+void CookieStore::dropExpired(double time) {
+    std::erase_if(cookies_, [&](const Cookie& c) { return c.expires > 0 && c.expires <= time; });
+}
+
+}  // namespace kit

@@ -1,0 +1,262 @@
+#include "kit/net/HttpOperation.h"
+
+#include <curl/curl.h>
+
+#include "kit/base/Format.h"
+#include "kit/net/CookieStore.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
+
+namespace kit {
+
+namespace {
+
+// The body of a redirecting answer is kept only in case the redirect is refused.
+constexpr std::size_t kMaxRedirectBody = 1 << 20;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// location read against base, as an absolute address.
+std::optional<std::string> resolve(const std::string& base, const std::string& location) {
+    CURLU* url = curl_url();
+    std::optional<std::string> result;
+    char* text = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        result = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(url);
+    return result;
+}
+
+// The request that follows a redirect: 301, 302 and 303 turn a POST into a GET without body.
+HttpRequest redirected(const HttpRequest& from, const std::string& address, int status) {
+    HttpRequest next(address);
+    next.setTimeoutInterval(from.timeoutInterval());
+    next.setRedirectHandler(from.redirectHandler());
+    bool keepsBody = status == 307 || status == 308 || from.method() == "GET" || from.method() == "HEAD";
+    next.setMethod(keepsBody ? from.method() : "GET");
+    for (const auto& [name, value] : from.headers()) {
+        bool bodyField = sameFieldName(name, "Content-Type") || sameFieldName(name, "Content-Length");
+        if ((!keepsBody && bodyField) || sameFieldName(name, "Cookie"))
+            continue;  // the store adds the new host's own
+        next.setValue(value, name);
+    }
+    if (keepsBody) next.setBody(from.body());
+    return next;
+}
+
+}  // namespace
+
+struct HttpOperation::Hop {
+    Hop(HttpRequest request, int redirects) : request(std::move(request)), redirects(redirects) {}
+
+    HttpRequest request;
+    int redirects;
+    std::optional<HttpResponse> response;
+    bool redirecting = false;
+    std::string redirectBody;
+    std::optional<Error> stopError;
+};
+
+HttpOperation::HttpOperation(HttpRequest request, std::shared_ptr<Transport> transport)
+    : request_(std::move(request)), transport_(std::move(transport)) {}
+
+HttpOperation::~HttpOperation() = default;
+
+void HttpOperation::setCompletion(Success success, Failure failure) {
+    std::lock_guard lock(mutex_);
+    success_ = std::move(success);
+    failure_ = std::move(failure);
+}
+
+void HttpOperation::setProgress(Progress progress) {
+    std::lock_guard lock(mutex_);
+    progress_ = std::move(progress);
+}
+
+std::optional<HttpResponse> HttpOperation::response() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+void HttpOperation::main() {
+    if (isEnded()) return;
+    if (!request_.url()) {
+        end(std::nullopt, Error{ErrorCode::kBadUrl, "unsupported URL: " + request_.address()});
+        return;
+    }
+    sendHop(request_, 0);
+}
+
+void HttpOperation::cancel() {
+    Operation::cancel();
+    std::shared_ptr<TransportTask> task;
+    {
+        std::lock_guard lock(mutex_);
+        task = task_;
+    }
+    if (end(std::nullopt, Error{ErrorCode::kCancelled, "cancelled"}) && task) task->cancel();
+}
+
+bool HttpOperation::isEnded() {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void HttpOperation::sendHop(HttpRequest request, int redirects) {
+    auto hop = std::make_shared<Hop>(std::move(request), redirects);
+    const HttpRequest& r = hop->request;
+    TransportRequest wire{r.address(), r.method(), r.headers(), r.body(), r.timeoutInterval()};
+    wire.headers.emplace_back("Cache-Control", "no-cache");
+    wire.headers.emplace_back("Pragma", "no-cache");
+    if (!r.value("Cookie")) {
+        auto cookies = CookieStore::shared().cookieHeader(*r.url());
+        if (!cookies.empty()) wire.headers.emplace_back("Cookie", cookies);
+    }
+    auto self = shared_from_this();
+    TransportHandlers handlers{
+        [self, hop](int status, HttpHeaders headers) { self->hopResponse(hop, status, std::move(headers)); },
+        [self, hop](std::string_view bytes) { return self->hopData(hop, bytes); },
+        [self, hop](std::optional<Error> error) { self->hopComplete(hop, std::move(error)); }};
+    auto task = transport_->start(std::move(wire), std::move(handlers));
+    {
+        std::lock_guard lock(mutex_);
+        if (!ended_) {
+            task_ = task;
+            return;
+        }
+    }
+    task->cancel();
+}
+
+void HttpOperation::hopResponse(const std::shared_ptr<Hop>& hop, int statusCode, HttpHeaders headers) {
+    if (isEnded()) return;
+    CookieStore::shared().setCookies(*hop->request.url(), headers);
+    hop->response.emplace(hop->request.address(), statusCode, std::move(headers));
+    if (isRedirect(statusCode) && hop->response->value("Location")) {
+        hop->redirecting = true;
+        return;
+    }
+    hop->stopError = beginBody(*hop->response);
+}
+
+bool HttpOperation::hopData(const std::shared_ptr<Hop>& hop, std::string_view bytes) {
+    if (hop->stopError || isEnded()) return false;
+    if (hop->redirecting) {
+        if (hop->redirectBody.size() + bytes.size() <= kMaxRedirectBody) hop->redirectBody.append(bytes);
+        return true;
+    }
+    hop->stopError = appendBody(bytes);
+    if (hop->stopError) return false;
+    Progress progress;
+    std::int64_t received;
+    {
+        std::lock_guard lock(mutex_);
+        received_ += std::int64_t(bytes.size());
+        received = received_;
+        progress = progress_;
+    }
+    if (progress) progress(received, hop->response->expectedContentLength().value_or(-1));
+    return true;
+}
+
+void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<Error> error) {
+    if (hop->stopError) error = hop->stopError;
+    if (!error && !hop->response) error = Error{ErrorCode::kBadServerResponse, "no answer"};
+    if (error) {
+        end(hop->response, error);
+    } else if (hop->redirecting) {
+        redirect(hop);
+    } else {
+        end(hop->response, std::nullopt);
+    }
+}
+
+void HttpOperation::redirect(const std::shared_ptr<Hop>& hop) {
+    const HttpResponse& response = *hop->response;
+    auto address = resolve(hop->request.address(), *response.value("Location"));
+    HttpRequest next = redirected(hop->request, address.value_or(""), response.statusCode());
+    if (!next.url()) {
+        end(response, Error{ErrorCode::kBadUrl, "redirect to an unsupported URL"});
+        return;
+    }
+    if (!hop->request.redirectHandler()) {
+        if (hop->redirects >= HttpRequest::kMaxRedirects) {
+            end(response, Error{ErrorCode::kTooManyRedirects, "too many HTTP redirects"});
+        } else {
+            sendHop(std::move(next), hop->redirects + 1);
+        }
+        return;
+    }
+    auto self = shared_from_this();
+    RunLoop::main().post([self, hop, next = std::move(next)] {
+        if (self->isEnded()) return;
+        auto answer = hop->request.redirectHandler()(next, *hop->response);
+        if (answer) {
+            self->sendHop(std::move(*answer), hop->redirects + 1);
+            return;
+        }
+        // Refused: the redirecting answer is the final one.
+        hop->stopError = self->beginBody(*hop->response);
+        if (!hop->stopError && !hop->redirectBody.empty())
+            hop->stopError = self->appendBody(hop->redirectBody);
+        self->end(hop->response, hop->stopError);
+    });
+}
+
+bool HttpOperation::end(std::optional<HttpResponse> response, std::optional<Error> error) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return false;
+        ended_ = true;
+        response_ = response;
+        task_.reset();
+    }
+    auto self = shared_from_this();
+    Dispatch::global().async([self, response = std::move(response), error = std::move(error)] {
+        auto deliver = self->conclude(response, error);
+        RunLoop::main().post([self, deliver = std::move(deliver)] {
+            if (deliver) deliver();
+            self->finish();
+        });
+    });
+    return true;
+}
+
+std::optional<Error> HttpOperation::beginBody(const HttpResponse&) {
+    return std::nullopt;
+}
+
+std::optional<Error> HttpOperation::appendBody(std::string_view bytes) {
+    body_.append(bytes);
+    return std::nullopt;
+}
+
+std::function<void()> HttpOperation::conclude(const std::optional<HttpResponse>& response,
+                                              const std::optional<Error>& error) {
+    Success success;
+    Failure failure;
+    {
+        std::lock_guard lock(mutex_);
+        success = std::move(success_);
+        failure = std::move(failure_);
+    }
+    if (!error && response->isSuccess()) {
+        return [success = std::move(success), response = *response, body = std::move(body_)] {
+            if (success) success(response, body);
+        };
+    }
+    Error failed =
+        error ? *error
+              : Error{ErrorCode::kBadServerResponse, format("Request failed: (%i)", response->statusCode())};
+    return [failure = std::move(failure), response, failed] {
+        if (failure) failure(response, failed);
+    };
+}
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+#include "kit/net/Transport.h"
+
+#include <mutex>
+
+#include "kit/net/CurlTransport.h"
+
+namespace kit {
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<Transport>& sharedTransport() {
+    // Never destroyed: the network thread may still be at work while the process exits.
+    static auto* transport = new std::shared_ptr<Transport>();
+    return *transport;
+}
+
+}  // namespace
+
+std::shared_ptr<Transport> Transport::shared() {
+    std::lock_guard lock(sharedMutex);
+    auto& transport = sharedTransport();
+    if (!transport) transport = std::make_shared<CurlTransport>();
+    return transport;
+}
+
+void Transport::setShared(std::shared_ptr<Transport> transport) {
+    std::lock_guard lock(sharedMutex);
+    sharedTransport() = std::move(transport);
+}
+
+}  // namespace kit

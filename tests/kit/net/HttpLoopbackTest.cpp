@@ -1,0 +1,390 @@
+#include <httplib.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <thread>
+
+#include "kit/net/CookieStore.h"
+#include "kit/net/CurlTransport.h"
+#include "kit/net/DownloadOperation.h"
+#include "kit/net/HttpClient.h"
+#include "kit/net/JsonOperation.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/storage/AppHome.h"
+#include "kit/testing/Environment.h"
+
+namespace kit {
+namespace {
+
+constexpr double kWait = 10;
+
+struct Outcome {
+    int calls = 0;
+    bool onMainLoop = false;
+    std::optional<HttpResponse> response;
+    std::optional<Error> error;
+    std::optional<Value> json;
+    std::string body;
+};
+
+// A loopback server with the answers the tests need, and the libcurl transport.
+class HttpLoopbackTest : public testing::Environment {
+  protected:
+    HttpLoopbackTest() {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        addRoutes();
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+
+    ~HttpLoopbackTest() override {
+        openGate();
+        transport_.reset();  // closes the kept-alive connections, so the server need not wait for them
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    void openGate() {
+        std::lock_guard lock(gateMutex_);
+        gateOpen_ = true;
+        gate_.notify_all();
+    }
+
+    // Holds a handler until the test opens the gate.
+    void waitAtGate() {
+        std::unique_lock lock(gateMutex_);
+        gate_.wait_for(lock, std::chrono::seconds(20), [this] { return gateOpen_; });
+    }
+
+    std::shared_ptr<JsonOperation> json(HttpRequest request, const std::shared_ptr<Outcome>& outcome) {
+        return std::make_shared<JsonOperation>(
+            std::move(request),
+            [outcome](const HttpResponse& response, const std::optional<Value>& json) {
+                ++outcome->calls;
+                outcome->onMainLoop = RunLoop::main().isMainThread();
+                outcome->response = response;
+                outcome->json = json;
+            },
+            [outcome](const std::optional<HttpResponse>& response, const Error& error,
+                      const std::optional<Value>& json) {
+                ++outcome->calls;
+                outcome->onMainLoop = RunLoop::main().isMainThread();
+                outcome->response = response;
+                outcome->error = error;
+                outcome->json = json;
+            },
+            transport_);
+    }
+
+    std::shared_ptr<Outcome> fetchJson(HttpRequest request) {
+        auto outcome = std::make_shared<Outcome>();
+        json(std::move(request), outcome)->start();
+        EXPECT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+        return outcome;
+    }
+
+    static HttpOperation::Success plainSuccess(const std::shared_ptr<Outcome>& outcome) {
+        return [outcome](const HttpResponse& response, const std::string& body) {
+            ++outcome->calls;
+            outcome->response = response;
+            outcome->body = body;
+        };
+    }
+    static HttpOperation::Failure plainFailure(const std::shared_ptr<Outcome>& outcome) {
+        return [outcome](const std::optional<HttpResponse>& response, const Error& error) {
+            ++outcome->calls;
+            outcome->response = response;
+            outcome->error = error;
+        };
+    }
+
+    void addRoutes() {
+        server_.Get("/answer", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.get_param_value("status"));
+            res.set_content(req.get_param_value("body"), req.get_param_value("type").c_str());
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            waitAtGate();
+            res.set_content("{}", "application/json");
+        });
+        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/answer?status=200&type=application/json&body=%7B%22hop%22%3A2%7D", 302);
+        });
+        server_.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            Value echo = {{"query", req.get_param_value("q")},
+                          {"cacheControl", req.get_header_value("Cache-Control")},
+                          {"cookie", req.get_header_value("Cookie")}};
+            res.set_header("Set-Cookie", "session=abc; Path=/");
+            res.set_content(echo.dump(), "application/json");
+        });
+        server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+            Value echo = {{"body", req.body}, {"type", req.get_header_value("Content-Type")}};
+            res.set_content(echo.dump(), "application/json");
+        });
+        server_.Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "image/jpeg", [this](std::size_t offset, httplib::DataSink& sink) {
+                    std::string piece(64 * 1024, char('a' + offset / (64 * 1024)));
+                    if (offset == 64 * 1024)
+                        waitAtGate();  // the second half waits until the test has seen the first
+                    sink.write(piece.data(), piece.size());
+                    if (offset >= 64 * 1024) sink.done();
+                    return true;
+                });
+        });
+        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1000, "image/jpeg",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset >= 500) return false;  // drops the connection half way
+                                         std::string half(500, 'x');
+                                         sink.write(half.data(), half.size());
+                                         return true;
+                                     });
+        });
+        server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json",
+                                             [](std::size_t offset, httplib::DataSink& sink) {
+                                                 std::string piece(1 << 20, ' ');
+                                                 sink.write(piece.data(), piece.size());
+                                                 if (offset > CurlTransport::kMaxAnswerBytes + (1 << 20))
+                                                     sink.done();
+                                                 return true;
+                                             });
+        });
+    }
+
+    std::shared_ptr<CurlTransport> transport_ = std::make_shared<CurlTransport>();
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex gateMutex_;
+    std::condition_variable gate_;
+    bool gateOpen_ = false;
+};
+
+TEST_F(HttpLoopbackTest, JsonAnswersByStatusTypeAndBody) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* type;
+        const char* body;
+        std::optional<int> errorCode;  // none: success
+        bool hasValue;
+    };
+    const Case cases[] = {
+        {"json object", 200, "application/json", "{\"a\":1}", std::nullopt, true},
+        {"text/json", 201, "text/json", "[1,2]", std::nullopt, true},
+        {"javascript", 200, "text/javascript; charset=utf-8", "7", std::nullopt, true},
+        {"empty body, any type", 200, "text/plain", "", std::nullopt, false},
+        {"single space", 200, "text/plain", " ", std::nullopt, false},
+        {"invalid json", 200, "application/json", "{\"a\":", ErrorCode::kInvalidJson, false},
+        {"not found", 404, "application/json", "{\"e\":1}", ErrorCode::kBadServerResponse, true},
+        {"server error", 500, "text/plain", "", ErrorCode::kBadServerResponse, false},
+        {"plain text refused", 200, "text/plain", "{}", ErrorCode::kCannotDecodeContent, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string address = url("/answer?status=" + std::to_string(c.status) +
+                                  "&type=" + httplib::detail::encode_query_param(c.type) +
+                                  "&body=" + httplib::detail::encode_query_param(c.body));
+        auto outcome = fetchJson(HttpRequest(address));
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_TRUE(outcome->onMainLoop);
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(outcome->response->statusCode(), c.status);
+        EXPECT_EQ(outcome->error ? std::optional(outcome->error->code) : std::nullopt, c.errorCode);
+        EXPECT_EQ(outcome->json.has_value(), c.hasValue);
+    }
+}
+
+TEST_F(HttpLoopbackTest, TextHtmlIsReadOnceAdded) {
+    std::string address = url("/answer?status=200&type=text/html&body=%7B%22a%22%3A1%7D");
+    auto refused = fetchJson(HttpRequest(address));
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(refused->error->code, ErrorCode::kCannotDecodeContent);
+
+    JsonOperation::addAcceptableContentType("text/html");
+    JsonOperation::addAcceptableContentType("text/html");
+    EXPECT_EQ(JsonOperation::acceptableContentTypes().size(), 4u);
+    auto accepted = fetchJson(HttpRequest(address));
+    EXPECT_FALSE(accepted->error);
+    ASSERT_TRUE(accepted->json);
+    EXPECT_EQ(intValue(get(*accepted->json, "a")), 1);
+}
+
+TEST_F(HttpLoopbackTest, ShortTimeOutFailsWithTimedOut) {
+    HttpRequest request(url("/slow"));
+    request.setTimeoutInterval(0.2);
+    auto outcome = fetchJson(request);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, ErrorCode::kTimedOut);
+}
+
+TEST_F(HttpLoopbackTest, CancelIsDeliveredOnceLaterWithCancelled) {
+    auto outcome = std::make_shared<Outcome>();
+    auto operation = json(HttpRequest(url("/slow")), outcome);
+    operation->start();
+    operation->cancel();
+    operation->cancel();
+    EXPECT_EQ(outcome->calls, 0);  // never inside cancel
+    ASSERT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+    openGate();
+    runUntil([] { return false; }, 0.3);  // whatever the server still sends must not reach the handlers
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_EQ(outcome->error->code, ErrorCode::kCancelled);
+
+    auto finished = fetchJson(HttpRequest(url("/answer?status=200&type=application/json&body=1")));
+    EXPECT_EQ(finished->calls, 1);
+}
+
+TEST_F(HttpLoopbackTest, CancelAfterTheEndChangesNothing) {
+    auto outcome = std::make_shared<Outcome>();
+    auto operation = json(HttpRequest(url("/answer?status=200&type=application/json&body=1")), outcome);
+    operation->start();
+    ASSERT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+    operation->cancel();
+    drain();
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_FALSE(outcome->error);
+    EXPECT_TRUE(operation->isFinished());
+}
+
+TEST_F(HttpLoopbackTest, RedirectIsFollowed) {
+    auto outcome = fetchJson(HttpRequest(url("/redirect")));
+    EXPECT_FALSE(outcome->error);
+    ASSERT_TRUE(outcome->json);
+    EXPECT_EQ(intValue(get(*outcome->json, "hop")), 2);
+    EXPECT_TRUE(outcome->response->url().starts_with(url("/answer?")));
+}
+
+TEST_F(HttpLoopbackTest, RedirectHandlerIsAskedAtEachHop) {
+    for (bool allow : {true, false}) {
+        SCOPED_TRACE(allow);
+        std::vector<std::string> asked;
+        HttpRequest request(url("/redirect"));
+        request.setRedirectHandler(
+            [&](const HttpRequest& next, const HttpResponse& response) -> std::optional<HttpRequest> {
+                EXPECT_TRUE(RunLoop::main().isMainThread());
+                EXPECT_EQ(response.statusCode(), 302);
+                asked.push_back(next.address());
+                if (!allow) return std::nullopt;
+                return next;
+            });
+        auto outcome = fetchJson(request);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].starts_with(url("/answer?")));
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(outcome->response->statusCode(), allow ? 200 : 302);
+        EXPECT_EQ(outcome->error.has_value(), !allow);
+    }
+}
+
+TEST_F(HttpLoopbackTest, DownloadStreamsIntoThePartFileThenRenames) {
+    auto path = AppHome::documents() / "welcomePics" / "12.jpg";
+    AppHome::makeDirectories(path.parent_path());
+    auto part = path;
+    part += ".part";
+    struct Result {
+        int calls = 0, status = 0;
+        std::int64_t written = 0;
+        std::optional<Error> error;
+    } result;
+    auto download = std::make_shared<DownloadOperation>(
+        HttpRequest(url("/stream")), path,
+        [&](int status, std::int64_t written, const std::optional<Error>& error) {
+            ++result.calls;
+            result.status = status;
+            result.written = written;
+            result.error = error;
+        },
+        transport_);
+    download->start();
+    // The first half lies in the part file before the second half has been sent.
+    ASSERT_TRUE(runUntil([&] { return AppHome::fileSize(part).value_or(0) == 64 * 1024; }, kWait));
+    EXPECT_FALSE(AppHome::exists(path));
+    openGate();
+    ASSERT_TRUE(runUntil([&] { return result.calls > 0; }, kWait));
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.written, 128 * 1024);
+    EXPECT_EQ(AppHome::fileSize(path), 128u * 1024);
+    EXPECT_FALSE(AppHome::exists(part));
+}
+
+TEST_F(HttpLoopbackTest, DownloadFailingHalfWayLeavesNoFile) {
+    auto path = AppHome::documents() / "broken.jpg";
+    auto part = path;
+    part += ".part";
+    int calls = 0;
+    std::optional<Error> failure;
+    auto download = std::make_shared<DownloadOperation>(
+        HttpRequest(url("/broken")), path,
+        [&](int, std::int64_t, const std::optional<Error>& error) {
+            ++calls;
+            failure = error;
+        },
+        transport_);
+    download->start();
+    ASSERT_TRUE(runUntil([&] { return calls > 0; }, kWait));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, ErrorCode::kConnectionLost);
+    EXPECT_FALSE(AppHome::exists(path));
+    EXPECT_FALSE(AppHome::exists(part));
+}
+
+TEST_F(HttpLoopbackTest, AnswerAboveTheLimitFails) {
+    auto outcome = fetchJson(HttpRequest(url("/huge")));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, ErrorCode::kAnswerTooLarge);
+}
+
+TEST_F(HttpLoopbackTest, BaseClientGetsAnAbsoluteAddressUnchangedAndRelativePathsBelowItsBase) {
+    HttpClient client(url("/"), transport_);
+    auto absolute = std::make_shared<Outcome>();
+    client.getPath(url("/echo?q=%E5%A3%81"), {}, plainSuccess(absolute), plainFailure(absolute));
+    auto relative = std::make_shared<Outcome>();
+    client.getPath("echo", {{"q", "a b&c"}}, plainSuccess(relative), plainFailure(relative));
+    ASSERT_TRUE(runUntil([&] { return absolute->calls > 0 && relative->calls > 0; }, kWait));
+    ASSERT_FALSE(absolute->error);
+    EXPECT_EQ(absolute->response->url(), url("/echo?q=%E5%A3%81"));
+    auto echoed = parseJson(absolute->body).value_or(Value());
+    EXPECT_EQ(stringValue(get(echoed, "query")), "壁");
+    EXPECT_EQ(stringValue(get(echoed, "cacheControl")), "no-cache");
+    ASSERT_FALSE(relative->error);
+    EXPECT_EQ(stringValue(get(parseJson(relative->body).value_or(Value()), "query")), "a b&c");
+}
+
+TEST_F(HttpLoopbackTest, PostSendsAFormBody) {
+    HttpClient client(url("/"), transport_);
+    auto outcome = std::make_shared<Outcome>();
+    client.postPath(url("/form?r=1"), {{"t", "0a1b ff"}}, plainSuccess(outcome), plainFailure(outcome));
+    ASSERT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+    ASSERT_FALSE(outcome->error);
+    auto echoed = parseJson(outcome->body).value_or(Value());
+    EXPECT_EQ(stringValue(get(echoed, "body")), "t=0a1b%20ff");
+    EXPECT_EQ(stringValue(get(echoed, "type")), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST_F(HttpLoopbackTest, CookiesGoBackToTheirHostUntilDeleted) {
+    CookieStore::shared().removeAll();
+    auto first = fetchJson(HttpRequest(url("/echo")));
+    EXPECT_EQ(stringValue(get(*first->json, "cookie")), "");
+    auto second = fetchJson(HttpRequest(url("/echo")));
+    EXPECT_EQ(stringValue(get(*second->json, "cookie")), "session=abc");
+    CookieStore::shared().deleteCookiesForHost("127.0.0.1");
+    auto third = fetchJson(HttpRequest(url("/echo")));
+    EXPECT_EQ(stringValue(get(*third->json, "cookie")), "");
+}
+
+TEST_F(HttpLoopbackTest, UnreachableServerFailsWithItsOwnCode) {
+    auto outcome = fetchJson(HttpRequest("http://127.0.0.1:1/nothing"));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, ErrorCode::kCannotConnectToHost);
+    EXPECT_FALSE(outcome->error->description.empty());
+}
+
+}  // namespace
+}  // namespace kit
