@@ -19,7 +19,9 @@ std::mutex& rootMutex() {
     return mutex;
 }
 
-fs::path defaultRoot() {
+}  // namespace
+
+fs::path AppHome::defaultRoot() {
     // The XDG rules ignore a relative XDG_DATA_HOME.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         return fs::path(data) / "talvex";
@@ -31,8 +33,10 @@ fs::path defaultRoot() {
     return fs::path(home) / ".local" / "share" / "talvex";
 }
 
+namespace {
+
 fs::path& rootPath() {
-    static fs::path root = defaultRoot();
+    static fs::path root = AppHome::defaultRoot();
     return root;
 }
 

@@ -17,9 +17,11 @@ class AppHome {
   public:
     AppHome() = delete;
 
-    // Default root: $XDG_DATA_HOME/talvex, else ~/.local/share/talvex.
     static void setRoot(const std::filesystem::path& root);
+    // defaultRoot() until setRoot is called.
     static std::filesystem::path root();
+    // $XDG_DATA_HOME/talvex when XDG_DATA_HOME is absolute, else ~/.local/share/talvex.
+    static std::filesystem::path defaultRoot();
 
     // Each folder is created (with its parents) when asked for.
     static std::filesystem::path documents();

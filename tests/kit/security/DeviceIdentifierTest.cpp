@@ -1,0 +1,93 @@
+#include "kit/security/DeviceIdentifier.h"
+
+#include "kit/storage/AppHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceIdentifierTest : public ::testing::Test {
+  protected:
+    DeviceIdentifierTest() : root_(makeRoot()) { AppHome::setRoot(root_); }
+    ~DeviceIdentifierTest() override {
+        for (const fs::path& root : others_) AppHome::removeAll(root);
+        AppHome::removeAll(root_);
+    }
+
+    fs::path otherRoot() { return others_.emplace_back(makeRoot()); }
+
+    static fs::path makeRoot() {
+        std::string pattern = (fs::temp_directory_path() / "talvex-security-XXXXXX").string();
+        return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    }
+
+    static bool wellFormed(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{40}")); }
+
+    fs::path root_;
+    std::vector<fs::path> others_;
+};
+
+TEST_F(DeviceIdentifierTest, WellFormedAndStableAcrossLaunches) {
+    std::string id = DeviceIdentifier::value();
+    EXPECT_TRUE(wellFormed(id)) << id;
+    EXPECT_EQ(DeviceIdentifier::value(), id);
+
+    // Another installation gets its own identifier; coming back reads the stored one.
+    AppHome::setRoot(otherRoot());
+    std::string other = DeviceIdentifier::value();
+    EXPECT_TRUE(wellFormed(other));
+    EXPECT_NE(other, id);
+    AppHome::setRoot(root_);
+    EXPECT_EQ(DeviceIdentifier::value(), id);
+}
+
+TEST_F(DeviceIdentifierTest, KeptInLibraryAndSurvivesClearingCaches) {
+    std::string id = DeviceIdentifier::value();
+    EXPECT_EQ(AppHome::readFile(root_ / "Library" / "DeviceIdentifier"), id);
+    AppHome::removeAll(AppHome::caches());
+    AppHome::setRoot(otherRoot());
+    DeviceIdentifier::value();
+    AppHome::setRoot(root_);
+    EXPECT_EQ(DeviceIdentifier::value(), id);
+}
+
+TEST_F(DeviceIdentifierTest, AMalformedStoredIdentifierIsReplaced) {
+    const std::string cases[] = {
+        "",
+        "not an identifier",
+        std::string(40, 'A'),
+        std::string(39, 'a'),
+        std::string(41, 'a'),
+        std::string(40, 'a') + "\n",
+        std::string(38, 'a') + "g0",
+        std::string(20, 'a') + std::string(1, '\0') + std::string(19, 'a'),
+    };
+    for (const std::string& stored : cases) {
+        SCOPED_TRACE(stored);
+        fs::path root = otherRoot();
+        fs::create_directories(root / "Library");
+        std::ofstream(root / "Library" / "DeviceIdentifier", std::ios::binary) << stored;
+        AppHome::setRoot(root);
+        std::string id = DeviceIdentifier::value();
+        EXPECT_TRUE(wellFormed(id)) << id;
+        EXPECT_EQ(AppHome::readFile(root / "Library" / "DeviceIdentifier"), id);
+    }
+}
+
+TEST_F(DeviceIdentifierTest, AWellFormedStoredIdentifierIsKept) {
+    fs::path root = otherRoot();
+    fs::create_directories(root / "Library");
+    const std::string stored = "0123456789abcdef0123456789abcdef01234567";
+    std::ofstream(root / "Library" / "DeviceIdentifier", std::ios::binary) << stored;
+    AppHome::setRoot(root);
+    EXPECT_EQ(DeviceIdentifier::value(), stored);
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,183 @@
+#include "kit/storage/AppHome.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileSizeLimit;
+using test::namesIn;
+using test::TempHome;
+
+void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(AppHome, FoldersLieUnderTheRootAndAreMadeOnDemand) {
+    TempHome home;
+    struct Case {
+        fs::path (*accessor)();
+        fs::path relative;
+    };
+    const Case cases[] = {
+        {&AppHome::documents, "Documents"},
+        {&AppHome::library, "Library"},
+        {&AppHome::preferences, "Library/Preferences"},
+        {&AppHome::caches, "Library/Caches"},
+        {&AppHome::tmp, "tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        EXPECT_EQ(c.accessor(), home.path() / c.relative);
+        EXPECT_TRUE(AppHome::isDirectory(home.path() / c.relative));
+    }
+}
+
+TEST(AppHome, DefaultRootFollowsXdgDataHome) {
+    struct Case {
+        const char* xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/somewhere/data", "/somewhere/data/talvex"},
+        {"relative/data", "/home/someone/.local/share/talvex"},
+        {nullptr, "/home/someone/.local/share/talvex"},
+    };
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::optional<std::string> xdg = savedXdg ? std::optional<std::string>(savedXdg) : std::nullopt;
+    std::optional<std::string> homeDir = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    ::setenv("HOME", "/home/someone", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        if (c.xdg)
+            ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(AppHome::defaultRoot(), fs::path(c.expected));
+    }
+    if (xdg)
+        ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    if (homeDir)
+        ::setenv("HOME", homeDir->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+TEST(AppHome, FileHelpers) {
+    TempHome home;
+    fs::path dir = home.path() / "a" / "b" / "c";
+    EXPECT_FALSE(AppHome::exists(dir));
+    EXPECT_TRUE(AppHome::makeDirectories(dir));
+    EXPECT_TRUE(AppHome::makeDirectories(dir));  // already there
+    EXPECT_TRUE(AppHome::isDirectory(dir));
+
+    put(dir / "one", std::string(1000, 'x'));
+    put(home.path() / "a" / "two", std::string(24, 'y'));
+    EXPECT_TRUE(AppHome::exists(dir / "one"));
+    EXPECT_FALSE(AppHome::isDirectory(dir / "one"));
+    EXPECT_EQ(AppHome::fileSize(dir / "one"), 1000u);
+    EXPECT_EQ(AppHome::fileSize(dir), std::nullopt);
+    EXPECT_EQ(AppHome::fileSize(dir / "missing"), std::nullopt);
+
+    // A link to a big file elsewhere is not counted.
+    put(home.path() / "big", std::string(5000, 'z'));
+    fs::create_symlink(home.path() / "big", home.path() / "a" / "link");
+    EXPECT_EQ(AppHome::folderSize(home.path() / "a"), 1024u);
+    EXPECT_EQ(AppHome::folderSize(home.path() / "missing"), 0u);
+
+    EXPECT_FALSE(AppHome::makeDirectories(dir / "one" / "sub"));  // a file is in the way
+    EXPECT_TRUE(AppHome::removeAll(home.path() / "a"));
+    EXPECT_FALSE(AppHome::exists(home.path() / "a"));
+    EXPECT_TRUE(AppHome::exists(home.path() / "big"));  // the link's target stays
+    EXPECT_TRUE(AppHome::removeAll(home.path() / "missing"));
+}
+
+TEST(AppHome, ReadFileGivesWholeBytesOrNone) {
+    TempHome home;
+    std::string bytes("a\0b\xff", 4);
+    bytes += std::string(200000, 'q');  // more than one read
+    put(home.path() / "f", bytes);
+    EXPECT_EQ(AppHome::readFile(home.path() / "f"), bytes);
+    put(home.path() / "empty", "");
+    EXPECT_EQ(AppHome::readFile(home.path() / "empty"), std::string());
+    EXPECT_EQ(AppHome::readFile(home.path() / "missing"), std::nullopt);
+    EXPECT_EQ(AppHome::readFile(home.path()), std::nullopt);
+}
+
+TEST(AppHome, WriteAtomicallyReplacesTheFileWithTheGivenMode) {
+    TempHome home;
+    fs::path path = home.path() / "data";
+    ASSERT_TRUE(AppHome::writeAtomically(path, "old"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    ASSERT_TRUE(AppHome::writeAtomically(path, std::string("new\0", 4), 0600));
+    EXPECT_EQ(AppHome::readFile(path), std::string("new\0", 4));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(namesIn(home.path()), std::set<std::string>{"data"});
+}
+
+// Every failure keeps the earlier file whole and leaves no temporary file behind.
+TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& folder)> write;
+        bool needsUnprivileged;
+    };
+    const std::string big(1 << 16, 'n');
+    const Case cases[] = {
+        {"file size limit hit mid-write",
+         [&](const fs::path& folder) {
+             FileSizeLimit limit(4096);
+             return AppHome::writeAtomically(folder / "data", big);
+         },
+         false},
+        {"read-only folder",
+         [&](const fs::path& folder) {
+             ::chmod(folder.c_str(), 0555);
+             bool ok = AppHome::writeAtomically(folder / "data", "new");
+             ::chmod(folder.c_str(), 0755);
+             return ok;
+         },
+         true},
+        {"a folder stands at the path",
+         [&](const fs::path& folder) {
+             fs::create_directory(folder / "dir");
+             put(folder / "dir" / "inside", "x");
+             return AppHome::writeAtomically(folder / "dir", "new");
+         },
+         false},
+        {"missing folder",
+         [&](const fs::path& folder) { return AppHome::writeAtomically(folder / "no" / "data", "new"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUnprivileged && ::geteuid() == 0) continue;  // root writes anywhere
+        TempHome home;
+        ASSERT_TRUE(AppHome::writeAtomically(home.path() / "data", "old"));
+        std::set<std::string> before = namesIn(home.path());
+        EXPECT_FALSE(c.write(home.path()));
+        EXPECT_EQ(AppHome::readFile(home.path() / "data"), "old");
+        std::set<std::string> after = namesIn(home.path());
+        after.erase("dir");
+        EXPECT_EQ(after, before);
+    }
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,247 @@
+#include "kit/storage/KeyedArchive.h"
+
+#include "kit/storage/AppHome.h"
+#include "kit/storage/PropertyList.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace kit {
+namespace {
+
+using test::TempHome;
+
+// Equal including the kind of each number: Value's own == takes 1 and 1.0 as equal.
+void expectSame(const Value& a, const Value& b) {
+    ASSERT_EQ(a.type() == Value::value_t::number_unsigned ? Value::value_t::number_integer : a.type(),
+              b.type() == Value::value_t::number_unsigned ? Value::value_t::number_integer : b.type())
+        << a.dump() << " vs " << b.dump();
+    EXPECT_EQ(a.dump(), b.dump());
+    if (a.is_structured() && a.size() == b.size()) {
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (a.is_object()) {
+                EXPECT_EQ(i.key(), j.key());
+            }
+            expectSame(*i, *j);
+        }
+    }
+}
+
+Value snapshotLike() {
+    return Value::parse(R"({
+        "listPageindex": "3", "myListType": 1, "scrollviewPosition": 1250.5, "isEndPage": false,
+        "listShowName": "壁纸 😀", "smallPicurlArray": ["http://a/1.jpg", "http://a/2.jpg"],
+        "firstImageArray": [], "bannerID": {}, "nested": [[1, [2.0, [true, "x"]]], {"k": {"k": -7}}]
+    })");
+}
+
+TEST(KeyedArchive, RoundTripKeepsEveryTypeApart) {
+    const Value cases[] = {
+        Value(1),
+        Value(1.0),
+        Value(true),
+        Value(false),
+        Value(0),
+        Value(-1),
+        Value(std::numeric_limits<std::int64_t>::min()),
+        Value(std::numeric_limits<std::int64_t>::max()),
+        Value(std::uint64_t(std::numeric_limits<std::int64_t>::max())),
+        Value(-0.25),
+        Value(1e300),
+        Value(""),
+        Value("1"),
+        Value("true"),
+        Value("é 蓝天 😀 \t\n"),
+        Value::array(),
+        Value::object(),
+        Value::array({1, 1.0, true, "1"}),
+        Value::object({{"int", 1}, {"real", 1.0}, {"bool", true}, {"", "empty key"}, {"蓝", "天"}}),
+        snapshotLike(),
+    };
+    for (const Value& value : cases) {
+        SCOPED_TRACE(value.dump());
+        std::optional<std::string> bytes = KeyedArchive::archive(value);
+        ASSERT_TRUE(bytes);
+        std::optional<Value> back = KeyedArchive::unarchive(*bytes);
+        ASSERT_TRUE(back);
+        expectSame(*back, value);
+    }
+}
+
+TEST(KeyedArchive, RefusesWhatItCannotKeep) {
+    Value deep = Value::array();
+    for (int i = 0; i < 600; ++i) deep = Value::array({deep});
+    const Value cases[] = {
+        Value(),
+        Value::array({1, nullptr}),
+        Value::object({{"a", Value::object({{"b", nullptr}})}}),
+        Value::binary({1, 2, 3}),
+        Value(std::string("a\0b", 3)),
+        Value::object({{std::string("k\0", 2), 1}}),
+        Value("\xff\xfe"),
+        Value::object({{"\xc3", 1}}),
+        Value(std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1),
+        deep,
+    };
+    for (const Value& value : cases) {
+        SCOPED_TRACE(value.dump(-1, ' ', false, Value::error_handler_t::replace));
+        EXPECT_EQ(KeyedArchive::archive(value), std::nullopt);
+    }
+}
+
+TEST(KeyedArchive, UnreadableBytesGiveNone) {
+    std::string good = *KeyedArchive::archive(snapshotLike());
+    std::string otherRoot = *PropertyList::binaryData(snapshotLike());
+    std::string otherVersion = *PropertyList::binaryData(
+        Value::object({{"$archiver", "TalvexKeyedArchive"}, {"$version", 2}, {"$root", 1}}));
+    std::string noRoot =
+        *PropertyList::binaryData(Value::object({{"$archiver", "TalvexKeyedArchive"}, {"$version", 1}}));
+    const std::string cases[] = {
+        "",
+        "garbage",
+        "bplist00",
+        std::string(100, '\0'),
+        "bplist00" + std::string(40, '\xff'),
+        R"({"$archiver": "TalvexKeyedArchive", "$version": 1, "$root": 1})",
+        otherRoot,
+        otherVersion,
+        noRoot,
+        good.substr(0, good.size() / 2),
+        good.substr(8),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(KeyedArchive::unarchive(bytes), std::nullopt);
+    }
+}
+
+TEST(KeyedArchive, EveryTruncationAndByteFlipIsSafe) {
+    std::string good = *KeyedArchive::archive(snapshotLike());
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_EQ(KeyedArchive::unarchive(good.substr(0, n)), std::nullopt);
+    // A flipped byte may still read as some archive; it must never crash or hang.
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (unsigned char flip : {0x01, 0x10, 0x80, 0xff}) {
+            std::string bad = good;
+            bad[i] = char(std::uint8_t(bad[i]) ^ flip);
+            std::optional<Value> value = KeyedArchive::unarchive(bad);
+            if (value) {
+                EXPECT_TRUE(PropertyList::canRepresent(*value));
+            }
+        }
+    }
+}
+
+// Hand-made binary property lists: each object is (marker bytes), references are one byte.
+std::string bplist(const std::vector<std::string>& objects, std::uint8_t top = 0) {
+    std::string bytes = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (const std::string& object : objects) {
+        offsets.push_back(std::uint32_t(bytes.size()));
+        bytes += object;
+    }
+    std::uint64_t table = bytes.size();
+    for (std::uint32_t offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char(offset >> shift);
+    std::string trailer(32, '\0');
+    trailer[6] = 4;  // offset size
+    trailer[7] = 4;  // reference size
+    auto put64 = [&](std::size_t at, std::uint64_t n) {
+        for (int k = 0; k < 8; ++k) trailer[at + k] = char(n >> (56 - 8 * k));
+    };
+    put64(8, objects.size());
+    put64(16, top);
+    put64(24, table);
+    return bytes + trailer;
+}
+
+std::string ref(std::uint32_t n) {
+    return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+}
+
+std::string arrayOf(const std::vector<std::uint32_t>& refs) {
+    std::string object(1, char(0xA0 | refs.size()));
+    for (std::uint32_t r : refs) object += ref(r);
+    return object;
+}
+
+TEST(PropertyList, HandMadeListsReadAsExpected) {
+    // Sanity check of the builder: ["ab", 7, true]
+    std::optional<Value> value = PropertyList::fromBinaryData(bplist({arrayOf({1, 2, 3}),
+                                                                      "\x52"
+                                                                      "ab",
+                                                                      std::string("\x10\x07", 2), "\x09"}));
+    ASSERT_TRUE(value);
+    expectSame(*value, Value::array({"ab", 7, true}));
+}
+
+TEST(PropertyList, HostileStructuresGiveNone) {
+    std::vector<std::string> deep;
+    for (std::uint32_t i = 0; i < 100000; ++i) deep.push_back(arrayOf({i + 1}));
+    deep.push_back(arrayOf({}));
+
+    // Each array refers to the next one twice: 2^60 nodes once expanded.
+    std::vector<std::string> wide;
+    for (std::uint32_t i = 0; i < 60; ++i) wide.push_back(arrayOf({i + 1, i + 1}));
+    wide.push_back("\x09");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nesting far too deep", bplist(deep)},
+        {"expands exponentially", bplist(wide)},
+        {"array containing itself", bplist({arrayOf({0})})},
+        {"cycle through two arrays", bplist({arrayOf({1}), arrayOf({0})})},
+        {"reference past the objects", bplist({arrayOf({5})})},
+        {"top object past the objects", bplist({"\x09"}, 3)},
+        {"dictionary key that is no text", bplist({"\xD1" + ref(1) + ref(1), "\x09"})},
+        {"data object", bplist({"\x41"
+                                "a"})},
+        {"date object", bplist({"\x33" + std::string(8, '\0')})},
+        {"null object", bplist({std::string(1, '\0')})},
+        {"sixteen-byte integer", bplist({"\x14" + std::string(16, '\1')})},
+        {"text with a NUL", bplist({std::string("\x52"
+                                                "a\0",
+                                                3)})},
+        {"text that is not UTF-8", bplist({"\x52\xc3\x28"})},
+        {"text longer than the file", bplist({"\x5F\x13" + std::string(8, '\x7f') + "ab"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(PropertyList::fromBinaryData(c.bytes), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+TEST(KeyedArchive, FilesRoundTripAndAFailedWriteKeepsTheEarlierFile) {
+    TempHome home;
+    std::filesystem::path path = AppHome::documents() / "wallpaperDetailInfo.dat";
+    EXPECT_EQ(KeyedArchive::unarchiveFromFile(path), std::nullopt);
+
+    ASSERT_TRUE(KeyedArchive::archiveToFile(snapshotLike(), path));
+    std::optional<Value> back = KeyedArchive::unarchiveFromFile(path);
+    ASSERT_TRUE(back);
+    expectSame(*back, snapshotLike());
+
+    EXPECT_FALSE(KeyedArchive::archiveToFile(Value::array({nullptr}), path));
+    {
+        test::FileSizeLimit limit(64);
+        EXPECT_FALSE(KeyedArchive::archiveToFile(Value(std::string(4096, 'x')), path));
+    }
+    back = KeyedArchive::unarchiveFromFile(path);
+    ASSERT_TRUE(back);
+    expectSame(*back, snapshotLike());
+    EXPECT_EQ(test::namesIn(AppHome::documents()), std::set<std::string>{"wallpaperDetailInfo.dat"});
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,185 @@
+#include "kit/storage/UserDefaults.h"
+
+#include "kit/storage/AppHome.h"
+#include "kit/storage/PropertyList.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempHome;
+
+// Leaves the current root and comes back, so that the settings are read again from disk.
+void reload(const TempHome& home) {
+    TempHome elsewhere;
+    UserDefaults::standard().objectForKey("x");
+    AppHome::setRoot(home.path());
+}
+
+TEST(UserDefaults, EveryTypeSurvivesAReload) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    const std::pair<const char*, Value> cases[] = {
+        {"string", Value("0005")},
+        {"empty", Value("")},
+        {"integer", Value(42)},
+        {"negative", Value(-3)},
+        {"real", Value(1.0)},
+        {"bool", Value(true)},
+        {"array", Value::array({"a", 1, 2.5, false})},
+        {"dictionary", Value::object({{"appraised", true}, {"num", 3}, {"type", ""}})},
+        {"nested", Value::object({{"200", Value::object({{"t", "1389000000.5"}})}})},
+    };
+    for (const auto& [key, value] : cases) EXPECT_TRUE(defaults.setObject(value, key));
+    reload(home);
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        Value back = defaults.objectForKey(key);
+        EXPECT_EQ(back.dump(), value.dump());
+        EXPECT_EQ(back.is_number_float(), value.is_number_float());
+    }
+}
+
+TEST(UserDefaults, TypedConveniences) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(true, "flag");
+    defaults.setInteger(7, "count");
+    defaults.setDouble(2.5, "ratio");
+    defaults.setObject(Value("12abc"), "text");
+    defaults.setObject(Value::array({1}), "list");
+    reload(home);
+
+    EXPECT_TRUE(defaults.objectForKey("flag").is_boolean());
+    EXPECT_TRUE(defaults.boolForKey("flag"));
+    EXPECT_EQ(defaults.integerForKey("count"), 7);
+    EXPECT_EQ(defaults.doubleForKey("ratio"), 2.5);
+    EXPECT_EQ(defaults.stringForKey("count"), "7");  // numbers read as their text
+    EXPECT_EQ(defaults.integerForKey("text"), 12);
+    EXPECT_EQ(defaults.stringForKey("list"), std::nullopt);
+
+    EXPECT_TRUE(defaults.objectForKey("missing").is_null());
+    EXPECT_EQ(defaults.stringForKey("missing"), std::nullopt);
+    EXPECT_FALSE(defaults.boolForKey("missing"));
+    EXPECT_EQ(defaults.integerForKey("missing"), 0);
+}
+
+TEST(UserDefaults, RemovingPersistsAndNullRemoves) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setObject(Value("token"), "SinaWeiboAuthData");
+    defaults.setObject(Value("nick"), "sina_nick");
+    defaults.setObject(Value("kept"), "rawR");
+    defaults.removeObjectForKey("SinaWeiboAuthData");
+    EXPECT_TRUE(defaults.setObject(Value(), "sina_nick"));
+    reload(home);
+    EXPECT_TRUE(defaults.objectForKey("SinaWeiboAuthData").is_null());
+    EXPECT_TRUE(defaults.objectForKey("sina_nick").is_null());
+    EXPECT_EQ(defaults.stringForKey("rawR"), "kept");
+}
+
+TEST(UserDefaults, AValueItCannotKeepLeavesTheEarlierEntry) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setObject(Value("old"), "welcomePicture");
+    EXPECT_FALSE(defaults.setObject(Value::object({{"time", nullptr}}), "welcomePicture"));
+    EXPECT_FALSE(defaults.setObject(Value(std::string("a\0b", 3)), "welcomePicture"));
+    EXPECT_FALSE(defaults.setObject(Value(1), std::string("k\0", 2)));
+    reload(home);
+    EXPECT_EQ(defaults.stringForKey("welcomePicture"), "old");
+}
+
+TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
+    TempHome home;
+    UserDefaults::standard().setObject(Value("0005"), "rawR");
+    fs::path path = UserDefaults::filePath();
+    EXPECT_EQ(path, home.path() / "Library" / "Preferences" / "com.talvex.wallpaper.plist");
+    std::optional<std::string> bytes = AppHome::readFile(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 8), "bplist00");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::namesIn(path.parent_path()), std::set<std::string>{"com.talvex.wallpaper.plist"});
+}
+
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
+    TempHome good;
+    UserDefaults::standard().setObject(Value("v"), "k");
+    std::string valid = *AppHome::readFile(UserDefaults::filePath());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", "not a property list"},
+        {"empty", ""},
+        {"truncated", valid.substr(0, valid.size() - 5)},
+        {"JSON", R"({"k": "v"})"},
+        {"another root", *PropertyList::binaryData(Value::array({"k", "v"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        fs::path path = home.path() / "Library" / "Preferences" / "com.talvex.wallpaper.plist";
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << c.bytes;
+
+        UserDefaults& defaults = UserDefaults::standard();
+        EXPECT_TRUE(defaults.objectForKey("k").is_null());
+        fs::path aside = path;
+        aside += ".corrupt";
+        EXPECT_EQ(AppHome::readFile(aside), c.bytes);
+        EXPECT_FALSE(AppHome::exists(path));
+
+        defaults.setObject(Value(1), "fresh");
+        reload(home);
+        EXPECT_EQ(defaults.integerForKey("fresh"), 1);
+    }
+}
+
+TEST(UserDefaults, SynchronizeWritesWhatAFailedSaveLeftBehind) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setObject(Value("before"), "k");
+    {
+        test::FileSizeLimit limit(16);
+        defaults.setObject(Value(std::string(1000, 'x')), "k");
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    EXPECT_TRUE(defaults.synchronize());
+    reload(home);
+    EXPECT_EQ(defaults.stringForKey("k"), std::string(1000, 'x'));
+}
+
+TEST(UserDefaults, ConcurrentWritersLoseNothing) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&defaults, t] {
+            for (int i = 0; i < 25; ++i) {
+                std::string key = "key" + std::to_string(t) + "-" + std::to_string(i);
+                defaults.setInteger(i, key);
+                defaults.objectForKey(key);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    reload(home);
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(defaults.integerForKey("key" + std::to_string(t) + "-" + std::to_string(i)), i);
+}
+
+}  // namespace
+}  // namespace kit
