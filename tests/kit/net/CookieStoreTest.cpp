@@ -1,0 +1,58 @@
+#include "kit/net/CookieStore.h"
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+Url url(const char* text) {
+    return *Url::parse(text);
+}
+
+TEST(CookieStoreTest, CookiesGoOnlyWhereTheirDomainPathAndSchemeAllow) {
+    CookieStore store;
+    store.setCookies(url("http://www.example.com/a/b"),
+                     {{"Set-Cookie", "plain=1"},
+                      {"set-cookie", "wide=2; Domain=.example.com; Path=/"},
+                      {"Set-Cookie", "deep=3; Path=/a/b/c"},
+                      {"Set-Cookie", "safe=4; Secure; Path=/"},
+                      {"Set-Cookie", "foreign=5; Domain=other.com"},
+                      {"Set-Cookie", "=nameless"}});
+    struct Case {
+        const char* address;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"http://www.example.com/a/x", "plain=1; wide=2"},
+        {"http://www.example.com/a/b/c/d", "deep=3; plain=1; wide=2"},
+        {"http://img.example.com/a/x", "wide=2"},
+        {"https://www.example.com/", "wide=2; safe=4"},
+        {"http://www.example.com/ab", "wide=2"},
+        {"http://other.com/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(store.cookieHeader(url(c.address)), c.header) << c.address;
+}
+
+TEST(CookieStoreTest, ExpiredAndReplacedCookies) {
+    CookieStore store;
+    auto site = url("http://example.com/");
+    store.setCookies(site, {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=1; Max-Age=3600"}});
+    store.setCookies(site,
+                     {{"Set-Cookie", "a=2"}, {"Set-Cookie", "b=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT"}});
+    EXPECT_EQ(store.cookieHeader(site), "a=2");
+    store.setCookies(site, {{"Set-Cookie", "a=3; Max-Age=0"}});
+    EXPECT_EQ(store.cookieHeader(site), "");
+}
+
+TEST(CookieStoreTest, DeletingAHostLeavesOtherHosts) {
+    CookieStore store;
+    store.setCookies(url("http://api.weibo.example/"), {{"Set-Cookie", "t=1; Domain=weibo.example"}});
+    store.setCookies(url("http://login.weibo.example/"), {{"Set-Cookie", "u=1"}});
+    store.setCookies(url("http://example.org/"), {{"Set-Cookie", "v=1"}});
+    store.deleteCookiesForHost("weibo.example");
+    ASSERT_EQ(store.cookies().size(), 1u);
+    EXPECT_EQ(store.cookies()[0].name, "v");
+}
+
+}  // namespace
+}  // namespace kit

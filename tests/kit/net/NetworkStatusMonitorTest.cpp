@@ -1,0 +1,57 @@
+#include "kit/net/NetworkStatusMonitor.h"
+
+#include "kit/runtime/NotificationCenter.h"
+#include "kit/testing/Environment.h"
+
+namespace kit {
+namespace {
+
+class NetworkStatusMonitorTest : public testing::Environment {
+  protected:
+    NetworkStatusMonitorTest() {
+        NetworkStatusMonitor::setProbe([this](const std::string&) { return found_; });
+        NotificationCenter::defaultCenter().addObserver(
+            {},
+            [this](const Notification& n) {
+                ASSERT_EQ(n.objectAs<NetworkStatusMonitor>(), monitor_);
+                seen_.push_back(monitor_->currentReachabilityStatus());
+            },
+            NetworkStatusMonitor::kChangedNotification);
+    }
+    ~NetworkStatusMonitorTest() override { NetworkStatusMonitor::setProbe(nullptr); }
+
+    NetworkStatus found_ = NetworkStatus::ReachableViaWiFi;
+    std::shared_ptr<NetworkStatusMonitor> monitor_ =
+        NetworkStatusMonitor::reachabilityWithHostName("example.com");
+    std::vector<NetworkStatus> seen_;
+};
+
+TEST_F(NetworkStatusMonitorTest, PostsTheFirstStatusOnTheNextTurnThenOnlyChanges) {
+    monitor_->startNotifier();
+    EXPECT_TRUE(seen_.empty());
+    drain();
+    EXPECT_EQ(seen_, std::vector{NetworkStatus::ReachableViaWiFi});
+    advance(NetworkStatusMonitor::kCheckInterval * 2);
+    EXPECT_EQ(seen_.size(), 1u);
+    found_ = NetworkStatus::ReachableViaWWAN;
+    advance(NetworkStatusMonitor::kCheckInterval);
+    found_ = NetworkStatus::NotReachable;
+    advance(NetworkStatusMonitor::kCheckInterval);
+    EXPECT_EQ(seen_, (std::vector{NetworkStatus::ReachableViaWiFi, NetworkStatus::ReachableViaWWAN,
+                                  NetworkStatus::NotReachable}));
+}
+
+TEST_F(NetworkStatusMonitorTest, TestSeamSetsTheStatus) {
+    monitor_->setStatusForTesting(NetworkStatus::ReachableViaWWAN);
+    drain();
+    EXPECT_EQ(monitor_->currentReachabilityStatus(), NetworkStatus::ReachableViaWWAN);
+    EXPECT_EQ(seen_.size(), 1u);
+}
+
+TEST(NetworkStatusProbeTest, LoopbackIsReachableAndNoHostIsNot) {
+    EXPECT_EQ(NetworkStatusMonitor::probeHost("127.0.0.1"), NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(NetworkStatusMonitor::probeHost(""), NetworkStatus::NotReachable);
+}
+
+}  // namespace
+}  // namespace kit
