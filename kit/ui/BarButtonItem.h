@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kit/base/Value.h"
+#include "kit/ui/BarStyle.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace kit {
+
+class Image;
+
+enum class BarButtonItemStyle { Plain, Bordered, Done };
+
+// A button of a navigation bar: a title and an action.
+class BarButtonItem {
+  public:
+    using Action = std::function<void(BarButtonItem& sender)>;
+
+    BarButtonItem(std::string title, BarButtonItemStyle style);
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    BarButtonItemStyle style() const { return style_; }
+
+    // The action runs while target lives; an empty target means none (always runs).
+    void setAction(std::weak_ptr<void> target, Action action);
+    // target->method(sender) or target->method().
+    template <class T, class M>
+    void setAction(const std::shared_ptr<T>& target, M method) {
+        T* raw = target.get();
+        setAction(std::weak_ptr<void>(target), [raw, method](BarButtonItem& sender) {
+            if constexpr (std::is_invocable_v<M, T*, BarButtonItem&>)
+                (raw->*method)(sender);
+            else
+                (raw->*method)();
+        });
+    }
+    // What a tap on the item does.
+    void activate();
+
+    // Pictures and title attributes per control state and bar metrics; an empty picture or value
+    // clears them.
+    void setBackgroundImage(std::shared_ptr<const Image> image, unsigned state, BarMetrics metrics);
+    std::shared_ptr<const Image> backgroundImage(unsigned state, BarMetrics metrics) const;
+    void setTitleTextAttributes(Value attributes, unsigned state);
+    Value titleTextAttributes(unsigned state) const;
+
+  private:
+    std::string title_;
+    BarButtonItemStyle style_;
+    std::weak_ptr<void> target_;
+    bool hasTarget_ = false;
+    Action action_;
+    std::map<std::pair<unsigned, BarMetrics>, std::shared_ptr<const Image>> backgroundImages_;
+    std::map<unsigned, Value> titleAttributes_;
+};
+
+}  // namespace kit

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kit/ui/View.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace kit {
+
+enum ControlState : unsigned {
+    ControlStateNormal = 0,
+    ControlStateHighlighted = 1u << 0,
+    ControlStateDisabled = 1u << 1,
+    ControlStateSelected = 1u << 2,
+};
+
+enum ControlEvents : unsigned {
+    ControlEventTouchDown = 1u << 0,
+    ControlEventTouchUpInside = 1u << 6,
+    ControlEventTouchUpOutside = 1u << 7,
+    ControlEventTouchCancel = 1u << 8,
+    ControlEventValueChanged = 1u << 12,
+};
+
+// A view that turns touches into actions: highlighted while a finger is down inside it, touch up
+// inside when the finger lifts there, nothing while disabled.
+class Control : public View {
+  public:
+    using Action = std::function<void(Control& sender)>;
+
+    Control();
+    explicit Control(Rect frame);
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    // The state bits of the three flags.
+    unsigned state() const;
+
+    // The action runs for the events while target lives; an empty target means none (always runs).
+    void addTarget(std::weak_ptr<void> target, Action action, unsigned events);
+    // target->method(sender) or target->method().
+    template <class T, class M>
+    void addTarget(const std::shared_ptr<T>& target, M method, unsigned events) {
+        T* raw = target.get();
+        addTarget(
+            std::weak_ptr<void>(target),
+            [raw, method](Control& sender) {
+                if constexpr (std::is_invocable_v<M, T*, Control&>)
+                    (raw->*method)(sender);
+                else
+                    (raw->*method)();
+            },
+            events);
+    }
+    void sendActionsForControlEvents(unsigned events);
+
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches& touches) override;
+    void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches& touches) override;
+
+  protected:
+    // After enabled, selected or highlighted changed.
+    virtual void stateDidChange() {}
+
+  private:
+    bool isInside(const Touches& touches) const;
+
+    struct Target {
+        std::weak_ptr<void> target;
+        bool hasTarget;
+        Action action;
+        unsigned events;
+    };
+    std::vector<Target> targets_;
+    bool enabled_ = true;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool tracking_ = false;
+};
+
+}  // namespace kit
