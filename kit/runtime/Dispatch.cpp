@@ -16,10 +16,10 @@ namespace {
 using Job = std::function<void()>;
 
 // The worker pool behind the global and serial queues. It grows a thread whenever work arrives and no
-// worker is idle (a task that blocks on another must not starve it), up to a limit.
+// worker is free (a task that blocks on another must not starve it), up to a limit.
 class Pool {
   public:
-    static constexpr int kMaxThreads = 16;
+    static constexpr std::size_t kMaxThreads = 16;
 
     void submit(Job job) {
         std::lock_guard lock(mutex_);
@@ -86,7 +86,8 @@ class Pool {
   private:
     void queueLocked(Job job) {
         queued_.push_back(std::move(job));
-        if (idleWorkers_ == 0 && static_cast<int>(threads_.size()) < kMaxThreads)
+        // Idle workers that have not yet woken for earlier jobs count as taken.
+        if (queued_.size() > idleWorkers_ && threads_.size() < kMaxThreads)
             threads_.emplace_back([this] { work(); });
         else
             work_.notify_one();
@@ -116,7 +117,7 @@ class Pool {
     std::deque<Job> queued_;
     std::deque<Job> held_;
     std::vector<std::thread> threads_;
-    int idleWorkers_ = 0;
+    std::size_t idleWorkers_ = 0;
     int running_ = 0;
     bool deterministic_ = false;
     std::uint64_t generation_ = 0;

@@ -24,7 +24,8 @@ class Environment : public ::testing::Test {
 
     // Moves virtual time forward by seconds. Every delayed call, timer and clock source (animation) due
     // on the way runs in time order with the clock set to its fire time; at each instant the world is
-    // settled as by drain(). The clock ends at now() + seconds. Virtual time only.
+    // settled as by drain(). The clock ends at now() + seconds (fire times within a nanosecond of it count
+    // as reached, so rounding of summed intervals cannot skip a tick). Virtual time only.
     void advance(double seconds);
 
     // Settles the world at the current time: runs main-loop turns (posted work, due delayed calls and
@@ -52,7 +53,8 @@ class Environment : public ::testing::Test {
     ~Environment() override;
 
   private:
-    void settle();
+    // Runs turns and held work at the current time until none is left; false when it never settles.
+    bool settle();
 
     std::shared_ptr<ManualClock> clock_;
     std::filesystem::path home_;
