@@ -1,0 +1,641 @@
+#include "WallpaperModel/WallpaperModel.h"
+
+#include "kit/base/DeviceProfile.h"
+#include "kit/base/Format.h"
+#include "kit/base/Gb18030.h"
+#include "kit/base/Settings.h"
+#include "kit/net/DownloadOperation.h"
+#include "kit/net/HttpClient.h"
+#include "kit/net/JsonOperation.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/OperationQueue.h"
+#include "kit/security/DeviceIdentifier.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/Bundle.h"
+#include "kit/storage/KeyedArchive.h"
+#include "kit/storage/UserDefaults.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace talvex {
+namespace {
+
+using Path = std::filesystem::path;
+
+constexpr std::string_view kDefaultCateID = "0";
+constexpr std::string_view kRecommandRequestFromLocal = "RecommandRequestfromLocal";
+
+constexpr std::string_view kRawR = "rawR";
+constexpr std::string_view kNowAppVersion = "nowAppVersion";
+constexpr std::string_view kUpdateTimeByCate = "WallPaperUpdateTimeByCate";
+constexpr std::string_view kCatalogUpdateTime = "WallPaperCatalogdataUpdateTime";
+constexpr std::string_view kRecommondWordUpdateTime = "WallPaperSearchRecommonddataUpdateTime";
+constexpr std::string_view kWelcomePicture = "welcomePicture";
+constexpr std::string_view kListPositions = "imagelistPositionByCate";
+constexpr std::string_view kWallpaperCounts = "WallPaperCountByCate";
+
+constexpr std::string_view kCatalogFile = "Catalog.dat";
+constexpr std::string_view kRecommondWordFile = "SearchRecommondWord.dat";
+constexpr std::string_view kDetailFile = "wallpaperDetailInfo.dat";
+constexpr std::string_view kSnapshotFolder = "imageListData";
+constexpr std::string_view kWelcomeFolder = "welcomePics";
+
+constexpr double kUpdateTimeTimeout = 4;
+constexpr double kShortTimeout = 6;
+constexpr double kPageTimeout = 8;
+constexpr double kWelcomeDownloadTimeout = 24;
+// The welcome picture is kept only above 10 whole kilobytes (an error page is smaller).
+constexpr std::uint64_t kWelcomeMinimumKilobytes = 10;
+
+struct DeviceName {
+    std::string_view machine, name;
+};
+constexpr std::array<DeviceName, 18> kDeviceNames{{
+    {"iPhone1,1", "iPhone1G"},
+    {"iPhone1,2", "iPhone3G"},
+    {"iPhone2,1", "iPhone3GS"},
+    {"iPhone3,1", "iPhone4"},
+    {"iPhone4,1", "iPhone4S"},
+    {"iPhone5,1", "iPhone5_1"},
+    {"iPhone5,2", "iPhone5_2"},
+    {"iPhone3,2", "VerizoniPhone4"},
+    {"iPod1,1", "iPodTouch1G"},
+    {"iPod2,1", "iPodTouch2G"},
+    {"iPod3,1", "iPodTouch3G"},
+    {"iPod4,1", "iPodTouch4G"},
+    {"iPad1,1", "iPad"},
+    {"iPad2,1", "iPad2_WiFi"},
+    {"iPad2,2", "iPad2_GSM"},
+    {"iPad2,3", "iPad2_CDMA"},
+    {"i386", "Simulator"},
+    {"x86_64", "Simulator"},
+}};
+
+kit::UserDefaults& defaults() {
+    return kit::UserDefaults::standard();
+}
+
+std::string contentAddress(std::string_view path) {
+    return kit::Settings::current().contentServer() + std::string(path);
+}
+
+struct QueryField {
+    std::string_view prefix;  // fixed text before the value ("cate_id=", "&p=")
+    std::string_view value;
+};
+
+// base, each field's fixed text and its value escaped as one query component, then the tail ("&"
+// before it when values came first). Escaping keeps outside text from adding or cutting parameters;
+// a value that cannot be escaped gives an address that never parses, so the request fails as a bad
+// address.
+std::string queryAddress(std::string address, std::initializer_list<QueryField> fields,
+                         const std::string& tail) {
+    for (const auto& field : fields) {
+        auto escaped = kit::Gb18030::escapeComponent(field.value);
+        if (!escaped) return {};
+        address.append(field.prefix).append(*escaped);
+    }
+    if (fields.size() > 0) address += '&';
+    return address + tail;
+}
+
+bool holds(const kit::Value& answer, std::string_view key) {
+    return answer.is_object() && answer.contains(key);
+}
+
+// The change time of a change-time answer when it is newer than the one stored under storedKey. An
+// empty answer, one holding "time" and one without "date" report no change.
+std::optional<std::string> newerChangeTime(const std::optional<kit::Value>& answer,
+                                           std::string_view storedKey) {
+    if (!answer || holds(*answer, "time")) return std::nullopt;
+    auto date = kit::text(*answer, "date");
+    auto stored = defaults().stringForKey(storedKey).value_or("");
+    if (date && kit::doubleOfText(*date) > kit::doubleOfText(stored)) return date;
+    return std::nullopt;
+}
+
+std::optional<kit::Value> readJsonFile(const Path& path) {
+    auto bytes = kit::AppHome::readFile(path);
+    return bytes ? kit::parseJson(*bytes) : std::nullopt;
+}
+
+bool writeJsonFile(const kit::Value& answer, const Path& path) {
+    auto text = kit::prettyJson(answer);
+    return text && kit::AppHome::writeAtomically(path, *text);
+}
+
+// A key names one file directly in the snapshot folder, whatever it holds.
+std::string snapshotFileName(std::string_view key) {
+    std::string name;
+    for (char c : key) {
+        if (c == '/')
+            name += "%2F";
+        else if (c == '\0')
+            name += "%00";
+        else
+            name += c;
+    }
+    return name + ".dat";
+}
+
+// Snapshots are written one at a time in the order asked, so an older one never replaces a newer one.
+kit::DispatchQueue& snapshotQueue() {
+    static const auto queue = kit::Dispatch::makeSerial("talvex.listSnapshots");
+    return *queue;
+}
+
+// The picture-detail cache: one dictionary for the process, used on the main thread only.
+std::optional<kit::Value>& photoDetaiInfoDic() {
+    static std::optional<kit::Value> dictionary;
+    return dictionary;
+}
+
+bool isAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A picture id names the welcome picture's file: letters, digits, "_" and "-" only.
+bool isSafeFileStem(std::string_view id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (!isAsciiAlnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
+
+// The extension of the last path component of pic: "." and 1 to 5 letters or digits, else none.
+std::optional<std::string> safeExtension(std::string_view pic) {
+    auto slash = pic.rfind('/');
+    auto last = slash == std::string_view::npos ? pic : pic.substr(slash + 1);
+    auto dot = last.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    auto extension = last.substr(dot + 1);
+    if (extension.empty() || extension.size() > 5) return std::nullopt;
+    for (char c : extension)
+        if (!isAsciiAlnum(c)) return std::nullopt;
+    return std::string(last.substr(dot));
+}
+
+// A stored welcome-picture name is read or deleted only when it stays inside the folder.
+bool isSafeStoredName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string lowerHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace
+
+void WallpaperModel::init() {
+    // The first model of an installation records its channel; "r" names the first and the current one.
+    auto nowChannel = kit::Settings::current().channel();
+    auto rawR = defaults().stringForKey(kRawR);
+    if (!rawR) {
+        defaults().setObject(kit::Value(nowChannel), kRawR);
+        rawR = nowChannel;
+    }
+    currentR_ = *rawR + kit::format("-%@", nowChannel);
+    // Computed once here, so threads asking for it together all read the same text.
+    appDocumentDir_ = kit::AppHome::documents().string() + "/";
+}
+
+std::shared_ptr<WallpaperModelDelegrate> WallpaperModel::delegrate() const {
+    std::lock_guard lock(mutex_);
+    return delegrate_.lock();
+}
+
+void WallpaperModel::setDelegrate(std::weak_ptr<WallpaperModelDelegrate> delegrate) {
+    std::lock_guard lock(mutex_);
+    delegrate_ = std::move(delegrate);
+}
+
+void WallpaperModel::tell(const std::function<void(WallpaperModelDelegrate&)>& f) const {
+    if (auto delegate = delegrate()) f(*delegate);
+}
+
+std::shared_ptr<kit::Operation> WallpaperModel::startJson(const std::string& address, double timeout,
+                                                          JsonSuccess success, Failure failure,
+                                                          kit::OperationQueue* queue) {
+    // The servers label their JSON "text/html".
+    kit::JsonOperation::addAcceptableContentType("text/html");
+    kit::HttpRequest request(address);
+    request.setTimeoutInterval(timeout);
+    auto operation = std::make_shared<kit::JsonOperation>(
+        std::move(request),
+        [success = std::move(success)](const kit::HttpResponse&, const std::optional<kit::Value>& json) {
+            success(json);
+        },
+        [failure = std::move(failure)](const std::optional<kit::HttpResponse>&, const kit::Error& error,
+                                       const std::optional<kit::Value>&) { failure(error.code); });
+    if (queue)
+        queue->add(operation);
+    else
+        operation->start();
+    return operation;
+}
+
+// ---- Update times and list pages
+
+void WallpaperModel::wallpaperDataCheckUpdateTimeByCate(const std::string& cateId, bool autoUpdate) {
+    auto address = queryAddress(contentAddress("date.php?"), {{"cate_id=", cateId}}, gethrvShort());
+    auto self = shared_from_this();
+    auto success = [self, cateId, autoUpdate](const std::optional<kit::Value>& answer) {
+        auto stored = self->getPicUpdateTimeByCateID(cateId);
+        std::optional<std::string> date = "";
+        bool changed = false;
+        if (answer && !holds(*answer, "time")) {
+            date = kit::text(*answer, "date");
+            changed = date && kit::doubleOfText(*date) > kit::doubleOfText(stored);
+        }
+        if (date == "" && stored.empty()) {
+            date = "0";
+            changed = true;
+        }
+        if (!changed) {
+            self->tell([&](auto& d) { d.WallpaperModelUpdateWallpaperNoneed(date); });
+            return;
+        }
+        self->tell([&](auto& d) { d.WallpaperModelUpdateWallpaperNeeded(*date); });
+        if (autoUpdate) self->wallpaperDataByCate(cateId, 1, *date, 0);
+    };
+    auto failure = [self](int) { self->tell([](auto& d) { d.WallpaperModelUpdateWallpaperListError(); }); };
+
+    std::lock_guard lock(keptMutex_);
+    if (auto previous = nextPageOperation_.lock()) previous->cancel();
+    nextPageOperation_ = startJson(address, kUpdateTimeTimeout, success, failure);
+}
+
+void WallpaperModel::wallpaperDataByCate(const std::string& cateId, int page, const std::string& time,
+                                         int direction) {
+    auto address =
+        queryAddress(contentAddress("wallpapers.php?"),
+                     {{"cate_id=", cateId}, {"&p=", std::to_string(page)}, {"&t=", time}}, gethrvShort());
+    auto self = shared_from_this();
+    auto failed = [self, direction] {
+        if (direction == 0)
+            self->tell([](auto& d) { d.WallpaperModelUpdateWallpaperListError(); });
+        else if (direction == 1)
+            self->tell([](auto& d) { d.WallpaperModelGetWallpaperListError(); });
+    };
+    auto success = [self, cateId, time, direction, failed](const std::optional<kit::Value>& answer) {
+        if (!answer) {
+            failed();
+        } else if (direction == 0) {
+            // The time is kept only for a first page that someone received.
+            auto delegate = self->delegrate();
+            if (!delegate) return;
+            self->savePicUpdateTimeByCateID(cateId, time);
+            delegate->WallpaperModelUpdateWallpaperListComplete(*answer, time);
+        } else if (direction == 1) {
+            self->tell([&](auto& d) { d.WallpaperModelGetWallpaperListComplete(*answer); });
+        }
+    };
+
+    std::lock_guard lock(keptMutex_);
+    if (auto previous = pagedataOperation_.lock()) previous->cancel();
+    pagedataOperation_ = startJson(address, kPageTimeout, success, [failed](int) { failed(); });
+}
+
+std::string WallpaperModel::getPicUpdateTimeByCateID(const std::string& cateId) {
+    return kit::text(defaults().objectForKey(kUpdateTimeByCate), cateId).value_or("");
+}
+
+void WallpaperModel::savePicUpdateTimeByCateID(const std::string& cateId, const std::string& time) {
+    auto times = defaults().objectForKey(kUpdateTimeByCate);
+    if (!times.is_object()) times = kit::Value::object();
+    times[cateId] = time;
+    defaults().setObject(times, kUpdateTimeByCate);
+    defaults().synchronize();
+}
+
+void WallpaperModel::cancelAll() {
+    std::lock_guard lock(keptMutex_);
+    if (auto operation = nextPageOperation_.lock()) operation->cancel();
+    if (auto operation = pagedataOperation_.lock()) operation->cancel();
+}
+
+// ---- Category list
+
+void WallpaperModel::wallpaperCatalogListData() {
+    auto self = shared_from_this();
+    startJson(
+        contentAddress("cate_date_s.php?") + gethrvShort(), kShortTimeout,
+        [self](const std::optional<kit::Value>& answer) {
+            if (auto date = newerChangeTime(answer, kCatalogUpdateTime))
+                self->wallpaperCatalogListDataFromServer(*date);
+            else
+                self->readCatalogDataCached();
+        },
+        [self](int) { self->readCatalogDataCached(); });
+}
+
+void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time) {
+    auto path = Path(myAppDocumentDir()) / kCatalogFile;
+    auto self = shared_from_this();
+    startJson(
+        contentAddress("cates_s.php?") + gethrvShort(), kShortTimeout,
+        [self, path, time](const std::optional<kit::Value>& answer) {
+            if (!answer || !kit::get(*answer, "cate_info").is_array()) {
+                self->readCatalogDataCached();
+                return;
+            }
+            auto delegate = self->delegrate();
+            if (!delegate) return;
+            auto defaultId =
+                kit::text(kit::get(*answer, "default"), "default").value_or(std::string(kDefaultCateID));
+            // The change time goes with the file: stored only once the file is in place.
+            if (writeJsonFile(*answer, path)) {
+                defaults().setObject(kit::Value(time), kCatalogUpdateTime);
+                defaults().synchronize();
+            }
+            delegate->WallpaperModelGetCatalogListComplete(kit::get(*answer, "cate_info"), defaultId);
+        },
+        [self](int) { self->readCatalogDataCached(); });
+}
+
+void WallpaperModel::readCatalogDataCached() {
+    // A stored copy that cannot be read, or holds no categories, counts as missing.
+    auto stored = readJsonFile(Path(myAppDocumentDir()) / kCatalogFile);
+    if (!stored || !kit::get(*stored, "cate_info").is_array()) {
+        readPresetCatalogData();
+        return;
+    }
+    auto defaultId = kit::text(kit::get(*stored, "default"), "default").value_or("");
+    if (defaultId.empty()) defaultId = kDefaultCateID;
+    tell([&](auto& d) { d.WallpaperModelGetCatalogListComplete(kit::get(*stored, "cate_info"), defaultId); });
+}
+
+void WallpaperModel::readPresetCatalogData() {
+    auto path = kit::Bundle::main().pathForResource("Catalog", "dat");
+    auto preset = path ? readJsonFile(*path) : std::nullopt;
+    if (!preset) return;
+    auto defaultId = kit::text(kit::get(*preset, "default"), "default").value_or(std::string(kDefaultCateID));
+    tell([&](auto& d) { d.WallpaperModelGetCatalogListComplete(kit::get(*preset, "cate_info"), defaultId); });
+}
+
+// ---- Recommended words
+
+void WallpaperModel::wallpaperSearchRecommmondWordListData() {
+    auto self = shared_from_this();
+    startJson(
+        contentAddress("hotsearch_date.php?") + gethrvShort(), kShortTimeout,
+        [self](const std::optional<kit::Value>& answer) {
+            if (auto date = newerChangeTime(answer, kRecommondWordUpdateTime))
+                self->wallpaperSearchRecommmondWordListDataFromServer(*date);
+            else
+                self->readSearchRecommmondWordListData();
+        },
+        [self](int) { self->readSearchRecommmondWordListData(); });
+}
+
+void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::string& time) {
+    auto path = Path(myAppDocumentDir()) / kRecommondWordFile;
+    auto self = shared_from_this();
+    // After the stored copy was found missing, a failure ends the chain instead of reading it again.
+    auto fallBack = [self, time] {
+        if (time == kRecommandRequestFromLocal)
+            self->tell([](auto& d) { d.WallpaperModelGetSearchRecommondWordError(); });
+        else
+            self->readSearchRecommmondWordListData();
+    };
+    startJson(
+        contentAddress("hotsearch.php?") + gethrvShort(), kShortTimeout,
+        [self, path, time, fallBack](const std::optional<kit::Value>& answer) {
+            if (!answer || !holds(*answer, "hotsearch") || !holds(*answer, "recommend")) {
+                fallBack();
+                return;
+            }
+            auto delegate = self->delegrate();
+            if (!delegate) return;
+            if (writeJsonFile(*answer, path)) {
+                defaults().setObject(kit::Value(time), kRecommondWordUpdateTime);
+                defaults().synchronize();
+            }
+            delegate->WallpaperModelGetSearchRecommondWordComplete(*answer);
+        },
+        [fallBack](int) { fallBack(); });
+}
+
+void WallpaperModel::readSearchRecommmondWordListData() {
+    // A stored copy that cannot be read counts as missing: ask the server once more.
+    auto stored = readJsonFile(Path(myAppDocumentDir()) / kRecommondWordFile);
+    if (!stored) {
+        wallpaperSearchRecommmondWordListDataFromServer(std::string(kRecommandRequestFromLocal));
+        return;
+    }
+    tell([&](auto& d) { d.WallpaperModelGetSearchRecommondWordComplete(*stored); });
+}
+
+// ---- Keyword search and list snapshots
+
+void WallpaperModel::wallpaperSearchWord(const std::string& word) {
+    // The fixed parts are escaped as a whole address, the word as one query component.
+    auto base = kit::Gb18030::escapeAddress(kit::Settings::current().searchServer() + "iosquery?word=");
+    auto tail = kit::Gb18030::escapeAddress(gethrvShort());
+    std::string address;
+    if (base && tail) address = queryAddress(*base, {{"", word}}, *tail);
+    auto self = shared_from_this();
+    startJson(
+        address, kShortTimeout,
+        [self](const std::optional<kit::Value>& answer) {
+            if (answer)
+                self->tell([&](auto& d) { d.WallpaperModelGetSearchWordComplete(*answer); });
+            else
+                self->tell([](auto& d) { d.WallpaperModelGetSearchWordError(); });
+        },
+        [self](int) { self->tell([](auto& d) { d.WallpaperModelGetSearchWordError(); }); });
+}
+
+void WallpaperModel::wallpaperWriteListData(const kit::Value& snapshot, const std::string& key) {
+    auto folder = Path(myAppDocumentDir()) / kSnapshotFolder;
+    auto path = folder / snapshotFileName(key);
+    snapshotQueue().async([snapshot, folder, path] {
+        if (!kit::AppHome::isDirectory(folder)) kit::AppHome::makeDirectories(folder);
+        kit::KeyedArchive::archiveToFile(snapshot, path);
+    });
+}
+
+std::optional<kit::Value> WallpaperModel::wallpaperReadListDataForKey(const std::string& key) {
+    return kit::KeyedArchive::unarchiveFromFile(Path(myAppDocumentDir()) / kSnapshotFolder /
+                                                snapshotFileName(key));
+}
+
+void WallpaperModel::wallpaperClearListData() {
+    defaults().removeObjectForKey(kListPositions);
+    auto version =
+        kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"));
+    if (defaults().stringForKey(kNowAppVersion) == version) return;
+    defaults().removeObjectForKey(kUpdateTimeByCate);
+    defaults().removeObjectForKey(kWallpaperCounts);
+    kit::AppHome::removeAll(Path(myAppDocumentDir()) / kSnapshotFolder);
+    defaults().setObject(kit::Value(version), kNowAppVersion);
+}
+
+// ---- Client query tail
+
+std::string WallpaperModel::gethrvShort() {
+    auto profile = kit::DeviceProfile::current();
+    auto bounds = profile.screenBounds();
+    auto width = static_cast<int>(std::lround(bounds.width()));
+    auto height = static_cast<int>(std::lround(bounds.height()));
+    if (width == 320) width = 640;
+    if (height == 480) height = 960;
+    if (height == 568) height = 1136;
+    auto pixels = kit::format("%i*%i", static_cast<int>(bounds.width() * profile.scale()),
+                              static_cast<int>(bounds.height() * profile.scale()));
+    auto version = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
+    return "v=" + version + kit::format("&dv=%@", profile.systemVersion()) +
+           kit::format("&dn=%@", deviceTypeString()) + kit::format("&width=%i&height=%i", width, height) +
+           kit::format("&dr=%@", pixels) + kit::format("&h=%@", kit::DeviceIdentifier::value()) +
+           kit::format("&r=%@", currentR_);
+}
+
+std::string WallpaperModel::deviceTypeString() {
+    auto machine = kit::DeviceProfile::current().machine();
+    for (const auto& entry : kDeviceNames)
+        if (entry.machine == machine) return std::string(entry.name);
+    return machine;
+}
+
+// ---- Picture-detail cache
+
+void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::string& detid,
+                                         const std::string& detid1) {
+    auto& dictionary = photoDetaiInfoDic();
+    if (!dictionary) readPhotoDetaiInfoCached();
+    if (!dictionary) dictionary = kit::Value::object();
+
+    // Whatever answers this call, a late answer for the previous picture must not land on this one.
+    ++picInfoGeneration_;
+    if (picInfoOperationQueue_) picInfoOperationQueue_->cancelAllOperations();
+
+    auto content = kit::text(kit::get(*dictionary, picId), "content");
+    if (content && delegrate()) {
+        tell([&](auto& d) { d.wallpaperModelGetPicInforComplete(*content); });
+        return;
+    }
+    auto previous = kit::text(kit::get(*dictionary, detid), "id").value_or("");
+    auto next = kit::text(kit::get(*dictionary, detid1), "id").value_or("");
+    if (!picInfoOperationQueue_) picInfoOperationQueue_ = std::make_shared<kit::OperationQueue>();
+
+    auto address = queryAddress(contentAddress("get_detail_iphone.php?id="),
+                                {{"", picId}, {"&detid=", previous}, {"&detid1=", next}}, gethrvShort());
+    auto self = shared_from_this();
+    auto generation = picInfoGeneration_;
+    startJson(
+        address, kPageTimeout,
+        [self, generation, picId](const std::optional<kit::Value>& answer) {
+            if (generation != self->picInfoGeneration_) return;
+            if (!answer || !answer->is_object()) {
+                self->tell([](auto& d) { d.wallpaperModelGetPicInforError(); });
+                return;
+            }
+            auto text = kit::text(*answer, "1").value_or("");
+            auto detailId = kit::text(*answer, "detid").value_or("");
+            (*photoDetaiInfoDic())[picId] = kit::Value{{"id", detailId}, {"content", text}};
+            self->savePhotoDetaiInfo();
+            self->tell([&](auto& d) { d.wallpaperModelGetPicInforComplete(text); });
+        },
+        [self, generation](int code) {
+            if (generation != self->picInfoGeneration_ || code == kit::ErrorCode::kCancelled) return;
+            self->tell([](auto& d) { d.wallpaperModelGetPicInforError(); });
+        },
+        picInfoOperationQueue_.get());
+}
+
+void WallpaperModel::readPhotoDetaiInfoCached() {
+    // A file that cannot be read back as the cache counts as missing.
+    auto stored = kit::KeyedArchive::unarchiveFromFile(Path(myAppDocumentDir()) / kDetailFile);
+    if (stored && stored->is_object()) photoDetaiInfoDic() = std::move(stored);
+}
+
+void WallpaperModel::savePhotoDetaiInfo() {
+    if (const auto& dictionary = photoDetaiInfoDic())
+        kit::KeyedArchive::archiveToFile(*dictionary, Path(myAppDocumentDir()) / kDetailFile);
+}
+
+void WallpaperModel::clearPhotoDetaiInfo() {
+    kit::AppHome::removeAll(Path(myAppDocumentDir()) / kDetailFile);
+}
+
+void WallpaperModel::forgetPhotoDetaiInfoForTesting() {
+    photoDetaiInfoDic().reset();
+}
+
+// ---- Welcome picture, version notice, push token
+
+void WallpaperModel::wallpaperDownloadWelcomePicture() {
+    auto self = shared_from_this();
+    startJson(
+        contentAddress("welcome.php?") + gethrvShort(), kShortTimeout,
+        [self](const std::optional<kit::Value>& answer) {
+            if (answer) self->downloadWelcomePicture(*answer);
+        },
+        [](int) {});
+}
+
+void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
+    auto stored = defaults().objectForKey(kWelcomePicture);
+    auto storedTime = kit::text(stored, "time").value_or("");
+    auto date = kit::text(answer, "date");
+    if (!date || kit::doubleOfText(*date) <= kit::doubleOfText(storedTime)) return;
+
+    auto root = kit::text(answer, "root_site").value_or("");
+    const auto& wallpaper = kit::get(answer, "wallpaper");
+    if (!wallpaper.is_object()) return;
+    const auto& first = kit::get(kit::get(kit::get(wallpaper, "1"), "wallpaper"), 0);
+    auto pic = kit::text(first, "pic").value_or("");
+    auto id = kit::text(first, "id").value_or("");
+    // The server's id and path name a file here: only a plain name with a short extension will do.
+    auto extension = safeExtension(pic);
+    if (!isSafeFileStem(id) || !extension) return;
+    auto name = id + *extension;
+
+    auto folder = Path(myAppDocumentDir()) / kWelcomeFolder;
+    if (!kit::AppHome::isDirectory(folder)) kit::AppHome::makeDirectories(folder);
+    auto storedName = kit::text(stored, "name");
+    if (storedName == name) return;
+
+    kit::HttpRequest request(root + pic);
+    request.setTimeoutInterval(kWelcomeDownloadTimeout);
+    auto path = folder / name;
+    auto time = kit::get(answer, "date");
+    auto operation = std::make_shared<kit::DownloadOperation>(
+        std::move(request), path,
+        [path, folder, name, storedName, time](int statusCode, std::int64_t,
+                                               const std::optional<kit::Error>& error) {
+            auto size = kit::AppHome::fileSize(path);
+            // Only a whole picture above the size rule replaces the cover; an error page never does.
+            bool kept = !error && statusCode >= 200 && statusCode <= 299 && size &&
+                        *size / 1024 > kWelcomeMinimumKilobytes;
+            if (!kept) {
+                kit::AppHome::removeAll(path);
+                return;
+            }
+            if (storedName && isSafeStoredName(*storedName) && *storedName != name)
+                kit::AppHome::removeAll(folder / *storedName);
+            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
+        });
+    operation->start();
+}
+
+void WallpaperModel::saveToken(std::string_view deviceToken) {
+    kit::HttpClient client(kit::Settings::current().contentServer());
+    auto request = client.requestWithMethod("POST", contentAddress("collect.php?") + gethrvShort(),
+                                            {{"t", lowerHex(deviceToken)}});
+    client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
+}
+
+}  // namespace talvex

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "WallpaperModel/WallpaperModel.h"
+#include "kit/base/Make.h"
+#include "kit/base/Settings.h"
+#include "kit/net/ScriptedTransport.h"
+#include "kit/security/DeviceIdentifier.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/Bundle.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/testing/Environment.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvex::test {
+
+// Writes down every callback as one line ("Needed 150", "Noneed <none>") and keeps the last answer.
+class RecordingDelegate : public WallpaperModelDelegrate {
+  public:
+    std::vector<std::string> events;
+    kit::Value answer;
+
+    void WallpaperModelUpdateWallpaperNeeded(const std::string& time) override {
+        events.push_back("Needed " + time);
+    }
+    void WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>& time) override {
+        events.push_back("Noneed " + time.value_or("<none>"));
+    }
+    void WallpaperModelUpdateWallpaperListError() override { events.push_back("UpdateListError"); }
+    void WallpaperModelUpdateWallpaperListComplete(const kit::Value& a, const std::string& time) override {
+        answer = a;
+        events.push_back("UpdateListComplete " + time);
+    }
+    void WallpaperModelGetWallpaperListComplete(const kit::Value& a) override {
+        answer = a;
+        events.push_back("GetListComplete");
+    }
+    void WallpaperModelGetWallpaperListError() override { events.push_back("GetListError"); }
+    void WallpaperModelGetCatalogListComplete(const kit::Value& array,
+                                              const std::string& defaultId) override {
+        answer = array;
+        events.push_back("Catalog " + defaultId);
+    }
+    void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& a) override {
+        answer = a;
+        events.push_back("Words");
+    }
+    void WallpaperModelGetSearchRecommondWordError() override { events.push_back("WordsError"); }
+    void WallpaperModelGetSearchWordComplete(const kit::Value& a) override {
+        answer = a;
+        events.push_back("Search");
+    }
+    void WallpaperModelGetSearchWordError() override { events.push_back("SearchError"); }
+    void wallpaperModelGetPicInforComplete(const std::string& content) override {
+        events.push_back("Info " + content);
+    }
+    void wallpaperModelGetPicInforError() override { events.push_back("InfoError"); }
+};
+
+// A model on the scripted transport with a recording delegate, servers on fixed test addresses and
+// the project's resources (bundle version 2.3.0, the preset category list).
+class ModelFixture : public kit::testing::Environment {
+  protected:
+    ModelFixture() {
+        kit::Settings settings;
+        settings.setContentServer("http://content.test/");
+        settings.setSearchServer("http://search.test/");
+        settings.setPingServer("http://ping.test/");
+        kit::Settings::setCurrent(settings);
+        kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
+        kit::Transport::setShared(transport);
+        WallpaperModel::forgetPhotoDetaiInfoForTesting();
+        model = kit::make<WallpaperModel>();
+        model->setDelegrate(delegate);
+    }
+    ~ModelFixture() override {
+        // A pending exchange holds its operation, and so the model: end them all.
+        for (std::size_t i = 0; i < transport->count(); ++i)
+            if (transport->state(i) == kit::ScriptedTransport::State::Pending)
+                transport->fail(i, kit::Error{kit::ErrorCode::kCancelled, "test ended"});
+        drain();
+        kit::Transport::setShared(nullptr);
+        kit::Settings::setCurrent(kit::Settings());
+        WallpaperModel::forgetPhotoDetaiInfoForTesting();
+    }
+
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+    static std::filesystem::path documents() { return kit::AppHome::documents(); }
+
+    // The tail of the default device: a 4-inch phone, system 7.0, scale 2, fresh installation.
+    static std::string tail() {
+        return "v=2.3.0&dv=7.0&dn=iPhone5_2&width=640&height=1136&dr=640*1136&h=" +
+               kit::DeviceIdentifier::value() + "&r=0005-0005";
+    }
+    static std::string content(const std::string& pathAndQuery) {
+        return "http://content.test/" + pathAndQuery;
+    }
+
+    std::size_t requestCount() const { return transport->count(); }
+    kit::TransportRequest lastRequest() const { return transport->request(transport->count() - 1); }
+    std::string lastAddress() const { return requestCount() ? lastRequest().url : "<no request>"; }
+
+    // Answers the latest request (or the one at index) as the servers do: JSON labelled "text/html".
+    void answerLast(const std::string& body, int status = 200) {
+        answer(transport->count() - 1, body, status);
+    }
+    void answer(std::size_t index, const std::string& body, int status = 200) {
+        transport->respond(index, status, {{"Content-Type", "text/html; charset=utf-8"}}, body);
+        drain();
+    }
+    void failLast() {
+        transport->fail(transport->count() - 1, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
+        drain();
+    }
+
+    std::shared_ptr<kit::ScriptedTransport> transport = std::make_shared<kit::ScriptedTransport>();
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<WallpaperModel> model;
+};
+
+}  // namespace talvex::test

@@ -1,0 +1,229 @@
+#include "ModelFixture.h"
+
+namespace talvex::test {
+namespace {
+
+class UpdateTimeAndPageTest : public ModelFixture {
+  protected:
+    void storeTime(const std::string& cateId, const std::string& time) {
+        model->savePicUpdateTimeByCateID(cateId, time);
+    }
+    std::string checkAddress(const std::string& cateId) {
+        return content("date.php?cate_id=" + cateId + "&" + tail());
+    }
+    std::string pageAddress(const std::string& cateId, int page, const std::string& time) {
+        return content("wallpapers.php?cate_id=" + cateId + "&p=" + std::to_string(page) + "&t=" + time +
+                       "&" + tail());
+    }
+};
+
+TEST_F(UpdateTimeAndPageTest, UpdateCheckDecidesByTheServersDate) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+        std::string answer;
+        std::string event;
+        std::optional<std::string> pageTime;  // the automatic first page, if any
+    };
+    const Case cases[] = {
+        {"time, nothing stored", std::nullopt, R"({"time":"5","date":"900"})", "Needed 0", "0"},
+        {"empty, nothing stored", std::nullopt, "", "Needed 0", "0"},
+        {"single space, nothing stored", std::nullopt, " ", "Needed 0", "0"},
+        {"empty, stored", "100", "", "Noneed ", std::nullopt},
+        {"time, stored", "100", R"({"time":1})", "Noneed ", std::nullopt},
+        {"equal date", "100", R"({"date":"100"})", "Noneed 100", std::nullopt},
+        {"newer date", "100", R"({"date":"150"})", "Needed 150", "150"},
+        {"older date", "100", R"({"date":"99.5"})", "Noneed 99.5", std::nullopt},
+        {"zero date, nothing stored", std::nullopt, R"({"date":"0"})", "Noneed 0", std::nullopt},
+        {"positive date, nothing stored", std::nullopt, R"({"date":"7"})", "Needed 7", "7"},
+        {"neither key", "100", R"({"other":"1"})", "Noneed <none>", std::nullopt},
+        {"neither key, nothing stored", std::nullopt, R"({"other":"1"})", "Noneed <none>", std::nullopt},
+        {"date as a number", "100", R"({"date":150})", "Needed 150", "150"},
+        {"date as an array", "100", R"({"date":[150]})", "Noneed <none>", std::nullopt},
+        {"answer an array", "100", R"([1,2])", "Noneed <none>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
+        if (c.stored) storeTime("5", *c.stored);
+        model->cancelAll();
+        drain();
+        delegate->events.clear();
+        auto before = requestCount();
+
+        model->wallpaperDataCheckUpdateTimeByCate("5", true);
+        ASSERT_EQ(requestCount(), before + 1);
+        EXPECT_EQ(lastAddress(), checkAddress("5"));
+        EXPECT_EQ(lastRequest().timeout, 4);
+        answerLast(c.answer);
+
+        EXPECT_EQ(delegate->events, std::vector<std::string>{c.event});
+        if (c.pageTime) {
+            ASSERT_EQ(requestCount(), before + 2);
+            EXPECT_EQ(lastAddress(), pageAddress("5", 1, *c.pageTime));
+            EXPECT_EQ(lastRequest().timeout, 8);
+        } else {
+            EXPECT_EQ(requestCount(), before + 1);
+        }
+        // The check itself never stores a time.
+        EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), c.stored.value_or(""));
+    }
+}
+
+TEST_F(UpdateTimeAndPageTest, UpdateCheckWithoutAutoUpdateAsksForNoPage) {
+    model->wallpaperDataCheckUpdateTimeByCate("5", false);
+    answerLast(R"({"date":"150"})");
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"Needed 150"});
+    EXPECT_EQ(requestCount(), 1u);
+}
+
+TEST_F(UpdateTimeAndPageTest, FailedUpdateCheckReportsAnErrorAndAsksForNothing) {
+    storeTime("5", "100");
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    failLast();
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    answerLast("not json", 200);
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    answerLast(R"({"date":"900"})", 500);
+    EXPECT_EQ(delegate->events,
+              (std::vector<std::string>{"UpdateListError", "UpdateListError", "UpdateListError"}));
+    EXPECT_EQ(requestCount(), 3u);
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "100");
+}
+
+TEST_F(UpdateTimeAndPageTest, UpdateCheckTimesOutAfterFourSeconds) {
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    advance(3.9);
+    EXPECT_TRUE(delegate->events.empty());
+    advance(0.2);
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"UpdateListError"});
+}
+
+TEST_F(UpdateTimeAndPageTest, FirstPageIsDeliveredAndItsTimeStored) {
+    model->wallpaperDataByCate("5", 1, "150", 0);
+    EXPECT_EQ(lastAddress(), pageAddress("5", 1, "150"));
+    EXPECT_EQ(lastRequest().timeout, 8);
+    // A page the server marks as failed is still a page.
+    answerLast(R"({"fail":"1","wallpaper":[]})");
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"UpdateListComplete 150"});
+    EXPECT_EQ(kit::stringValue(kit::get(delegate->answer, "fail")), "1");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "150");
+    EXPECT_EQ(defaults().objectForKey("WallPaperUpdateTimeByCate"), (kit::Value{{"5", "150"}}));
+}
+
+TEST_F(UpdateTimeAndPageTest, PageOutcomesByDirection) {
+    struct Case {
+        int direction;
+        std::optional<std::string> body;  // none: the request fails
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {1, R"({"wallpaper":[{"aa":"1"}]})", {"GetListComplete"}},
+        {0, "", {"UpdateListError"}},
+        {1, "", {"GetListError"}},
+        {0, std::nullopt, {"UpdateListError"}},
+        {1, std::nullopt, {"GetListError"}},
+        {2, R"({"wallpaper":[]})", {}},
+        {2, std::nullopt, {}},
+        {-1, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        delegate->events.clear();
+        model->wallpaperDataByCate("7", 3, "150", c.direction);
+        EXPECT_EQ(lastAddress(), pageAddress("7", 3, "150"));
+        if (c.body)
+            answerLast(*c.body);
+        else
+            failLast();
+        EXPECT_EQ(delegate->events, c.events);
+    }
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("7"), "");
+}
+
+TEST_F(UpdateTimeAndPageTest, FirstPageWithoutDelegateStoresNothing) {
+    model->setDelegrate({});
+    model->wallpaperDataByCate("5", 1, "150", 0);
+    answerLast(R"({"wallpaper":[]})");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "");
+
+    // A delegate that has gone away counts as none.
+    auto passing = std::make_shared<RecordingDelegate>();
+    model->setDelegrate(passing);
+    passing.reset();
+    model->wallpaperDataByCate("5", 1, "160", 0);
+    answerLast(R"({"wallpaper":[]})");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "");
+}
+
+TEST_F(UpdateTimeAndPageTest, NewPageRequestCancelsThePendingOne) {
+    model->wallpaperDataByCate("5", 2, "150", 1);
+    model->wallpaperDataByCate("5", 1, "150", 0);
+    EXPECT_EQ(transport->state(0), kit::ScriptedTransport::State::Cancelled);
+    drain();
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"GetListError"});
+    answerLast(R"({"wallpaper":[]})");
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"GetListError", "UpdateListComplete 150"}));
+}
+
+TEST_F(UpdateTimeAndPageTest, NewUpdateCheckCancelsThePendingOne) {
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    model->wallpaperDataCheckUpdateTimeByCate("6", true);
+    EXPECT_EQ(transport->state(0), kit::ScriptedTransport::State::Cancelled);
+    answerLast(R"({"date":"1"})");
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"UpdateListError", "Needed 1"}));
+}
+
+TEST_F(UpdateTimeAndPageTest, CancelAllCancelsBothKeptRequests) {
+    model->cancelAll();
+    drain();
+    EXPECT_TRUE(delegate->events.empty());
+
+    model->wallpaperDataCheckUpdateTimeByCate("5", true);
+    model->wallpaperDataByCate("5", 2, "150", 1);
+    model->wallpaperSearchWord("sky");  // not kept: runs on
+    model->cancelAll();
+    drain();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"UpdateListError", "GetListError"}));
+    EXPECT_EQ(transport->state(2), kit::ScriptedTransport::State::Pending);
+
+    // Cancelling what has ended changes nothing.
+    model->cancelAll();
+    drain();
+    EXPECT_EQ(delegate->events.size(), 2u);
+}
+
+TEST_F(UpdateTimeAndPageTest, ReleasedModelStillDeliversItsAnswer) {
+    model->wallpaperDataByCate("5", 2, "150", 1);
+    model.reset();
+    answerLast(R"({"wallpaper":[]})");
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"GetListComplete"});
+}
+
+TEST_F(UpdateTimeAndPageTest, ValuesCannotAddOrCutParameters) {
+    model->wallpaperDataByCate("5&p=9", 1, "1#2 3", 0);
+    EXPECT_EQ(lastAddress(), content("wallpapers.php?cate_id=5%26p%3D9&p=1&t=1%232%203&" + tail()));
+    model->wallpaperDataCheckUpdateTimeByCate("风景", true);
+    EXPECT_EQ(lastAddress(), content("date.php?cate_id=%B7%E7%BE%B0&" + tail()));
+}
+
+TEST_F(UpdateTimeAndPageTest, UnescapableValueFailsWithoutSending) {
+    model->wallpaperDataCheckUpdateTimeByCate("\xF0\x9F\x98\x80", true);
+    drain();
+    EXPECT_EQ(requestCount(), 0u);
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"UpdateListError"});
+}
+
+TEST_F(UpdateTimeAndPageTest, StoredTimesOfTheWrongTypeAreReadLeniently) {
+    defaults().setObject(kit::Value{{"5", 150}, {"6", kit::Value::array()}}, "WallPaperUpdateTimeByCate");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "150");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("6"), "");
+
+    defaults().setObject(kit::Value::array({1, 2}), "WallPaperUpdateTimeByCate");
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "");
+    model->savePicUpdateTimeByCateID("5", "160");
+    EXPECT_EQ(defaults().objectForKey("WallPaperUpdateTimeByCate"), (kit::Value{{"5", "160"}}));
+}
+
+}  // namespace
+}  // namespace talvex::test
