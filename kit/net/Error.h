@@ -16,6 +16,7 @@ inline constexpr int kConnectionLost = -1005;
 inline constexpr int kTooManyRedirects = -1007;
 inline constexpr int kBadServerResponse = -1011;
 inline constexpr int kCannotDecodeContent = -1016;
+inline constexpr int kFileDoesNotExist = -1100;
 inline constexpr int kAnswerTooLarge = -1103;
 inline constexpr int kSecureConnectionFailed = -1200;
 inline constexpr int kCannotCreateFile = -3000;

@@ -1,0 +1,134 @@
+#include "kit/components/ImageCache.h"
+
+#include "kit/base/Date.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/security/Crypto.h"
+#include "kit/storage/AppHome.h"
+
+namespace kit {
+
+namespace {
+
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+std::size_t costOf(const Image& image) {
+    return std::size_t(image.pixelWidth()) * image.pixelHeight() * 4;
+}
+
+}  // namespace
+
+std::shared_ptr<ImageCache> ImageCache::shared() {
+    static auto cache = std::make_shared<ImageCache>();
+    return cache;
+}
+
+ImageCache::ImageCache(std::size_t memoryLimitBytes)
+    : limit_(memoryLimitBytes), queue_(Dispatch::makeSerial("image-cache")) {}
+
+std::shared_ptr<const Image> ImageCache::imageFromMemoryCacheForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return it->second->image;
+}
+
+void ImageCache::storeImageInMemory(const std::string& key, std::shared_ptr<const Image> image) {
+    if (!image) return;
+    std::size_t cost = costOf(*image);
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        cost_ -= it->second->cost;
+        recent_.erase(it->second);
+        entries_.erase(it);
+    }
+    if (cost > limit_) return;
+    while (cost_ + cost > limit_) {
+        cost_ -= recent_.back().cost;
+        entries_.erase(recent_.back().key);
+        recent_.pop_back();
+    }
+    recent_.push_front(Entry{key, std::move(image), cost});
+    entries_[key] = recent_.begin();
+    cost_ += cost;
+}
+
+std::size_t ImageCache::memoryCost() const {
+    std::lock_guard lock(mutex_);
+    return cost_;
+}
+
+void ImageCache::clearMemory() {
+    std::lock_guard lock(mutex_);
+    recent_.clear();
+    entries_.clear();
+    cost_ = 0;
+}
+
+std::filesystem::path ImageCache::diskCacheFolder() const {
+    return AppHome::caches() / "ImageCache";
+}
+
+std::filesystem::path ImageCache::diskCachePathForKey(const std::string& key) const {
+    return diskCacheFolder() / hex(Crypto::sha384(key));
+}
+
+std::uint64_t ImageCache::diskSize() const {
+    return AppHome::folderSize(diskCacheFolder());
+}
+
+std::shared_ptr<const Image> ImageCache::decode(std::string_view bytes, const std::string& key) {
+    return Image::fromBytes(bytes, 1, key);
+}
+
+void ImageCache::queryDiskCacheForKey(const std::string& key,
+                                      std::function<void(std::shared_ptr<const Image>)> done) {
+    queue_->async([self = shared_from_this(), key, done = std::move(done)] {
+        auto path = self->diskCachePathForKey(key);
+        auto bytes = AppHome::readFile(path);
+        std::shared_ptr<const Image> image = bytes ? decode(*bytes, key) : nullptr;
+        // A truncated or damaged file counts as missing and is fetched again.
+        if (bytes && !image) AppHome::removeAll(path);
+        done(std::move(image));
+    });
+}
+
+void ImageCache::storeData(const std::string& key, std::string bytes) {
+    queue_->async([self = shared_from_this(), key, bytes = std::move(bytes)] {
+        AppHome::makeDirectories(self->diskCacheFolder());
+        AppHome::writeAtomically(self->diskCachePathForKey(key), bytes);
+    });
+}
+
+void ImageCache::clearDisk(std::function<void()> done) {
+    queue_->async([self = shared_from_this(), done = std::move(done)] {
+        AppHome::removeAll(self->diskCacheFolder());
+        if (done) RunLoop::main().post(done);
+    });
+}
+
+void ImageCache::cleanDisk(std::function<void()> done) {
+    queue_->async([self = shared_from_this(), done = std::move(done)] {
+        namespace fs = std::filesystem;
+        double oldest = Date::now() - kMaxAge;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(self->diskCacheFolder(), ec)) {
+            auto written = fs::last_write_time(entry.path(), ec);
+            if (ec) continue;
+            auto seconds =
+                std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch());
+            if (seconds.count() < oldest) AppHome::removeAll(entry.path());
+        }
+        if (done) RunLoop::main().post(done);
+    });
+}
+
+}  // namespace kit

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "kit/graphics/Image.h"
+#include "kit/runtime/Dispatch.h"
+
+namespace kit {
+
+// Pictures by key (their absolute URL text): decoded ones in memory, bounded by their decoded bytes
+// with the least recently used going first, and the bytes as downloaded on disk under
+// Library/Caches, one file per key named by a digest of the key. Disk work runs on the cache's own
+// serial queue. Safe from any thread.
+class ImageCache : public std::enable_shared_from_this<ImageCache> {
+  public:
+    static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
+    // Files older than this go when the disk cache is cleaned.
+    static constexpr double kMaxAge = 7 * 24 * 3600;
+
+    static std::shared_ptr<ImageCache> shared();
+    explicit ImageCache(std::size_t memoryLimitBytes = kDefaultMemoryLimit);
+
+    std::shared_ptr<const Image> imageFromMemoryCacheForKey(const std::string& key);
+    void storeImageInMemory(const std::string& key, std::shared_ptr<const Image> image);
+    // Decoded bytes held in memory now.
+    std::size_t memoryCost() const;
+
+    // On the cache's queue: the picture of key decoded from its file, or none (no file, or one that
+    // does not decode, which is then removed). done runs on that queue.
+    void queryDiskCacheForKey(const std::string& key, std::function<void(std::shared_ptr<const Image>)> done);
+    // On the cache's queue: the downloaded bytes of key, written whole.
+    void storeData(const std::string& key, std::string bytes);
+
+    // Where the file of key lies, whether or not it exists.
+    std::filesystem::path diskCachePathForKey(const std::string& key) const;
+    std::filesystem::path diskCacheFolder() const;
+    // Bytes of all files on disk.
+    std::uint64_t diskSize() const;
+
+    // Disk clearing runs on the cache's queue; done (may be empty) runs on the main loop afterwards.
+    void cleanDisk(std::function<void()> done = nullptr);
+    void clearDisk(std::function<void()> done = nullptr);
+    void clearMemory();
+
+    // Decodes downloaded or stored bytes; none when they are not a whole picture.
+    static std::shared_ptr<const Image> decode(std::string_view bytes, const std::string& key);
+
+  private:
+    struct Entry {
+        std::string key;
+        std::shared_ptr<const Image> image;
+        std::size_t cost;
+    };
+    std::size_t limit_;
+    mutable std::mutex mutex_;
+    std::list<Entry> recent_;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
+    std::size_t cost_ = 0;
+    std::shared_ptr<DispatchQueue> queue_;
+};
+
+}  // namespace kit

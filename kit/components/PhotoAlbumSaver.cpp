@@ -1,0 +1,167 @@
+#include "kit/components/PhotoAlbumSaver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "kit/base/Date.h"
+#include "kit/base/Format.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/storage/AppHome.h"
+
+namespace kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kJpegQuality = 0.9f;
+constexpr int kMaxNameTries = 10000;
+
+std::mutex folderMutex;
+std::optional<fs::path>& overrideFolder() {
+    static std::optional<fs::path> folder;
+    return folder;
+}
+
+fs::path homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home ? fs::path(home) : fs::path("/");
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" as user-dirs.dirs writes it.
+std::optional<fs::path> xdgPictures() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path file = (config && *config ? fs::path(config) : homeFolder() / ".config") / "user-dirs.dirs";
+    std::ifstream in(file);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(key)) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.starts_with("$HOME")) return homeFolder() / fs::path(value.substr(5)).relative_path();
+        if (value.starts_with('/')) return fs::path(value);
+    }
+    return std::nullopt;
+}
+
+bool isOneComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string errnoText() {
+    return std::strerror(errno);
+}
+
+// Gives from a new name in folder, one no file has yet (link never replaces a file).
+std::optional<fs::path> linkUnderNewName(const fs::path& from, const fs::path& folder,
+                                         const std::string& stem) {
+    for (int n = 0; n < kMaxNameTries; ++n) {
+        fs::path name = folder / (n == 0 ? stem + ".jpg" : format("%@_%i.jpg", stem, n));
+        if (::link(from.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Writes bytes whole into a new file of folder; its path, or none.
+std::optional<fs::path> writeNewFile(const fs::path& folder, const std::string& stem,
+                                     const std::string& bytes) {
+    std::string temporary = (folder / ".saving-XXXXXX").string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return std::nullopt;
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += std::size_t(n);
+    }
+    written = written && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
+    written = ::close(fd) == 0 && written;
+    std::optional<fs::path> saved = written ? linkUnderNewName(temporary, folder, stem) : std::nullopt;
+    ::unlink(temporary.c_str());
+    return saved;
+}
+
+std::string fileStem() {
+    double now = Date::now();
+    auto day = Date::formatDateTime(now);  // "yyyy-MM-dd HH:mm:ss"
+    std::string stem = "IMG_";
+    for (char c : day) {
+        if (c >= '0' && c <= '9') stem += c;
+        if (c == ' ') stem += '_';
+    }
+    return stem;
+}
+
+void save(const std::shared_ptr<const Image>& image, const std::string& albumName,
+          const PhotoAlbumSaver::Completion& completion, const PhotoAlbumSaver::Failure& failure) {
+    auto report = [&](std::string path, std::optional<Error> error) {
+        RunLoop::main().post([completion, path = std::move(path), error = std::move(error)] {
+            if (completion) completion(path, error);
+        });
+    };
+    fs::path pictures = PhotoAlbumSaver::picturesFolder();
+    fs::path saved = pictures / PhotoAlbumSaver::kSavedPhotosFolder;
+    std::optional<std::string> jpeg = image ? image->jpegData(kJpegQuality) : std::nullopt;
+    if (!jpeg) return report({}, Error{ErrorCode::kUnknown, "the picture cannot be encoded"});
+    if (!AppHome::makeDirectories(saved)) {
+        return report({}, Error{ErrorCode::kAccessDeniedGlobally, "the pictures folder cannot be written"});
+    }
+    std::string stem = fileStem();
+    auto file = writeNewFile(saved, stem, *jpeg);
+    if (!file)
+        return report({}, Error{ErrorCode::kAccessDeniedGlobally, "cannot save the picture: " + errnoText()});
+    report(file->string(), std::nullopt);
+
+    auto fail = [&](Error error) {
+        RunLoop::main().post([failure, error = std::move(error)] {
+            if (failure) failure(error);
+        });
+    };
+    if (!isOneComponent(albumName))
+        return fail(Error{ErrorCode::kUnknown, "invalid album name: " + albumName});
+    fs::path album = pictures / albumName;
+    if (!AppHome::makeDirectories(album)) {
+        return fail(Error{ErrorCode::kAccessDeniedByUser, "the album cannot be written"});
+    }
+    // A second name for the same file; a copy where links are not possible.
+    if (!linkUnderNewName(*file, album, stem) && !writeNewFile(album, stem, *jpeg)) {
+        fail(Error{ErrorCode::kAccessDeniedByUser, "cannot add the picture to the album: " + errnoText()});
+    }
+}
+
+}  // namespace
+
+fs::path PhotoAlbumSaver::picturesFolder() {
+    {
+        std::lock_guard lock(folderMutex);
+        if (overrideFolder()) return *overrideFolder();
+    }
+    return xdgPictures().value_or(homeFolder() / "Pictures");
+}
+
+void PhotoAlbumSaver::setPicturesFolder(std::optional<fs::path> folder) {
+    std::lock_guard lock(folderMutex);
+    overrideFolder() = std::move(folder);
+}
+
+void PhotoAlbumSaver::saveImage(std::shared_ptr<const Image> image, std::string albumName,
+                                Completion completion, Failure failure) {
+    Dispatch::global().async([image = std::move(image), albumName = std::move(albumName),
+                              completion = std::move(completion),
+                              failure = std::move(failure)] { save(image, albumName, completion, failure); });
+}
+
+}  // namespace kit
