@@ -31,6 +31,7 @@ class BarButtonItem {
     void setAction(std::weak_ptr<void> target, Action action);
     // target->method(sender) or target->method().
     template <class T, class M>
+    requires std::is_member_function_pointer_v<M>
     void setAction(const std::shared_ptr<T>& target, M method) {
         T* raw = target.get();
         setAction(std::weak_ptr<void>(target), [raw, method](BarButtonItem& sender) {

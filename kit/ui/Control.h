@@ -46,6 +46,7 @@ class Control : public View {
     void addTarget(std::weak_ptr<void> target, Action action, unsigned events);
     // target->method(sender) or target->method().
     template <class T, class M>
+    requires std::is_member_function_pointer_v<M>
     void addTarget(const std::shared_ptr<T>& target, M method, unsigned events) {
         T* raw = target.get();
         addTarget(

@@ -30,6 +30,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     void addTarget(std::weak_ptr<void> target, Action action);
     // target->method(recognizer) or target->method().
     template <class T, class M>
+    requires std::is_member_function_pointer_v<M>
     void addTarget(const std::shared_ptr<T>& target, M method) {
         T* raw = target.get();
         addTarget(std::weak_ptr<void>(target), [raw, method](GestureRecognizer& recognizer) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/base/Geometry.h"
 #include "kit/ui/GestureRecognizer.h"
+
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -25,6 +29,7 @@ class TapGestureRecognizer : public GestureRecognizer {
     int down_ = 0;
     int seen_ = 0;
     int tapCount_ = 0;
+    std::vector<std::pair<const Touch*, Point>> starts_;
 };
 
 }  // namespace kit

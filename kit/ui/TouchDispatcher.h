@@ -43,10 +43,10 @@ class TouchDispatcher {
     void deliver(Phase phase, const std::vector<std::shared_ptr<Touch>>& touches);
     void update(Phase phase, const std::vector<TouchInput>& inputs);
     // Arbitration, asked by a recogniser about to recognise.
-    bool mayRecognize(const GestureRecognizer& recognizer) const;
+    bool mayRecognize(GestureRecognizer& recognizer);
     void didRecognize(GestureRecognizer& recognizer);
-    void cancelTouchesInViews(const GestureRecognizer& recognizer);
-    static bool simultaneous(const GestureRecognizer& a, const GestureRecognizer& b);
+    void cancelTouchesInViews(GestureRecognizer& recognizer);
+    static bool simultaneous(GestureRecognizer& a, GestureRecognizer& b);
 
     std::map<int, std::shared_ptr<Touch>> active_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;

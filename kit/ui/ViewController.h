@@ -106,13 +106,14 @@ class ViewController : public Responder {
     virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
 
   private:
+    friend class Application;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     struct Transition;
+    static std::shared_ptr<Transition>& runningTransition();
+    static void reset();
 
     std::shared_ptr<ViewController> outermost();
     std::shared_ptr<const ViewController> outermost() const;
-    void finishPresentation(const std::shared_ptr<ViewController>& presented, bool animated,
-                            std::function<void()> completion);
     static void finishRunningTransition();
 
     std::shared_ptr<View> view_;
@@ -127,6 +128,7 @@ class ViewController : public Responder {
     std::weak_ptr<View> coveredSuperview_;
     std::size_t coveredIndex_ = 0;
     Appearance appearance_ = Appearance::Disappeared;
+    bool appearanceAnimated_ = false;
     ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
     bool wantsFullScreenLayout_ = false;

@@ -1,0 +1,224 @@
+#include "kit/ui/AlertView.h"
+
+#include "kit/base/Make.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/ui/AlertViewDelegate.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TapGestureRecognizer.h"
+#include "kit/ui/Window.h"
+
+#include <cmath>
+#include <deque>
+
+namespace kit {
+namespace {
+
+constexpr float kWidth = 270;
+constexpr float kMargin = 16;
+constexpr float kButtonHeight = 44;
+
+// The alert window: a dimmed backdrop over the screen, the showing alert on it, the waiting ones.
+struct Alerts {
+    std::shared_ptr<Window> window;
+    std::shared_ptr<AlertView> showing;
+    std::deque<std::shared_ptr<AlertView>> waiting;
+};
+
+Alerts& alerts() {
+    static Alerts a;
+    return a;
+}
+
+std::shared_ptr<Window> alertWindow() {
+    Alerts& a = alerts();
+    if (a.window) return a.window;
+    a.window = make<Window>();
+    a.window->setWindowLevel(Window::LevelAlert);
+    auto backdrop = make<View>(a.window->bounds());
+    backdrop->setBackgroundColor(Color::black().withAlpha(0.4f));
+    backdrop->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    auto tap = make<TapGestureRecognizer>();
+    tap->addTarget(std::weak_ptr<void>(), [](GestureRecognizer&) {
+        if (auto alert = alerts().showing) alert->tapBackground();
+    });
+    backdrop->addGestureRecognizer(tap);
+    a.window->addSubview(backdrop);
+    return a.window;
+}
+
+// The height of text wrapped at width, estimated from the font's widths of its paragraphs.
+float textHeight(const std::string& text, const Font& font, float width) {
+    if (text.empty()) return 0;
+    int lines = 0;
+    std::size_t start = 0;
+    while (true) {
+        auto end = text.find('\n', start);
+        std::string paragraph =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        lines += std::max(1, int(std::ceil(font.sizeOfText(paragraph).width / width)));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return std::ceil(float(lines) * font.lineHeight());
+}
+
+}  // namespace
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)),
+      message_(std::move(message)),
+      delegate_(std::move(delegate)),
+      hasCancel_(!cancelButtonTitle.empty()) {
+    if (hasCancel_) buttonTitles_.push_back(std::move(cancelButtonTitle));
+    for (auto& other : otherButtonTitles) buttonTitles_.push_back(std::move(other));
+}
+
+void AlertView::init() {
+    build();
+}
+
+// Title and message over the buttons: two buttons side by side (the cancel button left), otherwise one
+// under the other with the cancel button last.
+void AlertView::build() {
+    setBackgroundColor(Color::fromWhite(0.97f));
+    layer().setCornerRadius(7);
+    setClipsToBounds(true);
+    float textWidth = kWidth - 2 * kMargin;
+    float y = 20;
+    auto addLabel = [&](const std::string& text, std::shared_ptr<const Font> font) {
+        if (text.empty()) return;
+        float height = textHeight(text, *font, textWidth);
+        auto label = make<Label>(Rect{kMargin, y, textWidth, height});
+        label->setText(text);
+        label->setFont(std::move(font));
+        label->setTextAlignment(TextAlignment::Center);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(LineBreakMode::WordWrap);
+        addSubview(label);
+        y += height + 6;
+    };
+    addLabel(title_, Font::boldSystemFontOfSize(17));
+    addLabel(message_, Font::systemFontOfSize(15));
+    y += 14;
+
+    int count = numberOfButtons();
+    auto addButton = [&](int index, Rect frame) {
+        auto button = Button::buttonWithType(ButtonType::Custom);
+        button->setFrame(frame);
+        button->setTitle(buttonTitles_[std::size_t(index)], ControlStateNormal);
+        button->setTitleColor(Color::fromRGB(0, 122, 255), ControlStateNormal);
+        button->titleLabel()->setFont(index == cancelButtonIndex() ? Font::boldSystemFontOfSize(17)
+                                                                   : Font::systemFontOfSize(17));
+        button->setTag(index);
+        button->addTarget(
+            self<AlertView>(), [this, index](Control&) { tapButtonAtIndex(index); },
+            ControlEventTouchUpInside);
+        addSubview(button);
+    };
+    if (count == 2) {
+        addButton(0, {0, y, kWidth / 2, kButtonHeight});
+        addButton(1, {kWidth / 2, y, kWidth / 2, kButtonHeight});
+        y += kButtonHeight;
+    } else {
+        for (int i = hasCancel_ ? 1 : 0; i < count; ++i, y += kButtonHeight)
+            addButton(i, {0, y, kWidth, kButtonHeight});
+        if (hasCancel_) {
+            addButton(0, {0, y, kWidth, kButtonHeight});
+            y += kButtonHeight;
+        }
+    }
+    Rect screen = Screen::mainScreen().bounds();
+    setFrame({std::round((screen.width() - kWidth) / 2), std::round((screen.height() - y) / 2), kWidth, y});
+}
+
+void AlertView::show() {
+    completion_ = nullptr;
+    enqueue();
+}
+
+void AlertView::showWithCompletion(Completion completion) {
+    completion_ = std::move(completion);
+    enqueue();
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return buttonTitles_[std::size_t(index)];
+}
+
+void AlertView::enqueue() {
+    if (visible_ || queued_) return;
+    Alerts& a = alerts();
+    if (!a.showing) {
+        present();
+        return;
+    }
+    queued_ = true;
+    a.waiting.push_back(self<AlertView>());
+}
+
+void AlertView::present() {
+    auto window = alertWindow();
+    alerts().showing = self<AlertView>();
+    visible_ = true;
+    window->addSubview(self<AlertView>());
+    window->setHidden(false);
+}
+
+void AlertView::close() {
+    if (!visible_) return;
+    auto keep = self<AlertView>();
+    visible_ = false;
+    removeFromSuperview();
+    Alerts& a = alerts();
+    a.showing.reset();
+    if (a.waiting.empty()) {
+        if (a.window) a.window->setHidden(true);
+        return;
+    }
+    auto next = a.waiting.front();
+    a.waiting.pop_front();
+    RunLoop::main().performAfter(0, next, [next] {
+        // Another alert took the screen meanwhile: this one waits first in line.
+        if (alerts().showing) {
+            alerts().waiting.push_front(next);
+            return;
+        }
+        next->queued_ = false;
+        next->present();
+    });
+}
+
+void AlertView::tapButtonAtIndex(int index) {
+    if (!visible_ || index < 0 || index >= numberOfButtons()) return;
+    auto keep = self<AlertView>();
+    if (completion_) {
+        auto completion = std::move(completion_);
+        completion(index == cancelButtonIndex(), index);
+    } else if (auto delegate = delegate_.lock()) {
+        delegate->clickedButtonAtIndex(*this, index);
+    }
+    close();
+}
+
+void AlertView::tapBackground() {
+    if (!visible_ || !completion_) return;
+    auto keep = self<AlertView>();
+    auto completion = std::move(completion_);
+    completion(true, cancelButtonIndex());
+    close();
+}
+
+std::shared_ptr<AlertView> AlertView::showingAlert() {
+    return alerts().showing;
+}
+
+void AlertView::reset() {
+    alerts() = Alerts{};
+}
+
+}  // namespace kit

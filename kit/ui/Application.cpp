@@ -1,0 +1,242 @@
+#include "kit/ui/Application.h"
+
+#include "kit/base/Settings.h"
+#include "kit/base/Url.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/AnimationGroup.h"
+#include "kit/ui/ApplicationDelegate.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TouchDispatcher.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace kit {
+namespace {
+
+// The scheme of an address, lower-cased; none when the address does not start with one.
+std::optional<std::string> schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+        if (!ok) return std::nullopt;
+        scheme += char(std::tolower(c));
+    }
+    return scheme;
+}
+
+bool isWebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+bool isInstalledScheme(const std::string& scheme) {
+    for (const auto& installed : Settings::current().installedSchemes()) {
+        std::string lower;
+        for (char c : installed) lower += char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == scheme) return true;
+    }
+    return false;
+}
+
+// The path of an executable found on PATH; empty when there is none.
+std::string findExecutable(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty()) continue;
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// Hands a checked web address to the desktop's opener, started directly (no shell reads the address)
+// in a grandchild process so that nothing is left to reap.
+bool openOnDesktop(const std::string& url) {
+    std::string opener = findExecutable("xdg-open");
+    if (opener.empty()) return false;
+    // Everything the children use is made before forking: after fork only async-signal-safe calls.
+    char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        pid_t grandchild = fork();
+        if (grandchild == 0) {
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execv(argv[0], argv);
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::shared_ptr<ViewController> topmostController() {
+    auto window = Window::keyWindow();
+    auto controller = window ? window->rootViewController() : nullptr;
+    while (controller && controller->presentedViewController())
+        controller = controller->presentedViewController();
+    return controller;
+}
+
+}  // namespace
+
+Application::Application() = default;
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+void Application::reset() {
+    Application& app = shared();
+    app.delegate_.reset();
+    app.state_ = ApplicationState::Inactive;
+    app.badge_ = 0;
+    app.statusBarHidden_ = false;
+    app.statusBarAnimation_ = StatusBarAnimation::None;
+    app.statusBarStyle_ = StatusBarStyle::Default;
+    app.remoteTypes_ = RemoteNotificationTypeNone;
+    app.deviceToken_.reset();
+    app.performsURLOpening_ = false;
+    app.openedURLs_.clear();
+    AlertView::reset();
+    ViewController::reset();
+    TouchDispatcher::shared().reset();
+    AnimationGroup::reset();
+    Window::reset();
+}
+
+// Life cycle.
+
+bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const Value& launchOptions) {
+    delegate_ = std::move(delegate);
+    state_ = ApplicationState::Inactive;
+    bool launched = delegate_ ? delegate_->didFinishLaunchingWithOptions(*this, launchOptions) : true;
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+    return launched;
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return;
+    state_ = ApplicationState::Inactive;
+    if (delegate_) delegate_->applicationWillResignActive(*this);
+    state_ = ApplicationState::Background;
+    if (delegate_) delegate_->applicationDidEnterBackground(*this);
+}
+
+void Application::enterForeground() {
+    if (state_ != ApplicationState::Background) return;
+    if (delegate_) delegate_->applicationWillEnterForeground(*this);
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+}
+
+void Application::terminate() {
+    if (delegate_) delegate_->applicationWillTerminate(*this);
+}
+
+void Application::receiveRemoteNotification(const Value& payload) {
+    if (state_ != ApplicationState::Background) {
+        if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
+        return;
+    }
+    if (delegate_) delegate_->applicationWillEnterForeground(*this);
+    state_ = ApplicationState::Inactive;
+    if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+}
+
+bool Application::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {
+    if (!delegate_) return false;
+    if (auto handled = delegate_->openURL(*this, url, sourceApplication, Value())) return *handled;
+    if (auto handled = delegate_->handleOpenURL(*this, url)) return *handled;
+    return false;
+}
+
+// Status bar.
+
+bool Application::isStatusBarHidden() const {
+    if (statusBarHidden_) return true;
+    auto top = topmostController();
+    return top && top->prefersStatusBarHidden();
+}
+
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
+    statusBarHidden_ = hidden;
+    statusBarAnimation_ = animation;
+}
+
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+    statusBarStyle_ = style;
+}
+
+Rect Application::statusBarFrame() const {
+    if (isStatusBarHidden()) return {};
+    return {0, 0, Screen::mainScreen().bounds().width(), 20};
+}
+
+// Remote notifications.
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    remoteTypes_ = types;
+    RunLoop::main().post([] {
+        Application& app = shared();
+        if (!app.delegate_) return;
+        if (app.deviceToken_)
+            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, *app.deviceToken_);
+        else
+            app.delegate_->didFailToRegisterForRemoteNotificationsWithError(
+                app, "remote notifications are not available on this device");
+    });
+}
+
+// Addresses.
+
+bool Application::canOpenURL(const std::string& url) const {
+    auto scheme = schemeOf(url);
+    if (!scheme) return false;
+    if (isWebScheme(*scheme)) return Url::parse(url).has_value();
+    return isInstalledScheme(*scheme);
+}
+
+bool Application::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    if (!canOpenURL(url)) return false;
+    // Another application's address is handed over only in name: nothing runs it here.
+    if (!isWebScheme(*schemeOf(url)) || !performsURLOpening_) return true;
+    return openOnDesktop(url);
+}
+
+std::shared_ptr<Window> Application::keyWindow() const {
+    return Window::keyWindow();
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    return Window::windows();
+}
+
+}  // namespace kit
