@@ -213,10 +213,14 @@ std::shared_ptr<HttpOperation> ImageLoader::makeTransfer(const std::shared_ptr<J
         }
         for (const auto& progress : progresses) progress(received, expected);
     });
-    auto self = shared_from_this();
+    // Weak: the job holds the operation, and a cancelled job or a loader that has gone needs no answer.
     operation->setCompletion(
-        [self, job](const HttpResponse&, const std::string& body) {
+        [weakSelf, weakJob](const HttpResponse&, const std::string& body) {
+            auto self = weakSelf.lock();
+            if (!self) return;
             self->transferEnded();
+            auto job = weakJob.lock();
+            if (!job) return;
             Dispatch::global().async([self, job, body] {
                 auto image = ImageCache::decode(body, job->key);
                 if (!image) {
@@ -229,9 +233,11 @@ std::shared_ptr<HttpOperation> ImageLoader::makeTransfer(const std::shared_ptr<J
                 self->finish(job, std::move(image), std::nullopt);
             });
         },
-        [self, job](const std::optional<HttpResponse>&, const Error& error) {
+        [weakSelf, weakJob](const std::optional<HttpResponse>&, const Error& error) {
+            auto self = weakSelf.lock();
+            if (!self) return;
             self->transferEnded();
-            self->finish(job, nullptr, error);
+            if (auto job = weakJob.lock()) self->finish(job, nullptr, error);
         });
     return operation;
 }

@@ -1,0 +1,328 @@
+#include "kit/components/ImageLoader.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "kit/base/Date.h"
+#include "kit/net/ScriptedTransport.h"
+#include "kit/storage/AppHome.h"
+#include "kit/testing/Environment.h"
+#include "kit/ui/ImageView.h"
+
+// Counts large allocations while a test asks, to show that a memory-cache hit makes no pixels.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<std::size_t> largeAllocations{0};
+constexpr std::size_t kLargeAllocation = 16 * 1024;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countingAllocations && size >= kLargeAllocation) ++largeAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace kit {
+namespace {
+
+std::string jpegOf(int width, int height) {
+    std::vector<std::uint32_t> pixels(std::size_t(width) * height, 0xff3366ccu);
+    return *Image::fromPixels(width, height, std::move(pixels))->jpegData(0.9f);
+}
+
+struct Result {
+    int calls = 0;
+    std::shared_ptr<const Image> image;
+    std::optional<Error> error;
+};
+
+class ImageLoaderTest : public testing::Environment {
+  protected:
+    ~ImageLoaderTest() override { loader_->cancelAll(); }
+
+    std::shared_ptr<ImageLoader> freshLoader() {
+        return std::make_shared<ImageLoader>(std::make_shared<ImageCache>(), transport_);
+    }
+
+    ImageLoader::Completion record(Result& result) {
+        return [&result](std::shared_ptr<const Image> image, const std::optional<Error>& error) {
+            ++result.calls;
+            result.image = std::move(image);
+            result.error = error;
+        };
+    }
+
+    void answer(const std::string& url, int status = 200, std::optional<std::string> body = std::nullopt) {
+        auto index = transport_->find(url);
+        ASSERT_TRUE(index) << url;
+        transport_->respond(*index, status, {{"Content-Type", "image/jpeg"}}, body.value_or(jpeg_));
+        drain();
+    }
+
+    std::shared_ptr<ScriptedTransport> transport_ = std::make_shared<ScriptedTransport>();
+    std::shared_ptr<ImageLoader> loader_ = freshLoader();
+    std::string jpeg_ = jpegOf(64, 64);
+    std::shared_ptr<const Image> placeholder_ = Image::fromPixels(1, 1, {0xff000000u});
+    std::shared_ptr<ImageView> view_ = std::make_shared<ImageView>();
+    const std::string a_ = "http://img.example.com/a.jpg?r=1";
+    const std::string b_ = "http://img.example.com/b.jpg?r=1";
+};
+
+TEST_F(ImageLoaderTest, PlaceholderShowsAtOnceThenThePicture) {
+    Result result;
+    loader_->setImageWithURL(view_, a_, placeholder_, ImageLoader::kRetryFailed, record(result));
+    EXPECT_EQ(view_->image(), placeholder_);
+    EXPECT_TRUE(loader_->isRunning());
+    drain();
+    EXPECT_EQ(view_->image(), placeholder_);
+    answer(a_);
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_FALSE(result.error);
+    ASSERT_TRUE(view_->image());
+    EXPECT_EQ(view_->image(), result.image);
+    EXPECT_EQ(view_->image()->pixelWidth(), 64);
+    EXPECT_FALSE(loader_->isRunning());
+    EXPECT_EQ(AppHome::readFile(loader_->cache()->diskCachePathForKey(a_)), jpeg_);
+}
+
+TEST_F(ImageLoaderTest, NewCallOnTheSameViewReplacesTheRunningOne) {
+    Result first, second;
+    loader_->setImageWithURL(view_, a_, placeholder_, 0, record(first));
+    drain();
+    loader_->setImageWithURL(view_, b_, nullptr, 0, record(second));
+    EXPECT_EQ(view_->image(), nullptr);
+    EXPECT_EQ(transport_->state(*transport_->find(a_)), ScriptedTransport::State::Cancelled);
+    drain();
+    answer(b_);
+    EXPECT_EQ(first.calls, 0);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(view_->image(), second.image);
+}
+
+TEST_F(ImageLoaderTest, MissingOrUnparseableUrlLeavesThePlaceholderAndCallsNothing) {
+    for (const std::string url : {"", "not a url", "http://img.example.com/a b.jpg"}) {
+        Result result;
+        loader_->setImageWithURL(view_, url, placeholder_, ImageLoader::kRetryFailed, record(result));
+        drain();
+        EXPECT_EQ(view_->image(), placeholder_) << url;
+        EXPECT_EQ(result.calls, 0) << url;
+    }
+    EXPECT_EQ(transport_->count(), 0u);
+}
+
+TEST_F(ImageLoaderTest, FailedAddressFailsAtOnceUnlessRetried) {
+    Result failed, again, retried;
+    loader_->downloadWithURL(a_, 0, nullptr, record(failed));
+    drain();
+    answer(a_, 404, "missing");
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->code, ErrorCode::kBadServerResponse);
+
+    loader_->downloadWithURL(a_, 0, nullptr, record(again));
+    drain();
+    EXPECT_EQ(transport_->count(), 1u);
+    ASSERT_TRUE(again.error);
+    EXPECT_EQ(again.error->code, ErrorCode::kFileDoesNotExist);
+
+    loader_->downloadWithURL(a_, ImageLoader::kRetryFailed, nullptr, record(retried));
+    drain();
+    EXPECT_EQ(transport_->count(), 2u);
+    answer(a_);
+    EXPECT_FALSE(retried.error);
+    EXPECT_TRUE(retried.image);
+}
+
+TEST_F(ImageLoaderTest, BodyThatDoesNotDecodeIsAnError) {
+    Result result;
+    loader_->downloadWithURL(a_, 0, nullptr, record(result));
+    drain();
+    answer(a_, 200, jpeg_.substr(0, jpeg_.size() / 2));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, ErrorCode::kCannotDecodeContent);
+    EXPECT_FALSE(AppHome::exists(loader_->cache()->diskCachePathForKey(a_)));
+}
+
+TEST_F(ImageLoaderTest, CancelAllStopsEveryLoadWithoutCompletions) {
+    Result viewLoad, download;
+    auto other = std::make_shared<ImageView>();
+    loader_->setImageWithURL(view_, a_, placeholder_, 0, record(viewLoad));
+    loader_->downloadWithURL(b_, 0, nullptr, record(download));
+    drain();
+    ASSERT_EQ(transport_->count(), 2u);
+    loader_->cancelAll();
+    EXPECT_FALSE(loader_->isRunning());
+    EXPECT_EQ(transport_->pendingCount(), 0u);
+    drain();
+    EXPECT_EQ(viewLoad.calls + download.calls, 0);
+    EXPECT_EQ(view_->image(), placeholder_);
+
+    // Cancelled addresses are not remembered as failed.
+    loader_->downloadWithURL(a_, 0, nullptr, record(download));
+    drain();
+    answer(a_);
+    EXPECT_EQ(download.calls, 1);
+    EXPECT_FALSE(download.error);
+}
+
+TEST_F(ImageLoaderTest, CallersOfOneUrlShareItsTransferAndProgress) {
+    Result first, second;
+    std::vector<std::int64_t> received;
+    loader_->downloadWithURL(
+        a_, 0, [&](std::int64_t r, std::int64_t) { received.push_back(r); }, record(first));
+    loader_->downloadWithURL(a_, 0, nullptr, record(second));
+    drain();
+    EXPECT_EQ(transport_->count(), 1u);
+    transport_->respond(0, 200, {{"Content-Length", std::to_string(jpeg_.size())}}, jpeg_,
+                        jpeg_.size() / 2 + 1);
+    drain();
+    EXPECT_EQ(received,
+              (std::vector<std::int64_t>{std::int64_t(jpeg_.size() / 2 + 1), std::int64_t(jpeg_.size())}));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(first.image, second.image);
+}
+
+TEST_F(ImageLoaderTest, AtMostSixTransfersAtOnce) {
+    std::vector<Result> results(8);
+    for (int i = 0; i < 8; ++i) {
+        loader_->downloadWithURL("http://img.example.com/" + std::to_string(i) + ".jpg", 0, nullptr,
+                                 record(results[i]));
+    }
+    drain();
+    EXPECT_EQ(transport_->count(), 6u);
+    answer("http://img.example.com/0.jpg");
+    EXPECT_EQ(transport_->count(), 7u);
+    transport_->fail(1, {ErrorCode::kTimedOut, "timed out"});
+    drain();
+    EXPECT_EQ(transport_->count(), 8u);
+}
+
+TEST_F(ImageLoaderTest, DiskCacheAnswersANewLoaderWithoutATransfer) {
+    Result first, second;
+    loader_->downloadWithURL(a_, 0, nullptr, record(first));
+    drain();
+    answer(a_);
+    auto later = freshLoader();
+    later->downloadWithURL(a_, 0, nullptr, record(second));
+    drain();
+    EXPECT_EQ(transport_->count(), 1u);
+    EXPECT_EQ(second.calls, 1);
+    ASSERT_TRUE(second.image);
+    EXPECT_EQ(second.image->pixelHeight(), 64);
+    EXPECT_EQ(later->cache()->imageFromMemoryCacheForKey(a_), second.image);
+}
+
+TEST_F(ImageLoaderTest, MemoryOnlyOptionWritesNoFile) {
+    Result result;
+    loader_->downloadWithURL(a_, ImageLoader::kCacheMemoryOnly, nullptr, record(result));
+    drain();
+    answer(a_);
+    EXPECT_TRUE(result.image);
+    EXPECT_EQ(loader_->cache()->imageFromMemoryCacheForKey(a_), result.image);
+    EXPECT_FALSE(AppHome::exists(loader_->cache()->diskCachePathForKey(a_)));
+}
+
+TEST_F(ImageLoaderTest, TruncatedCacheFileCountsAsMissingAndIsFetchedAgain) {
+    auto path = loader_->cache()->diskCachePathForKey(a_);
+    AppHome::makeDirectories(path.parent_path());
+    AppHome::writeAtomically(path, jpeg_.substr(0, jpeg_.size() - 40));
+    Result result;
+    loader_->downloadWithURL(a_, 0, nullptr, record(result));
+    drain();
+    ASSERT_EQ(transport_->count(), 1u);
+    answer(a_);
+    EXPECT_TRUE(result.image);
+    EXPECT_EQ(AppHome::readFile(path), jpeg_);
+}
+
+TEST_F(ImageLoaderTest, DiskSizeCleaningAndClearing) {
+    auto cache = loader_->cache();
+    EXPECT_EQ(cache->diskSize(), 0u);
+    for (const auto& url : {a_, b_}) {
+        loader_->downloadWithURL(url, 0, nullptr, nullptr);
+        drain();
+        answer(url);
+    }
+    EXPECT_EQ(cache->diskSize(), 2 * jpeg_.size());
+    EXPECT_EQ(cache->memoryCost(), 2u * 64 * 64 * 4);
+
+    auto age = [&](const std::string& key, double days) {
+        auto when = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(Date::now() - days * 24 * 3600)));
+        std::filesystem::last_write_time(cache->diskCachePathForKey(key),
+                                         std::chrono::file_clock::from_sys(when));
+    };
+    age(a_, 8);
+    age(b_, 6);
+    int ended = 0;
+    cache->cleanDisk([&] { ++ended; });
+    EXPECT_EQ(ended, 0);
+    drain();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(AppHome::exists(cache->diskCachePathForKey(a_)));
+    EXPECT_TRUE(AppHome::exists(cache->diskCachePathForKey(b_)));
+
+    cache->clearDisk([&] { ++ended; });
+    cache->clearMemory();
+    drain();
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(cache->diskSize(), 0u);
+    EXPECT_EQ(cache->memoryCost(), 0u);
+    EXPECT_FALSE(cache->imageFromMemoryCacheForKey(b_));
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsedBeyondItsBytes) {
+    ImageCache cache(3 * 64 * 64 * 4);
+    auto image = ImageCache::decode(jpeg_, "k");
+    for (const char* key : {"1", "2", "3"}) cache.storeImageInMemory(key, image);
+    cache.imageFromMemoryCacheForKey("1");
+    cache.storeImageInMemory("4", image);
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("1"));
+    EXPECT_FALSE(cache.imageFromMemoryCacheForKey("2"));
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("4"));
+    EXPECT_EQ(cache.memoryCost(), 3u * 64 * 64 * 4);
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheHitAllocatesNoPixels) {
+    Result first;
+    loader_->downloadWithURL(a_, 0, nullptr, record(first));
+    drain();
+    answer(a_);
+    ASSERT_TRUE(first.image);
+
+    Result download, shown;
+    largeAllocations = 0;
+    countingAllocations = true;
+    loader_->downloadWithURL(a_, 0, nullptr, record(download));
+    loader_->setImageWithURL(view_, a_, placeholder_, 0, record(shown));
+    drain();
+    countingAllocations = false;
+    EXPECT_EQ(largeAllocations, 0u);
+    EXPECT_EQ(download.image, first.image);
+    EXPECT_EQ(shown.image, first.image);
+    EXPECT_EQ(view_->image(), first.image);
+    EXPECT_EQ(transport_->count(), 1u);
+}
+
+TEST_F(ImageLoaderTest, ViewThatWentAwayGetsNothing) {
+    Result result;
+    loader_->setImageWithURL(view_, a_, placeholder_, 0, record(result));
+    drain();
+    std::weak_ptr<ImageView> watch = view_;
+    view_.reset();
+    EXPECT_TRUE(watch.expired());
+    answer(a_);
+    EXPECT_EQ(result.calls, 0);
+}
+
+}  // namespace
+}  // namespace kit
