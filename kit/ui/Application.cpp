@@ -43,7 +43,8 @@ bool isWebScheme(const std::string& scheme) {
 }
 
 bool isInstalledScheme(const std::string& scheme) {
-    for (const auto& installed : Settings::current().installedSchemes()) {
+    const Settings settings = Settings::current();
+    for (const auto& installed : settings.installedSchemes()) {
         std::string lower;
         for (char c : installed) lower += char(std::tolower(static_cast<unsigned char>(c)));
         if (lower == scheme) return true;
