@@ -3,6 +3,7 @@
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
+#include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
@@ -14,6 +15,8 @@
 #include "kit/storage/Bundle.h"
 #include "kit/storage/KeyedArchive.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
 
 #include <array>
 #include <cmath>
@@ -183,6 +186,35 @@ std::optional<std::string> safeExtension(std::string_view pic) {
 bool isSafeStoredName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos &&
            name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        auto end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// Versions compare part by part as numbers, a missing part counting as 0, so "1.3" is newer than
+// "1.2.10". Negative: a older than b.
+int compareVersions(std::string_view a, std::string_view b) {
+    auto left = split(a, '.'), right = split(b, '.');
+    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        int x = i < left.size() ? kit::intOfText(left[i]) : 0;
+        int y = i < right.size() ? kit::intOfText(right[i]) : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The version as the notice shows it: at most its first three parts.
+std::string shownVersion(std::string_view version) {
+    auto parts = split(version, '.');
+    if (parts.size() <= 3) return std::string(version);
+    return kit::format("%@.%@.%@", parts[0], parts[1], parts[2]);
 }
 
 std::string lowerHex(std::string_view bytes) {
@@ -629,6 +661,29 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
             defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
         });
     operation->start();
+}
+
+void WallpaperModel::wallpaperCheckVersion() {
+    auto self = shared_from_this();
+    startJson(
+        contentAddress("ini/version.php?") + gethrvShort(), kShortTimeout,
+        [self](const std::optional<kit::Value>& answer) {
+            if (!answer || !answer->is_object()) return;
+            auto local = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
+            auto remote = kit::text(*answer, "version").value_or("");
+            if (auto url = kit::text(*answer, "url")) self->appurl_ = *url;
+            if (compareVersions(remote, local) <= 0 || self->appurl_.empty()) return;
+            auto alert = kit::make<kit::AlertView>(
+                "", "发现新的版本" + kit::format("(%@),是否进行更新?", shownVersion(remote)), self, "取消",
+                std::vector<std::string>{"更新"});
+            alert->setTag(0);
+            alert->show();
+        },
+        [](int) {});
+}
+
+void WallpaperModel::clickedButtonAtIndex(kit::AlertView& alertView, int buttonIndex) {
+    if (alertView.tag() == 0 && buttonIndex == 1) kit::Application::shared().openURL(appurl_);
 }
 
 void WallpaperModel::saveToken(std::string_view deviceToken) {

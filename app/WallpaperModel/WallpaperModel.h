@@ -2,6 +2,7 @@
 
 #include "WallpaperModel/WallpaperModelDelegrate.h"
 #include "kit/base/Value.h"
+#include "kit/ui/AlertViewDelegate.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace talvex {
 // caches and the update times, builds the client query tail and answers through its delegate on the
 // main thread. Each owner makes its own (kit::make); what models share lives in the user defaults,
 // the Documents folder and the picture-detail cache.
-class WallpaperModel : public std::enable_shared_from_this<WallpaperModel> {
+class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, public kit::AlertViewDelegate {
   public:
     void init();
 
@@ -67,6 +68,9 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel> {
     static void forgetPhotoDetaiInfoForTesting();
 
     void wallpaperDownloadWelcomePicture();
+    // Offers the newest version when the server names one; "更新" opens its address.
+    void wallpaperCheckVersion();
+    void clickedButtonAtIndex(kit::AlertView& alertView, int buttonIndex) override;
     void saveToken(std::string_view deviceToken);
 
   private:
@@ -94,6 +98,7 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel> {
     std::mutex keptMutex_;
     std::weak_ptr<kit::Operation> nextPageOperation_;
     std::weak_ptr<kit::Operation> pagedataOperation_;
+    std::string appurl_;
     mutable std::mutex mutex_;
     std::weak_ptr<WallpaperModelDelegrate> delegrate_;
 };

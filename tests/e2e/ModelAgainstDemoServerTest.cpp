@@ -1,0 +1,135 @@
+#include "DemoServer.h"
+#include "DemoSettings.h"
+#include "HTTPService/PingbackService.h"
+#include "WallpaperModel/WallpaperModel.h"
+
+#include "kit/base/Make.h"
+#include "kit/net/Transport.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/Bundle.h"
+#include "kit/testing/Environment.h"
+
+#include <gtest/gtest.h>
+
+namespace talvex::test {
+namespace {
+
+// Records what the model answers, one line per callback.
+class Recorder : public WallpaperModelDelegrate {
+  public:
+    std::vector<std::string> events;
+    kit::Value answer;
+    std::string text;
+
+    void WallpaperModelUpdateWallpaperNeeded(const std::string& time) override {
+        events.push_back("Needed " + time);
+    }
+    void WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>&) override {
+        events.push_back("Noneed");
+    }
+    void WallpaperModelUpdateWallpaperListError() override { events.push_back("UpdateListError"); }
+    void WallpaperModelUpdateWallpaperListComplete(const kit::Value& a, const std::string&) override {
+        answer = a;
+        events.push_back("Page");
+    }
+    void WallpaperModelGetCatalogListComplete(const kit::Value& array,
+                                              const std::string& defaultId) override {
+        answer = array;
+        events.push_back("Catalog " + defaultId);
+    }
+    void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& a) override {
+        answer = a;
+        events.push_back("Words");
+    }
+    void WallpaperModelGetSearchRecommondWordError() override { events.push_back("WordsError"); }
+    void WallpaperModelGetSearchWordComplete(const kit::Value& a) override {
+        answer = a;
+        events.push_back("Search");
+    }
+    void WallpaperModelGetSearchWordError() override { events.push_back("SearchError"); }
+    void wallpaperModelGetPicInforComplete(const std::string& content) override {
+        text = content;
+        events.push_back("Info");
+    }
+    void wallpaperModelGetPicInforError() override { events.push_back("InfoError"); }
+};
+
+class ModelAgainstDemoServerTest : public kit::testing::Environment {
+  protected:
+    ModelAgainstDemoServerTest() {
+        useRealTime();
+        demo::DemoServer::Options options;
+        options.dataDir = home() / "demo-data";
+        options.logFile = home() / "ping.log";
+        server = std::make_unique<demo::DemoServer>(options);
+        std::string error;
+        started = server->start(0, &error);
+        EXPECT_TRUE(started) << error;
+        kit::Settings::setCurrent(demo::demoSettings(server->port()));
+        kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
+        kit::Transport::setShared(nullptr);  // the real network
+        WallpaperModel::forgetPhotoDetaiInfoForTesting();
+        model = kit::make<WallpaperModel>();
+        model->setDelegrate(recorder);
+    }
+    ~ModelAgainstDemoServerTest() override {
+        server->stop();
+        kit::Settings::setCurrent(kit::Settings());
+        WallpaperModel::forgetPhotoDetaiInfoForTesting();
+    }
+
+    // Waits for the next callback; its line.
+    std::string next() {
+        auto count = recorder->events.size();
+        if (!runUntil([&] { return recorder->events.size() > count; }, 15)) return "<none>";
+        return recorder->events.back();
+    }
+
+    std::unique_ptr<demo::DemoServer> server;
+    bool started = false;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<WallpaperModel> model;
+};
+
+TEST_F(ModelAgainstDemoServerTest, BrowsesSearchesAndReports) {
+    ASSERT_TRUE(started);
+
+    model->wallpaperCatalogListData();
+    EXPECT_EQ(next(), "Catalog 200");
+    ASSERT_TRUE(recorder->answer.is_array());
+    EXPECT_GE(recorder->answer.size(), 2u);
+    EXPECT_TRUE(kit::AppHome::exists(kit::AppHome::documents() / "Catalog.dat"));
+
+    model->wallpaperDataCheckUpdateTimeByCate("1", true);
+    EXPECT_TRUE(next().starts_with("Needed "));
+    EXPECT_EQ(next(), "Page");
+    const auto& items = kit::get(recorder->answer, "wallpaper");
+    ASSERT_TRUE(items.is_array());
+    ASSERT_FALSE(items.empty());
+    auto pictureId = kit::text(kit::get(items, 0), "aa");
+    ASSERT_TRUE(pictureId);
+    EXPECT_FALSE(model->getPicUpdateTimeByCateID("1").empty());
+
+    model->wallpaperSearchWord("风景");
+    EXPECT_EQ(next(), "Search");
+    EXPECT_TRUE(kit::get(recorder->answer, "wallpaper").is_array());
+    EXPECT_FALSE(kit::get(recorder->answer, "wallpaper").empty());
+
+    model->wallpaperSearchRecommmondWordListData();
+    EXPECT_EQ(next(), "Words");
+    EXPECT_TRUE(kit::get(kit::get(recorder->answer, "recommend"), "recommend").is_array());
+
+    model->wallpaperGetPicInfo(*pictureId, "", "");
+    EXPECT_EQ(next(), "Info");
+    EXPECT_FALSE(recorder->text.empty());
+
+    PingbackService::sharedPingbackService()->doPingback_cate("1");
+    auto logged = [&] {
+        auto log = kit::AppHome::readFile(home() / "ping.log");
+        return log && log->find("cate.gif") != std::string::npos;
+    };
+    EXPECT_TRUE(runUntil(logged, 15));
+}
+
+}  // namespace
+}  // namespace talvex::test
