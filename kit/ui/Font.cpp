@@ -14,7 +14,10 @@ struct Face {
     bool italic;
 };
 
+// Arial and Helvetica are drawn with Liberation Sans, the system font with WenQuanYi Micro Hei, which
+// also carries the Chinese texts (the program's pinned font configuration holds both).
 constexpr const char* kFamily = "Liberation Sans";
+constexpr const char* kSystemFamily = "WenQuanYi Micro Hei";
 
 constexpr Face kFaces[] = {
     {"Helvetica", false, false},
@@ -55,11 +58,11 @@ Font::Font(Private, std::string name, std::string family, float size, bool bold,
     : name_(std::move(name)), family_(std::move(family)), size_(size), bold_(bold), italic_(italic) {}
 
 std::shared_ptr<const Font> Font::systemFontOfSize(float size) {
-    return std::make_shared<const Font>(Private(), "Helvetica", kFamily, size, false, false);
+    return std::make_shared<const Font>(Private(), "Helvetica", kSystemFamily, size, false, false);
 }
 
 std::shared_ptr<const Font> Font::boldSystemFontOfSize(float size) {
-    return std::make_shared<const Font>(Private(), "Helvetica-Bold", kFamily, size, true, false);
+    return std::make_shared<const Font>(Private(), "Helvetica-Bold", kSystemFamily, size, true, false);
 }
 
 std::shared_ptr<const Font> Font::fontWithName(const std::string& name, float size) {

@@ -10,8 +10,8 @@ namespace kit {
 
 // A face at a size. Only the faces the phone had exist: the system font and its bold, "Arial",
 // "Helvetica", "Helvetica Neue" and their bold and italic variants, each drawn with an installed
-// family. A face by a name the phone did not have is no font (fontWithName gives null), so a label
-// asked to use it keeps its default font.
+// family (familyName). A face by a name the phone did not have is no font (fontWithName gives null), so a
+// label asked to use it keeps its default font.
 class Font {
     struct Private {
         explicit Private() = default;

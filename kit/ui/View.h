@@ -51,12 +51,13 @@ class View : public Responder {
     ~View() override;
 
     // Geometry (model values: what was last set, also while an animation shows it moving).
+    // Subclasses that watch their geometry override the setters and call these.
     Rect frame() const { return {origin_, bounds_.size}; }
-    void setFrame(Rect frame);
+    virtual void setFrame(Rect frame);
     Rect bounds() const { return bounds_; }
-    void setBounds(Rect bounds);
+    virtual void setBounds(Rect bounds);
     Point center() const { return {origin_.x + bounds_.size.width / 2, origin_.y + bounds_.size.height / 2}; }
-    void setCenter(Point center);
+    virtual void setCenter(Point center);
 
     // What is on screen now: the model values, or where a running animation has brought them.
     Rect presentationFrame() const;
