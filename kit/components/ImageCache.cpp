@@ -89,9 +89,33 @@ std::shared_ptr<const Image> ImageCache::decode(std::string_view bytes, const st
     return Image::fromBytes(bytes, 1, key);
 }
 
+void ImageCache::enqueue(std::function<void()> task) {
+    {
+        std::lock_guard lock(workMutex_);
+        work_.push_back(std::move(task));
+        if (draining_) return;
+        draining_ = true;
+    }
+    queue_->async([self = shared_from_this()] {
+        while (true) {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(self->workMutex_);
+                if (self->work_.empty()) {
+                    self->draining_ = false;
+                    return;
+                }
+                next = std::move(self->work_.front());
+                self->work_.pop_front();
+            }
+            next();
+        }
+    });
+}
+
 void ImageCache::queryDiskCacheForKey(const std::string& key,
                                       std::function<void(std::shared_ptr<const Image>)> done) {
-    queue_->async([self = shared_from_this(), key, done = std::move(done)] {
+    enqueue([self = shared_from_this(), key, done = std::move(done)] {
         auto path = self->diskCachePathForKey(key);
         auto bytes = AppHome::readFile(path);
         std::shared_ptr<const Image> image = bytes ? decode(*bytes, key) : nullptr;
@@ -102,21 +126,21 @@ void ImageCache::queryDiskCacheForKey(const std::string& key,
 }
 
 void ImageCache::storeData(const std::string& key, std::string bytes) {
-    queue_->async([self = shared_from_this(), key, bytes = std::move(bytes)] {
+    enqueue([self = shared_from_this(), key, bytes = std::move(bytes)] {
         AppHome::makeDirectories(self->diskCacheFolder());
         AppHome::writeAtomically(self->diskCachePathForKey(key), bytes);
     });
 }
 
 void ImageCache::clearDisk(std::function<void()> done) {
-    queue_->async([self = shared_from_this(), done = std::move(done)] {
+    enqueue([self = shared_from_this(), done = std::move(done)] {
         AppHome::removeAll(self->diskCacheFolder());
         if (done) RunLoop::main().post(done);
     });
 }
 
 void ImageCache::cleanDisk(std::function<void()> done) {
-    queue_->async([self = shared_from_this(), done = std::move(done)] {
+    enqueue([self = shared_from_this(), done = std::move(done)] {
         namespace fs = std::filesystem;
         double oldest = Date::now() - kMaxAge;
         std::error_code ec;

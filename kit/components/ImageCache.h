@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -65,7 +66,13 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
     std::list<Entry> recent_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::size_t cost_ = 0;
+    // Disk work, run in order by one job of the queue at a time: a burst of look-ups wakes one
+    // thread, not one per picture.
+    void enqueue(std::function<void()> task);
     std::shared_ptr<DispatchQueue> queue_;
+    std::mutex workMutex_;
+    std::deque<std::function<void()>> work_;
+    bool draining_ = false;
 };
 
 }  // namespace kit

@@ -113,14 +113,27 @@ std::uint64_t ImageLoader::load(const std::string& url, Options options, Progres
 
 void ImageLoader::deliver(std::uint64_t id, const Completion& completion, std::shared_ptr<const Image> image,
                           std::optional<Error> error) {
-    RunLoop::main().post(
-        [self = shared_from_this(), id, completion, image = std::move(image), error = std::move(error)] {
-            {
-                std::lock_guard lock(self->mutex_);
-                if (!self->live_.erase(id)) return;  // cancelled meanwhile
-            }
-            if (completion) completion(image, error);
-        });
+    auto call = [self = shared_from_this(), id, completion, image = std::move(image),
+                 error = std::move(error)] {
+        {
+            std::lock_guard lock(self->mutex_);
+            if (!self->live_.erase(id)) return;  // cancelled meanwhile
+        }
+        if (completion) completion(image, error);
+    };
+    {
+        std::lock_guard lock(mutex_);
+        deliveries_.push_back(std::move(call));
+        if (deliveries_.size() > 1) return;  // a turn is already on its way
+    }
+    RunLoop::main().post([self = shared_from_this()] {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard lock(self->mutex_);
+            calls.swap(self->deliveries_);
+        }
+        for (const auto& call : calls) call();
+    });
 }
 
 bool ImageLoader::isCurrent(const std::shared_ptr<Job>& job) {

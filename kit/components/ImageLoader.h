@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/components/ImageCache.h"
 #include "kit/graphics/Image.h"
@@ -100,6 +101,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
     std::set<std::string> failed_;
     std::set<std::uint64_t> live_;
     std::uint64_t nextId_ = 1;
+    // Completions waiting for the main loop, handed over in one turn.
+    std::vector<std::function<void()>> deliveries_;
     // Main thread only.
     std::unordered_map<const ImageView*, ViewLoad> views_;
 };

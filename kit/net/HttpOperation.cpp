@@ -217,14 +217,20 @@ bool HttpOperation::end(std::optional<HttpResponse> response, std::optional<Erro
         response_ = response;
         task_.reset();
     }
-    auto self = shared_from_this();
-    Dispatch::global().async([self, response = std::move(response), error = std::move(error)] {
+    auto conclude = [self = shared_from_this(), response = std::move(response), error = std::move(error)] {
         auto deliver = self->conclude(response, error);
         RunLoop::main().post([self, deliver = std::move(deliver)] {
             if (deliver) deliver();
             self->finish();
         });
-    });
+    };
+    // Off the main thread: where the transfer ended (a hop to another thread would delay every answer),
+    // or on a worker when it ends on the main thread (cancelled, or a redirect refused there).
+    if (RunLoop::main().isMainThread()) {
+        Dispatch::global().async(std::move(conclude));
+    } else {
+        conclude();
+    }
     return true;
 }
 

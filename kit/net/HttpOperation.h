@@ -51,9 +51,9 @@ class HttpOperation : public Operation, public std::enable_shared_from_this<Http
     // appendBody: the next piece of its body. An error stops the transfer and fails the operation.
     virtual std::optional<Error> beginBody(const HttpResponse& response);
     virtual std::optional<Error> appendBody(std::string_view bytes);
-    // Off the main thread, once: the transfer has ended (response set when an answer came, error
-    // none when it came whole), or never happened (cancelled, bad address). Returns what to run on the
-    // main loop: the handlers.
+    // Off the main thread (on the transport's thread or a worker), once: the transfer has ended (response set
+    // when an answer came, error none when it came whole), or never happened (cancelled, bad address).
+    // Returns what to run on the main loop: the handlers.
     virtual std::function<void()> conclude(const std::optional<HttpResponse>& response,
                                            const std::optional<Error>& error);
     // The body read so far by the default appendBody.

@@ -1,0 +1,149 @@
+// A JSON operation of a 100 KB answer on loopback: the time from the answer's last byte (the
+// transport reporting the transfer complete) to the success handler on the main loop, against
+// parsing the same bytes alone. The difference is what the client adds.
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kit/net/CurlTransport.h"
+#include "kit/net/JsonOperation.h"
+#include "kit/runtime/RunLoop.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string answerBody() {
+    kit::Value list = kit::Value::array();
+    for (int i = 0; list.dump().size() < 100 * 1024; ++i) {
+        list.push_back({{"aa", std::to_string(100000 + i)},
+                        {"ae", "/thumb/" + std::to_string(i) + ".jpg"},
+                        {"d", "1393675200"}});
+    }
+    return kit::Value{{"list_type", "0"}, {"wallpaper", list}, {"end", "0"}}.dump();
+}
+
+// A loopback server that gives the same answer to every request on a kept-alive connection.
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(std::string body) : body_(std::move(body)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(fd_, 16);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/wallpapers.php?p=1"; }
+
+  private:
+    void serve() {
+        std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body_.size()) + "\r\n\r\n" + body_;
+        while (true) {
+            int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) return;
+            std::thread([client, answer] {
+                std::string request;
+                char buffer[4096];
+                while (true) {
+                    ssize_t n = ::read(client, buffer, sizeof(buffer));
+                    if (n <= 0) break;
+                    request.append(buffer, std::size_t(n));
+                    for (auto end = request.find("\r\n\r\n"); end != std::string::npos;
+                         end = request.find("\r\n\r\n")) {
+                        request.erase(0, end + 4);
+                        for (std::size_t sent = 0; sent < answer.size();) {
+                            ssize_t w = ::write(client, answer.data() + sent, answer.size() - sent);
+                            if (w <= 0) break;
+                            sent += std::size_t(w);
+                        }
+                    }
+                }
+                ::close(client);
+            }).detach();
+        }
+    }
+
+    std::string body_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Notes when the wrapped transport reports a transfer complete: the answer's last byte is in.
+class TimingTransport : public kit::Transport {
+  public:
+    std::shared_ptr<kit::TransportTask> start(kit::TransportRequest request,
+                                              kit::TransportHandlers handlers) override {
+        auto complete = std::move(handlers.complete);
+        handlers.complete = [this, complete](std::optional<kit::Error> error) {
+            lastByte = SteadyClock::now();
+            complete(std::move(error));
+        };
+        return inner_->start(std::move(request), std::move(handlers));
+    }
+    std::atomic<SteadyClock::time_point> lastByte;
+
+  private:
+    std::shared_ptr<kit::Transport> inner_ = std::make_shared<kit::CurlTransport>();
+};
+
+void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
+    kit::RunLoop::main().adoptCurrentThread();
+    std::string body = answerBody();
+    LoopbackServer server(body);
+    auto transport = std::make_shared<TimingTransport>();
+    double overhead = 0;
+    for (auto _ : state) {
+        bool done = false;
+        SteadyClock::time_point handled;
+        auto operation = std::make_shared<kit::JsonOperation>(
+            kit::HttpRequest(server.url()),
+            [&](const kit::HttpResponse&, const std::optional<kit::Value>& json) {
+                handled = SteadyClock::now();
+                done = json.has_value();
+            },
+            [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
+                const std::optional<kit::Value>&) {
+                state.SkipWithError(error.description.c_str());
+                done = true;
+            },
+            transport);
+        operation->start();
+        while (!done) {
+            if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
+        }
+        double delivery = std::chrono::duration<double>(handled - transport->lastByte.load()).count();
+        state.SetIterationTime(delivery);
+        // Paired with parsing the same bytes right away, so that the machine's load cancels out.
+        auto parseStart = SteadyClock::now();
+        benchmark::DoNotOptimize(kit::parseJson(body));
+        overhead += delivery - std::chrono::duration<double>(SteadyClock::now() - parseStart).count();
+    }
+    state.counters["overhead_us"] = benchmark::Counter(overhead * 1e6 / double(state.iterations()));
+}
+BENCHMARK(BM_JsonOperationLastByteToHandler)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ParseAlone(benchmark::State& state) {
+    std::string body = answerBody();
+    for (auto _ : state) benchmark::DoNotOptimize(kit::parseJson(body));
+}
+BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
