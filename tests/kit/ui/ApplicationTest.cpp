@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,33 @@ TEST_F(ApplicationTest, OnlyCheckedWebAddressesAndInstalledApplicationsOpen) {
     // Every request is recorded; under test nothing is handed to the desktop.
     ASSERT_EQ(app.openedURLs().size(), std::size(cases));
     EXPECT_EQ(app.openedURLs().front(), cases[0].url);
+}
+
+TEST_F(ApplicationTest, AWebAddressReachesTheDesktopOpenerAsOneArgumentWithoutAShell) {
+    // A stand-in opener on PATH that writes each argument it gets on a line of its own.
+    auto bin = home() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" "
+                  "\"$0.args\"\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    app.setPerformsURLOpening(true);
+    const std::string url = "http://127.0.0.1:8765/a;b?q=$(touch%20x)&r='1'";
+    EXPECT_FALSE(app.openURL("http://127.0.0.1/a b;touch x"));
+    EXPECT_TRUE(app.openURL(url));
+    auto args = bin / "xdg-open.args";
+    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(args); }, 10));
+    setenv("PATH", oldPath.c_str(), 1);
+
+    std::ifstream in(args);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), url + "\n");
 }
 
 TEST_F(ApplicationTest, TheLifeCycleMovesThroughItsStates) {
