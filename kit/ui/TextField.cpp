@@ -1,0 +1,97 @@
+#include "kit/ui/TextField.h"
+
+#include "kit/ui/Font.h"
+#include "kit/ui/TextFieldDelegate.h"
+#include "kit/ui/Touch.h"
+
+namespace kit {
+namespace {
+
+constexpr float kDefaultFontSize = 17;
+
+}  // namespace
+
+TextField::TextField() : font_(Font::systemFontOfSize(kDefaultFontSize)) {}
+
+TextField::TextField(Rect frame) : View(frame), font_(Font::systemFontOfSize(kDefaultFontSize)) {}
+
+void TextField::setFont(std::shared_ptr<const Font> font) {
+    font_ = font ? std::move(font) : Font::systemFontOfSize(kDefaultFontSize);
+}
+
+bool TextField::isClearButtonVisible() const {
+    if (text_.empty()) return false;
+    switch (clearButtonMode_) {
+        case TextFieldViewMode::Never:
+            return false;
+        case TextFieldViewMode::WhileEditing:
+            return isEditing();
+        case TextFieldViewMode::UnlessEditing:
+            return !isEditing();
+        case TextFieldViewMode::Always:
+            return true;
+    }
+    return false;
+}
+
+Rect TextField::clearButtonRect() const {
+    Rect b = bounds();
+    return {b.maxX() - ClearButtonWidth, b.minY(), ClearButtonWidth, b.height()};
+}
+
+// Touches end here: a field does not pass them on.
+
+void TextField::touchesBegan(const Touches&) {}
+
+void TextField::touchesMoved(const Touches&) {}
+
+void TextField::touchesEnded(const Touches& touches) {
+    if (touches.size() != 1) return;
+    Point point = touches.front()->locationInView(this);
+    if (!bounds().contains(point)) return;
+    auto keep = shared_from_this();
+    if (isClearButtonVisible() && clearButtonRect().contains(point)) {
+        clear();
+        return;
+    }
+    becomeFirstResponder();
+}
+
+void TextField::touchesCancelled(const Touches&) {}
+
+void TextField::clear() {
+    auto d = delegate();
+    if (d && d->textFieldShouldClear(*this) == false) return;
+    text_.clear();
+}
+
+void TextField::willMoveToSuperview(View* newSuperview) {
+    if (!newSuperview) resignFirstResponder();
+    View::willMoveToSuperview(newSuperview);
+}
+
+// Editing.
+
+void TextField::didBeginEditing() {
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+}
+
+void TextField::didEndEditing() {
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+}
+
+void TextField::insertText(const std::string& text) {
+    // One line: line breaks do not enter the field.
+    for (char c : text)
+        if (c != '\n' && c != '\r') text_.push_back(c);
+}
+
+void TextField::deleteBackward() {
+    text_.erase(lastCharacterStart(text_));
+}
+
+void TextField::insertReturn() {
+    if (auto d = delegate()) d->textFieldShouldReturn(*this);
+}
+
+}  // namespace kit

@@ -1,0 +1,50 @@
+#include "kit/ui/TextInput.h"
+
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+bool TextInput::canBecomeFirstResponder() const {
+    const View& view = inputView();
+    return view.window() && !view.isHidden() && view.isUserInteractionEnabled();
+}
+
+bool TextInput::isFirstResponder() const {
+    Keyboard& keyboard = Keyboard::shared();
+    return keyboard.focusedInput() == this;
+}
+
+bool TextInput::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    auto keep = inputView().shared_from_this();
+    Keyboard& keyboard = Keyboard::shared();
+    if (TextInput* current = keyboard.focusedInput()) {
+        auto keepCurrent = current->inputView().shared_from_this();
+        current->resignFirstResponder();
+    }
+    keyboard.focused_ = std::static_pointer_cast<View>(keep);
+    keyboard.input_ = this;
+    didBeginEditing();
+    return true;
+}
+
+bool TextInput::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    Keyboard& keyboard = Keyboard::shared();
+    keyboard.focused_.reset();
+    keyboard.input_ = nullptr;
+    didEndEditing();
+    return true;
+}
+
+std::size_t TextInput::lastCharacterStart(const std::string& text) {
+    std::size_t start = text.size();
+    // Back over continuation bytes to the lead byte of the last character.
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    return start > 0 ? start - 1 : 0;
+}
+
+}  // namespace kit

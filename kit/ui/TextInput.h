@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kit {
+
+class View;
+
+// The label of the keyboard's return key while an input has it.
+enum class ReturnKeyType { Default, Search };
+
+// A stretch of text in UTF-16 code units, as edits are counted.
+struct TextRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+// A view that takes typing while it is the first responder (text fields, text views). One input at a
+// time has the keyboard (Keyboard): becoming first responder takes it from the input that has it,
+// which ends its editing first.
+class TextInput {
+  public:
+    virtual ~TextInput() = default;
+
+    // False when the input cannot edit now: not in a window, hidden, not taking touches, or refusing.
+    bool becomeFirstResponder();
+    // Gives the keyboard up, ending the editing; true also when the input did not have it.
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+
+  protected:
+    // The view that is this input.
+    virtual View& inputView() = 0;
+    const View& inputView() const { return const_cast<TextInput*>(this)->inputView(); }
+    virtual bool canBecomeFirstResponder() const;
+    virtual void didBeginEditing() {}
+    virtual void didEndEditing() {}
+
+    // Typing while the input has the keyboard, at the end of the text.
+    virtual void insertText(const std::string& text) = 0;
+    virtual void deleteBackward() = 0;
+    virtual void insertReturn() = 0;
+
+    // Where in text (UTF-8) the last character starts; 0 for empty text.
+    static std::size_t lastCharacterStart(const std::string& text);
+
+  private:
+    friend class Keyboard;
+    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+};
+
+}  // namespace kit
