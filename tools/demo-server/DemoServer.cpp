@@ -215,6 +215,9 @@ bool DemoServer::start(int port, std::string* error) {
         stopping_ = false;
     }
     thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    // httplib ignores a stop() that comes before its loop runs; wait for the loop (bounded).
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -260,11 +263,23 @@ void DemoServer::handle(const httplib::Request& request, httplib::Response& resp
     const std::string query = rawQuery(request.target);
     std::optional<Fault> fault;
     if (!request.path.starts_with("/_admin/")) fault = faults_.find(request.path);
+    if (fault && (fault->kind == Fault::Kind::Timeout || fault->kind == Fault::Kind::Reset)) {
+        // No answer will come: the request is logged as it arrives.
+        response.status = 0;
+        logAccess(request, response, query, time, fault);
+        if (fault->kind == Fault::Kind::Timeout) waitFor(kTimeoutHold);
+        abandon(request, response);
+        return;
+    }
     if (!fault || !applyFault(*fault, request, response)) {
         answer(request, response, query);
         if (fault) spoil(*fault, response);
     }
     logAccess(request, response, query, time, fault);
+}
+
+void DemoServer::abandon(const httplib::Request& request, httplib::Response& response) {
+    if (!resetConnection(request)) page(response, 500, "500", "<p>连接重置失败</p>");
 }
 
 bool DemoServer::applyFault(const Fault& fault, const httplib::Request& request,
@@ -274,17 +289,13 @@ bool DemoServer::applyFault(const Fault& fault, const httplib::Request& request,
     switch (fault.kind) {
         case K::Delay:
             if (waitFor(fault.delay)) return false;
-            [[fallthrough]];  // stopping: give up as a dead server would
-        case K::Timeout:
-            if (fault.kind == K::Timeout) waitFor(kTimeoutHold);
-            [[fallthrough]];
-        case K::Reset:
-            if (resetConnection(request)) {
-                response.status = 0;  // nothing reaches the client; the log says so
-            } else {
-                page(response, 500, "500", "<p>连接重置失败</p>");
-            }
+            // Stopping: give up as a dead server would.
+            response.status = 0;
+            abandon(request, response);
             return true;
+        case K::Timeout:
+        case K::Reset:
+            return false;  // handled before any answer
         case K::Status:
             page(response, fault.status, std::to_string(fault.status), "<p>服务器错误</p>");
             return true;
@@ -308,7 +319,6 @@ bool DemoServer::applyFault(const Fault& fault, const httplib::Request& request,
             return true;
         case K::Huge:
             servePicture(response, "huge.png", [] { return drawHugePicture(); });
-            response.set_header("Content-Type", "image/png");
             return true;
         case K::Truncate:
         case K::WrongTypes:

@@ -64,6 +64,8 @@ class DemoServer {
     // Answers in place of the normal answer; false when the normal answer is still to be given.
     bool applyFault(const Fault& fault, const httplib::Request& request, httplib::Response& response);
     void spoil(const Fault& fault, httplib::Response& response);
+    // Resets the connection, so the client gets no answer at all.
+    void abandon(const httplib::Request& request, httplib::Response& response);
     void answer(const httplib::Request& request, httplib::Response& response, const std::string& query);
     bool answerContent(const std::string& path, const std::string& query, httplib::Response& response);
     bool answerPicture(const std::string& path, const std::string& query, httplib::Response& response);
