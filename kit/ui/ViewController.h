@@ -14,7 +14,7 @@ class NavigationItem;
 class View;
 
 enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
-enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
+enum class ModalTransitionStyle { CoverVertical };
 enum class ModalPresentationStyle { FullScreen };
 
 // A screen: a controller of one view tree. Its view is made on first use (loadView, then viewDidLoad),
