@@ -1,0 +1,46 @@
+#include "kit/components/WebViewText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kit {
+namespace {
+
+TEST(WebViewTextTest, PagesReadAsPlainText) {
+    struct Case {
+        std::string html;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"<html><head><title>T</title><style>p{color:red}</style></head><body><p>Hello "
+         "<b>world</b></p></body>"
+         "</html>",
+         "Hello world"},
+        {"<h1>授权失败</h1><p>error: redirect_uri_mismatch</p><div>code<br>21322</div>",
+         "授权失败\nerror: redirect_uri_mismatch\ncode\n21322"},
+        {"  a \n\t b  <p>  </p>  <p>c</p>", "a b\nc"},
+        {"<script>document.write('<p>x</p>')</script>after", "after"},
+        {"<SCRIPT type=\"text/javascript\">var a = '</p>';</SCRIPT>ok", "ok"},
+        {"before<!-- <p>hidden</p> -->after", "beforeafter"},
+        {"<!DOCTYPE html><p>x</p>", "x"},
+        {"<a href=\"x>y\" title='>'>link</a>", "link"},
+        {"a < b, 2<3 and c<d", "a < b, 2<3 and c"},
+        {"&amp;&lt;&gt;&quot;&apos; &#65;&#x42;&#X43; &#20320;", "&<>\"' ABC 你"},
+        {"&copy; &unknown; & alone; &#;", "&copy; &unknown; & alone; &#;"},
+        {"[&#0;][&#x110000;][&#xD800;]", "[\xEF\xBF\xBD][\xEF\xBF\xBD][\xEF\xBF\xBD]"},
+        {"x&nbsp;y", "x\xC2\xA0y"},
+        {"bad \xFF\xFE bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+        {"<p>unclosed <script>never ends", "unclosed"},
+        {"<p title=\"unclosed", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(plainTextOfPage(c.html), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace kit
