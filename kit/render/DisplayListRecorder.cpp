@@ -1,0 +1,338 @@
+#include "kit/render/DisplayListRecorder.h"
+
+#include "kit/base/DeviceProfile.h"
+#include "kit/graphics/Image.h"
+#include "kit/render/ImageLayout.h"
+#include "kit/runtime/Clock.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+namespace {
+
+// An activity indicator turns one of its twelve spokes on per step, a full turn a second.
+constexpr double kSpinnerStepsPerSecond = 12;
+constexpr float kIndicatorWidth = 2.5f;
+constexpr float kIndicatorMinimumLength = 7;
+constexpr float kSeparatorHeight = 0.5f;
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float left = std::max(a.minX(), b.minX()), top = std::max(a.minY(), b.minY());
+    float right = std::min(a.maxX(), b.maxX()), bottom = std::min(a.maxY(), b.maxY());
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    float left = std::min(a.minX(), b.minX()), top = std::min(a.minY(), b.minY());
+    float right = std::max(a.maxX(), b.maxX()), bottom = std::max(a.maxY(), b.maxY());
+    return {left, top, right - left, bottom - top};
+}
+
+TextStyle styleOf(const Label& label) {
+    TextStyle style;
+    const Font& font = *label.font();
+    style.family = font.familyName();
+    style.size = font.pointSize();
+    style.bold = font.isBold();
+    style.italic = font.isItalic();
+    style.color = label.textColor();
+    style.alignment = label.textAlignment();
+    style.lines = label.numberOfLines();
+    style.lineBreak = label.lineBreakMode();
+    return style;
+}
+
+Color selectionColor(TableViewCellSelectionStyle style) {
+    bool blue =
+        style == TableViewCellSelectionStyle::Blue && DeviceProfile::current().systemVersionNumber() < 7;
+    return blue ? Color::fromRGB(4, 128, 236) : Color::fromWhite(0.85f);
+}
+
+// Where a scroll indicator stands along one axis: start and length within the visible length.
+std::pair<float, float> indicatorSpan(float offset, float visible, float content, float insetLow,
+                                      float insetHigh) {
+    float track = visible - 2 * kIndicatorWidth;
+    float total = content + insetLow + insetHigh;
+    float length = std::max(kIndicatorMinimumLength, track * visible / total);
+    float range = total - visible;
+    float progress = range > 0 ? (offset + insetLow) / range : 0;
+    float start = kIndicatorWidth + progress * (track - length);
+    // Pulled past an end, the indicator shortens against that end.
+    if (start < kIndicatorWidth) {
+        length = std::max(kIndicatorWidth * 2, length - (kIndicatorWidth - start));
+        start = kIndicatorWidth;
+    } else if (start + length > kIndicatorWidth + track) {
+        length = std::max(kIndicatorWidth * 2, kIndicatorWidth + track - start);
+        start = kIndicatorWidth + track - length;
+    }
+    return {start, length};
+}
+
+}  // namespace
+
+DisplayListRecorder::DisplayListRecorder(Rect clip, double now) : clips_{clip}, now_(now) {}
+
+DisplayList DisplayListRecorder::recordScreen() {
+    DisplayListRecorder recorder(Screen::mainScreen().bounds(), Clock::current().now());
+    for (const auto& window : Window::windows()) recorder.visit(*window, window->presentationFrame().origin);
+    return recorder.finish();
+}
+
+DisplayList DisplayListRecorder::recordView(const View& view) {
+    DisplayListRecorder recorder({{0, 0}, view.presentationBounds().size}, Clock::current().now());
+    recorder.visit(view, {0, 0});
+    return recorder.finish();
+}
+
+DisplayList DisplayListRecorder::finish() {
+    return DisplayList(std::move(items_), nextChange_);
+}
+
+void DisplayListRecorder::add(DisplayItem item, const Rect& extent) {
+    item.bounds = intersect(extent, clips_.back());
+    if (item.bounds.isEmpty()) return;
+    items_.push_back(std::move(item));
+}
+
+void DisplayListRecorder::fill(const Rect& rect, Color color, float radius) {
+    if (color.a <= 0) return;
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::Fill;
+    item.rect = rect;
+    item.color = color;
+    item.radius = radius;
+    add(std::move(item), rect);
+}
+
+void DisplayListRecorder::image(const std::shared_ptr<const Image>& picture, const Rect& rect,
+                                ContentMode mode) {
+    if (!picture || rect.isEmpty()) return;
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::Image;
+    item.rect = rect;
+    item.image = picture;
+    item.mode = mode;
+    Rect extent = picture->isStretchable() && mode == ContentMode::ScaleToFill
+                      ? rect
+                      : placeImage(picture->size(), rect, mode);
+    add(std::move(item), extent);
+}
+
+void DisplayListRecorder::push(DisplayItem item) {
+    item.bounds = {};
+    items_.push_back(std::move(item));
+    if (items_.back().kind == DisplayItem::Kind::PushClip)
+        clips_.push_back(intersect(items_.back().rect, clips_.back()));
+}
+
+// Closes the push at pushIndex: its extent is what it holds. An empty push goes away; a group of one
+// item becomes that item drawn at the group's opacity.
+void DisplayListRecorder::pop(std::size_t pushIndex) {
+    DisplayItem& pushed = items_[pushIndex];
+    if (pushed.kind == DisplayItem::Kind::PushClip) clips_.pop_back();
+    Rect extent;
+    for (std::size_t i = pushIndex + 1; i < items_.size(); ++i) extent = unite(extent, items_[i].bounds);
+    std::size_t inside = items_.size() - pushIndex - 1;
+    if (inside == 0) {
+        items_.pop_back();
+        return;
+    }
+    if (pushed.kind == DisplayItem::Kind::PushGroup && inside == 1) {
+        float opacity = pushed.opacity;
+        DisplayItem only = std::move(items_.back());
+        items_.resize(pushIndex);
+        if (only.kind == DisplayItem::Kind::Image)
+            only.opacity *= opacity;
+        else
+            only.color.a *= opacity;
+        items_.push_back(std::move(only));
+        return;
+    }
+    pushed.bounds = extent;
+    DisplayItem end;
+    end.kind = DisplayItem::Kind::Pop;
+    items_.push_back(std::move(end));
+}
+
+void DisplayListRecorder::visit(const View& view, Point origin) {
+    if (view.isHidden()) return;
+    float alpha = view.presentationAlpha();
+    if (alpha < 0.01f) return;
+    Rect bounds = view.presentationBounds();
+    Rect rect{origin, bounds.size};
+    float radius = view.layer().cornerRadius();
+
+    std::size_t group = items_.size();
+    if (alpha < 1) {
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::PushGroup;
+        item.opacity = alpha;
+        push(std::move(item));
+    }
+    fill(rect, view.presentationBackgroundColor(), radius);
+
+    bool clips = view.clipsToBounds();
+    std::size_t clip = items_.size();
+    if (clips) {
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::PushClip;
+        item.rect = rect;
+        item.radius = radius;
+        push(std::move(item));
+    }
+    if (!clips || !clips_.back().isEmpty()) {
+        drawContent(view, rect);
+        visitSubviews(view, {origin.x - bounds.x(), origin.y - bounds.y()});
+        drawOverlay(view, rect);
+    }
+    if (clips) pop(clip);
+
+    float border = view.layer().borderWidth();
+    if (border > 0 && view.layer().borderColor().a > 0) {
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::Border;
+        item.rect = rect;
+        item.width = border;
+        item.color = view.layer().borderColor();
+        item.radius = radius;
+        add(std::move(item), rect);
+    }
+    if (alpha < 1) pop(group);
+}
+
+void DisplayListRecorder::visitSubviews(const View& view, Point contentOrigin) {
+    const auto* table = dynamic_cast<const TableView*>(&view);
+    const auto* cell = dynamic_cast<const TableViewCell*>(&view);
+    // A table row's selection shows over its background view and under its content.
+    bool selectionPending = cell && (cell->isSelected() || cell->isHighlighted()) &&
+                            cell->selectionStyle() != TableViewCellSelectionStyle::None;
+    auto drawSelection = [&] {
+        selectionPending = false;
+        Rect bounds = cell->presentationBounds();
+        fill({contentOrigin.x + bounds.x(), contentOrigin.y + bounds.y(), bounds.width(), bounds.height()},
+             selectionColor(cell->selectionStyle()));
+    };
+    for (const auto& subview : view.subviews()) {
+        if (selectionPending && subview != cell->backgroundView()) drawSelection();
+        Point frameOrigin = subview->presentationFrame().origin;
+        Point origin{contentOrigin.x + frameOrigin.x, contentOrigin.y + frameOrigin.y};
+        visit(*subview, origin);
+        if (table && table->separatorStyle() == TableViewCellSeparatorStyle::SingleLine &&
+            !subview->isHidden() && dynamic_cast<const TableViewCell*>(subview.get())) {
+            Size size = subview->presentationBounds().size;
+            EdgeInsets inset = table->separatorInset();
+            fill({origin.x + inset.left, origin.y + size.height - kSeparatorHeight,
+                  size.width - inset.left - inset.right, kSeparatorHeight},
+                 table->separatorColor());
+        }
+    }
+    if (selectionPending) drawSelection();
+}
+
+void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
+    if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
+        image(imageView->currentImage(), rect, view.contentMode());
+    } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
+        if (label->text().empty()) return;
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::Text;
+        item.rect = rect;
+        item.text = label->text();
+        item.style = styleOf(*label);
+        add(std::move(item), rect);
+    } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
+        image(button->currentBackgroundImage(), rect, ContentMode::ScaleToFill);
+    } else if (const auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view)) {
+        bool large = spinner->activityIndicatorViewStyle() == ActivityIndicatorViewStyle::WhiteLarge;
+        float side = large ? 37 : 20;
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::Spinner;
+        item.rect = {rect.midX() - side / 2, rect.midY() - side / 2, side, side};
+        bool gray = spinner->activityIndicatorViewStyle() == ActivityIndicatorViewStyle::Gray;
+        item.color = spinner->color().value_or(gray ? Color::gray() : Color::white());
+        if (spinner->isAnimating()) {
+            double steps =
+                std::floor(std::max(0.0, now_ - spinner->animationStartTime()) * kSpinnerStepsPerSecond);
+            item.phase = int(std::fmod(steps, kSpinnerStepsPerSecond));
+            double next = spinner->animationStartTime() + (steps + 1) / kSpinnerStepsPerSecond;
+            if (!nextChange_ || next < *nextChange_) nextChange_ = next;
+        }
+        Rect extent = item.rect;
+        add(std::move(item), extent);
+    } else if (const auto* toolbar = dynamic_cast<const Toolbar*>(&view)) {
+        bool black = toolbar->barStyle() != BarStyle::Default;
+        Color color = toolbar->tintColor().value_or(black ? Color::black() : Color::fromWhite(0.97f));
+        if (toolbar->isTranslucent()) color.a *= black ? 0.75f : 0.9f;
+        fill(rect, color);
+        fill({rect.x(), rect.y(), rect.width(), kSeparatorHeight}, Color::fromWhite(0, black ? 0.6f : 0.3f));
+    } else if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
+        bool black = bar->barStyle() != BarStyle::Default;
+        if (auto background = bar->backgroundImage(BarMetrics::Default))
+            image(background, rect, ContentMode::ScaleToFill);
+        else
+            fill(rect, bar->tintColor().value_or(black ? Color::black() : Color::fromWhite(0.97f)));
+        auto item = bar->topItem();
+        if (!item || item->title().empty()) return;
+        DisplayItem title;
+        title.kind = DisplayItem::Kind::Text;
+        title.rect = rect;
+        title.text = item->title();
+        auto font = Font::boldSystemFontOfSize(17);
+        title.style.family = font->familyName();
+        title.style.size = font->pointSize();
+        title.style.bold = true;
+        title.style.color = black ? Color::white() : Color::black();
+        title.style.alignment = TextAlignment::Center;
+        add(std::move(title), rect);
+    }
+}
+
+void DisplayListRecorder::drawOverlay(const View& view, const Rect& rect) {
+    if (const auto* cell = dynamic_cast<const TableViewCell*>(&view)) {
+        if (cell->accessoryType() != TableViewCellAccessoryType::DisclosureIndicator) return;
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::Chevron;
+        item.rect = {rect.maxX() - TableViewCell::AccessoryWidth, rect.y(), TableViewCell::AccessoryWidth,
+                     rect.height()};
+        item.color = Color::fromRGB(199, 199, 204);
+        Rect extent = item.rect;
+        add(std::move(item), extent);
+        return;
+    }
+    const auto* scroll = dynamic_cast<const ScrollView*>(&view);
+    if (!scroll || !(scroll->isDragging() || scroll->isDecelerating())) return;
+    Size content = scroll->contentSize();
+    Point offset = scroll->presentationBounds().origin;
+    EdgeInsets inset = scroll->presentationContentInset();
+    Color color = Color::fromWhite(0, 0.35f);
+    if (scroll->showsVerticalScrollIndicator() && content.height > rect.height()) {
+        auto [start, length] =
+            indicatorSpan(offset.y, rect.height(), content.height, inset.top, inset.bottom);
+        fill({rect.maxX() - 2 * kIndicatorWidth, rect.y() + start, kIndicatorWidth, length}, color,
+             kIndicatorWidth / 2);
+    }
+    if (scroll->showsHorizontalScrollIndicator() && content.width > rect.width()) {
+        auto [start, length] = indicatorSpan(offset.x, rect.width(), content.width, inset.left, inset.right);
+        fill({rect.x() + start, rect.maxY() - 2 * kIndicatorWidth, length, kIndicatorWidth}, color,
+             kIndicatorWidth / 2);
+    }
+}
+
+}  // namespace kit

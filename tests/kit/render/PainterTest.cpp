@@ -1,0 +1,336 @@
+#include "RenderFixture.h"
+
+#include "kit/base/DeviceProfile.h"
+#include "kit/base/Make.h"
+#include "kit/components/ProgressHUD.h"
+#include "kit/graphics/Image.h"
+#include "kit/render/DisplayListRecorder.h"
+#include "kit/render/ImageLayout.h"
+#include "kit/render/Painter.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace kit {
+namespace {
+
+using testing::RenderFixture;
+
+std::uint32_t argb(int a, int r, int g, int b) {
+    // Premultiplied.
+    auto pre = [a](int c) { return std::uint32_t(c * a / 255); };
+    return std::uint32_t(a) << 24 | pre(r) << 16 | pre(g) << 8 | pre(b);
+}
+
+std::shared_ptr<const Image> pictureOf(int width, int height, float scale,
+                                       const std::function<std::uint32_t(int x, int y)>& pixel) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(pixel(x, y));
+    return Image::fromPixels(width, height, std::move(pixels), scale);
+}
+
+std::shared_ptr<const Image> solid(int width, int height, std::uint32_t color) {
+    return pictureOf(width, height, 1, [color](int, int) { return color; });
+}
+
+// A small button face: a dark frame two pixels wide around a light middle that darkens downwards.
+std::shared_ptr<const Image> buttonFace() {
+    return pictureOf(20, 20, 2, [](int x, int y) {
+        if (x < 2 || y < 2 || x > 17 || y > 17) return argb(255, 40, 60, 90);
+        return argb(255, 200 - 4 * y, 220 - 4 * y, 250);
+    });
+}
+
+std::shared_ptr<Label> labelWith(Rect frame, std::string text, std::shared_ptr<const Font> font) {
+    auto label = make<Label>(frame);
+    label->setText(std::move(text));
+    label->setFont(std::move(font));
+    return label;
+}
+
+std::shared_ptr<Window> showWindow(Color background) {
+    auto window = make<Window>();
+    window->setBackgroundColor(background);
+    window->makeKeyAndVisible();
+    return window;
+}
+
+using PainterTest = RenderFixture;
+
+TEST_F(PainterTest, ChineseLabelsMatchGolden) {
+    auto box = make<View>(Rect{0, 0, 240, 96});
+    box->setBackgroundColor(Color::white());
+    auto title = labelWith({0, 4, 240, 28}, "每日精选壁纸", Font::boldSystemFontOfSize(18));
+    title->setTextAlignment(TextAlignment::Center);
+    box->addSubview(title);
+    const std::string text = "Talvex 壁纸：高清手机壁纸每日更新，分类浏览与关键词搜索，一键保存到相册";
+    auto line = labelWith({8, 34, 224, 18}, text, Font::systemFontOfSize(13));
+    line->setTextColor(Color::darkGray());
+    box->addSubview(line);
+    auto wrapped = labelWith({8, 54, 224, 40}, text, Font::fontWithName("Arial", 12));
+    wrapped->setNumberOfLines(2);
+    wrapped->setTextColor(Color::fromRGB(0, 90, 200));
+    box->addSubview(wrapped);
+
+    expectMatchesGolden(*Painter::snapshotView(*box, 2), "label_chinese");
+}
+
+TEST_F(PainterTest, StretchableAndPlacedImagesMatchGolden) {
+    auto box = make<View>(Rect{0, 0, 200, 100});
+    box->setBackgroundColor(Color::fromWhite(0.9f));
+    auto face = buttonFace()->stretchable({4, 4, 4, 4});
+    auto wide = make<ImageView>(Rect{10, 10, 120, 36});
+    wide->setImage(face);
+    box->addSubview(wide);
+    // Caps of 8 points across a 6-point view shrink to 3 points each.
+    auto tiny = make<ImageView>(Rect{140, 10, 6, 6});
+    tiny->setImage(face);
+    box->addSubview(tiny);
+
+    auto stripes = pictureOf(40, 20, 1, [](int x, int y) {
+        return (x / 5 + y / 5) % 2 ? argb(255, 220, 80, 40) : argb(255, 250, 210, 60);
+    });
+    float x = 10;
+    for (ContentMode mode :
+         {ContentMode::ScaleAspectFit, ContentMode::ScaleAspectFill, ContentMode::Center}) {
+        auto view = make<ImageView>(Rect{x, 56, 30, 30});
+        view->setImage(stripes);
+        view->setContentMode(mode);
+        view->setClipsToBounds(mode == ContentMode::ScaleAspectFill);
+        view->setBackgroundColor(Color::white());
+        box->addSubview(view);
+        x += 50;
+    }
+    expectMatchesGolden(*Painter::snapshotView(*box, 2), "images_stretch");
+}
+
+TEST_F(PainterTest, GridOfCellsMatchesGolden) {
+    auto grid = make<ScrollView>(Rect{0, 0, 240, 200});
+    grid->setBackgroundColor(Color::fromWhite(0.2f));
+    const std::uint32_t colors[] = {argb(255, 230, 90, 80),  argb(255, 90, 170, 90),
+                                    argb(255, 80, 120, 220), argb(255, 240, 190, 70),
+                                    argb(255, 150, 90, 200), argb(255, 60, 190, 200)};
+    for (int i = 0; i < 9; ++i) {
+        auto cell = make<CollectionViewCell>(Rect{float(i % 3) * 80, float(i / 3) * 101, 79, 100});
+        cell->layer().setCornerRadius(4);
+        cell->setClipsToBounds(true);
+        auto selected = make<View>();
+        selected->setBackgroundColor(Color::yellow());
+        cell->setSelectedBackgroundView(selected);
+        auto thumbnail = make<ImageView>(Rect{4, 4, 71, 92});
+        thumbnail->setImage(solid(30, 40, colors[i % 6]));
+        thumbnail->setContentMode(ContentMode::ScaleAspectFill);
+        thumbnail->setClipsToBounds(true);
+        cell->contentView()->addSubview(thumbnail);
+        auto caption =
+            labelWith({4, 76, 71, 20}, "第" + std::to_string(i + 1) + "张", Font::systemFontOfSize(12));
+        caption->setTextColor(Color::white());
+        caption->setBackgroundColor(Color::black().withAlpha(0.5f));
+        caption->setTextAlignment(TextAlignment::Center);
+        cell->contentView()->addSubview(caption);
+        cell->setSelected(i == 4);
+        grid->addSubview(cell);
+    }
+    grid->setContentSize({240, 303});
+    grid->setContentOffset({0, 30});
+    View::layoutPendingViews();
+    grid->layoutIfNeeded();
+    for (const auto& cell : grid->subviews()) cell->layoutIfNeeded();
+
+    expectMatchesGolden(*Painter::snapshotView(*grid, 1), "grid_cells");
+}
+
+TEST_F(PainterTest, HudWithBlackMaskMatchesGolden) {
+    DeviceProfile profile = DeviceProfile::current();
+    profile.setScale(1);
+    DeviceProfile::set(profile);
+    auto window = showWindow(Color::white());
+    auto title = labelWith({0, 30, 320, 30}, "壁纸列表", Font::boldSystemFontOfSize(20));
+    title->setTextAlignment(TextAlignment::Center);
+    window->addSubview(title);
+    ProgressHUD::showWithStatus("正在加载...", ProgressHUDMaskTypeBlack);
+    advance(0.2);
+
+    expectMatchesGolden(*Painter::snapshotScreen(), "hud_black_mask");
+}
+
+// A screen with a bit of everything, and changes that each touch a part of it.
+struct Change {
+    const char* name;
+    std::function<void(View& root)> apply;
+    bool local;  // whether the repainted part is smaller than the screen
+};
+
+TEST_F(PainterTest, RepaintingWhatChangedGivesTheSameFrameAsAFullPaint) {
+    const Change changes[] = {
+        {"label text",
+         [](View& root) { std::static_pointer_cast<Label>(root.viewWithTag(1))->setText("更新了12张壁纸"); },
+         true},
+        {"view moves",
+         [](View& root) {
+             root.viewWithTag(2)->setFrame({150, 300, 60, 40});
+         },
+         true},
+        {"group alpha", [](View& root) { root.viewWithTag(3)->setAlpha(0.4f); }, true},
+        {"view hidden", [](View& root) { root.viewWithTag(2)->setHidden(true); }, true},
+        {"corner radius", [](View& root) { root.viewWithTag(3)->layer().setCornerRadius(12); }, true},
+        {"window colour", [](View& root) { root.setBackgroundColor(Color::fromWhite(0.8f)); }, false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Application::reset();
+        auto window = showWindow(Color::white());
+        auto status = labelWith({10, 40, 300, 24}, "暂无更新", Font::systemFontOfSize(15));
+        status->setTag(1);
+        window->addSubview(status);
+        auto box = make<View>(Rect{20, 100, 80, 50});
+        box->setBackgroundColor(Color::red());
+        box->layer().setBorderWidth(2);
+        box->layer().setBorderColor(Color::fromRGB(0, 0, 255));
+        box->setTag(2);
+        window->addSubview(box);
+        auto panel = make<View>(Rect{40, 200, 200, 120});
+        panel->setBackgroundColor(Color::fromRGB(30, 30, 30, 0.8f));
+        panel->setTag(3);
+        panel->addSubview(labelWith({10, 10, 180, 30}, "正在加载...", Font::systemFontOfSize(16)));
+        auto picture = make<ImageView>(Rect{10, 50, 60, 60});
+        picture->setImage(buttonFace()->stretchable({4, 4, 4, 4}));
+        panel->addSubview(picture);
+        window->addSubview(panel);
+
+        Painter painter(window->bounds().size, 2);
+        painter.paint(DisplayListRecorder::recordScreen());
+        change.apply(*window);
+        auto repainted = painter.paint(DisplayListRecorder::recordScreen());
+        ASSERT_TRUE(repainted);
+        EXPECT_EQ(change.local, repainted->width() * repainted->height() <
+                                    float(painter.pixelWidth() * painter.pixelHeight()));
+        EXPECT_LE(largestDifference(*painter.image(), *Painter::snapshotScreen()), 1);
+    }
+}
+
+TEST_F(PainterTest, UnchangedScreenIsNotRepainted) {
+    auto window = showWindow(Color::white());
+    window->addSubview(labelWith({10, 10, 200, 20}, "壁纸", Font::systemFontOfSize(15)));
+    Painter painter(window->bounds().size, 2);
+    EXPECT_TRUE(painter.paint(DisplayListRecorder::recordScreen()));
+    EXPECT_FALSE(painter.paint(DisplayListRecorder::recordScreen()));
+}
+
+TEST_F(PainterTest, SpinnerTurnsWithTheClockAndRepaintsOnlyItself) {
+    auto window = showWindow(Color::white());
+    auto spinner = make<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({160, 284});
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    Painter painter(window->bounds().size, 2);
+    painter.paint(DisplayListRecorder::recordScreen());
+    auto next = painter.current().nextChange();
+    ASSERT_TRUE(next);
+    EXPECT_NEAR(*next, now() + 1.0 / 12, 1e-9);
+
+    advance(1.0 / 12);
+    auto repainted = painter.paint(DisplayListRecorder::recordScreen());
+    ASSERT_TRUE(repainted);
+    EXPECT_LE(repainted->width(), 20 * 2 + 2);
+    EXPECT_LE(repainted->height(), 20 * 2 + 2);
+
+    spinner->stopAnimating();
+    painter.paint(DisplayListRecorder::recordScreen());
+    EXPECT_FALSE(painter.current().nextChange());
+}
+
+TEST_F(PainterTest, ShownTextsLeaveOutWhatIsCoveredHiddenOrClippedAway) {
+    auto window = showWindow(Color::white());
+    auto add = [&](const std::shared_ptr<View>& parent, Rect frame, const std::string& text) {
+        auto label = labelWith(frame, text, Font::systemFontOfSize(14));
+        parent->addSubview(label);
+        return label;
+    };
+    add(window, {10, 10, 100, 20}, "shown");
+    add(window, {10, 40, 100, 20}, "under cover");
+    auto cover = make<View>(Rect{0, 35, 320, 30});
+    cover->setBackgroundColor(Color::black());
+    window->addSubview(cover);
+
+    auto hidden = make<View>(Rect{0, 70, 320, 30});
+    hidden->setHidden(true);
+    window->addSubview(hidden);
+    add(hidden, {10, 0, 100, 20}, "in hidden view");
+
+    add(window, {10, 110, 100, 20}, "under glass");
+    auto glass = make<View>(Rect{0, 105, 320, 30});
+    glass->setBackgroundColor(Color::black());
+    glass->setAlpha(0.5f);
+    window->addSubview(glass);
+
+    auto clipper = make<View>(Rect{0, 140, 50, 30});
+    clipper->setClipsToBounds(true);
+    window->addSubview(clipper);
+    add(clipper, {60, 0, 100, 20}, "clipped away");
+
+    add(window, {10, 180, 100, 20}, "under picture");
+    add(window, {10, 220, 100, 20}, "under a hole");
+    auto picture = make<ImageView>(Rect{0, 170, 320, 80});
+    // Opaque in its upper half, see-through in its lower half.
+    picture->setImage(pictureOf(32, 8, 1, [](int, int y) { return y < 4 ? argb(255, 10, 10, 10) : 0u; }));
+    window->addSubview(picture);
+
+    std::set<std::string> shown;
+    for (const auto& text : DisplayListRecorder::recordScreen().shownTexts()) shown.insert(text.text);
+    EXPECT_EQ(shown, (std::set<std::string>{"shown", "under glass", "under a hole"}));
+}
+
+struct CapCase {
+    const char* name;
+    Rect box;
+    float firstWidth;  // the left cap's drawn width
+    float lastX;       // where the right cap starts
+};
+
+TEST_F(PainterTest, CapsKeepTheirSizeOrShrinkInProportion) {
+    auto face = buttonFace()->stretchable({4, 6, 4, 2});  // 10 x 10 points
+    const CapCase cases[] = {
+        {"wider than the caps", {0, 0, 100, 30}, 6, 98},
+        {"exactly the caps", {0, 0, 8, 30}, 6, 6},
+        {"narrower than the caps", {0, 0, 4, 30}, 3, 3},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pieces = imagePieces(*face, c.box, ContentMode::ScaleToFill);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_FLOAT_EQ(pieces.front().dest.width(), c.firstWidth);
+        EXPECT_FLOAT_EQ(pieces.front().source.width(), 12);  // 6 points at scale 2
+        float lastX = 0;
+        for (const auto& piece : pieces) lastX = std::max(lastX, piece.dest.x());
+        EXPECT_FLOAT_EQ(lastX, c.lastX);
+    }
+}
+
+TEST_F(PainterTest, ContentModesPlaceThePicture) {
+    const struct {
+        ContentMode mode;
+        Rect expected;
+    } cases[] = {
+        {ContentMode::ScaleToFill, {0, 0, 60, 60}},
+        {ContentMode::ScaleAspectFit, {0, 15, 60, 30}},
+        {ContentMode::ScaleAspectFill, {-30, 0, 120, 60}},
+        {ContentMode::Center, {10, 20, 40, 20}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placeImage({40, 20}, {0, 0, 60, 60}, c.mode), c.expected);
+}
+
+}  // namespace
+}  // namespace kit
