@@ -270,6 +270,14 @@ void SidePanelController::fitSidePanel(double duration) {
 }
 
 void SidePanelController::openSide(SidePanelState side, double duration) {
+    if (centerHidden_ && side != state_) {
+        // The other side opens: the hidden centre comes back beside it.
+        centerHidden_ = false;
+        if (isViewLoaded()) {
+            putCenterBack();
+            fitSidePanel(0);
+        }
+    }
     state_ = side;
     if (!isViewLoaded()) return;
     uncover(side);

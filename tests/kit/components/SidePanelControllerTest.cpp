@@ -269,6 +269,18 @@ TEST_F(SidePanelControllerTest, ShowingTheCentreWhileTheHidingSlideRunsKeepsItIn
     EXPECT_FLOAT_EQ(frame_->leftPanel()->view()->frame().width(), 270);
 }
 
+TEST_F(SidePanelControllerTest, OpeningTheOtherSideBringsAHiddenCentreBackBesideIt) {
+    frame_->showRightPanelAnimated(false);
+    frame_->setCenterPanelHidden(true, false, 0);
+    EXPECT_FALSE(centerView()->superview());
+    frame_->showLeftPanelAnimated(false);
+    EXPECT_FALSE(frame_->isCenterPanelHidden());
+    EXPECT_TRUE(centerView()->superview());
+    EXPECT_FLOAT_EQ(centerX(), 270);
+    EXPECT_FLOAT_EQ(frame_->rightPanel()->view()->frame().width(), 270);
+    EXPECT_FLOAT_EQ(frame_->leftPanel()->view()->frame().width(), 270);
+}
+
 TEST_F(SidePanelControllerTest, SidePanelsArePlacedStyledAndToldTheyAppearWhenFirstUncovered) {
     ASSERT_EQ(frame_->styled.size(), 1u);
     EXPECT_EQ(frame_->styled[0], centerView().get());
