@@ -112,11 +112,11 @@ void ProgressHUD::showWithMaskType(unsigned maskType) {
 }
 
 void ProgressHUD::showErrorWithStatus(const std::string& status) {
-    sharedView()->showMessage(status, "error");
+    sharedView()->showMessage(status, "hud_error");
 }
 
 void ProgressHUD::showSuccessWithStatus(const std::string& status) {
-    sharedView()->showMessage(status, "success");
+    sharedView()->showMessage(status, "hud_success");
 }
 
 void ProgressHUD::dismiss() {

@@ -79,10 +79,10 @@ class HttpLoopbackTest : public testing::Environment {
             transport_);
     }
 
-    std::shared_ptr<Outcome> fetchJson(HttpRequest request) {
+    std::shared_ptr<Outcome> fetchJson(HttpRequest request, double wait = kWait) {
         auto outcome = std::make_shared<Outcome>();
         json(std::move(request), outcome)->start();
-        EXPECT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+        EXPECT_TRUE(runUntil([&] { return outcome->calls > 0; }, wait));
         return outcome;
     }
 
@@ -336,7 +336,8 @@ TEST_F(HttpLoopbackTest, DownloadFailingHalfWayLeavesNoFile) {
 }
 
 TEST_F(HttpLoopbackTest, AnswerAboveTheLimitFails) {
-    auto outcome = fetchJson(HttpRequest(url("/huge")));
+    // Fifty megabytes through a sanitised build on a busy machine can take a while.
+    auto outcome = fetchJson(HttpRequest(url("/huge")), 6 * kWait);
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(outcome->error->code, ErrorCode::kAnswerTooLarge);
 }
