@@ -215,6 +215,7 @@ std::optional<IndexPath> CollectionView::itemUnder(const Touches& touches) const
 
 void CollectionView::touchesBegan(const Touches& touches) {
     endPress();
+    if (touchStoppedScrolling()) return;
     pressed_ = itemUnder(touches);
     if (!pressed_) return;
     if (auto cell = cellForItemAtIndexPath(*pressed_)) cell->setHighlighted(true);

@@ -257,11 +257,13 @@ void ScrollView::notify(Key key) {
 void ScrollView::touchDown() {
     tracking_ = true;
     // A finger on moving content stops it where it is.
+    touchStoppedScrolling_ = isDecelerating();
     if (motion_ != Motion::None) stopMotion();
 }
 
 void ScrollView::touchUp() {
     tracking_ = false;
+    touchStoppedScrolling_ = false;
     // Content stopped out of range by a finger that did not drag goes back.
     if (!dragging_ && motion_ == Motion::None && clampedOffset(contentOffset()) != contentOffset())
         startMotion(Motion::Decelerating);

@@ -97,6 +97,8 @@ class ScrollView : public View {
     // The content area that shows now or while a running view animation moves the offset: the bounds
     // together with what is on screen (the animation's start), for tiling cells.
     Rect tilingRect() const;
+    // The finger now down came down on moving content and stopped it: it is no tap on a cell.
+    bool touchStoppedScrolling() const { return touchStoppedScrolling_; }
 
   private:
     friend class ScrollViewPanGestureRecognizer;
@@ -155,6 +157,7 @@ class ScrollView : public View {
 
     bool dragging_ = false;
     bool tracking_ = false;
+    bool touchStoppedScrolling_ = false;
     Point dragStartOffset_;
     Motion motion_ = Motion::None;
     std::shared_ptr<Timer> frameTimer_;

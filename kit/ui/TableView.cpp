@@ -254,6 +254,7 @@ std::optional<IndexPath> TableView::rowUnder(const Touches& touches) {
 
 void TableView::touchesBegan(const Touches& touches) {
     endPress();
+    if (touchStoppedScrolling()) return;
     pressed_ = rowUnder(touches);
     if (!pressed_) return;
     if (auto cell = cellForRowAtIndexPath(*pressed_)) cell->setHighlighted(true);

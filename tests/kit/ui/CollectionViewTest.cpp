@@ -225,13 +225,18 @@ TEST_F(CollectionViewTest, TapSelectsTheItemAndShowsItsSelectedBackground) {
     EXPECT_EQ(grid->indexPathForSelectedItem(), std::nullopt);
 }
 
-TEST_F(CollectionViewTest, DragDoesNotSelect) {
+TEST_F(CollectionViewTest, NeitherADragNorTheTapThatStopsTheGridSelects) {
     source->counts = {90};
     drain();
     touches.drag({160, 500}, {160, 300}, 0.2);
-    advance(3);
+    ASSERT_TRUE(grid->isDecelerating());
+    touches.tapAt({160, 300});
+    EXPECT_FALSE(grid->isDecelerating());
     EXPECT_TRUE(source->selected.empty());
     EXPECT_GT(grid->contentOffset().y, 100);
+
+    touches.tapAt({160, 300});  // the grid rests: a tap selects
+    EXPECT_EQ(source->selected.size(), 1u);
 }
 
 }  // namespace
