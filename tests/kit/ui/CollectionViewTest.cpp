@@ -43,7 +43,9 @@ struct Grid : CollectionViewDataSource, CollectionViewDelegateFlowLayout {
     std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& grid,
                                                                const IndexPath& ip) override {
         EXPECT_LT(ip.section, int(toldCounts.size()));
-        if (ip.section < int(toldCounts.size())) EXPECT_LT(ip.item(), toldCounts[std::size_t(ip.section)]);
+        if (ip.section < int(toldCounts.size())) {
+            EXPECT_LT(ip.item(), toldCounts[std::size_t(ip.section)]);
+        }
         ++cellsAsked;
         maxItemAsked = std::max(maxItemAsked, ip.item());
         return grid.dequeueReusableCellWithReuseIdentifier(kCell, ip);

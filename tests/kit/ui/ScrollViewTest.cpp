@@ -87,7 +87,9 @@ TEST_F(ScrollViewTest, DragThatStopsBeforeLiftingEndsWithoutDeceleration) {
 
     EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"willBeginDragging", "scroll"}));
     for (const auto& e : recorder->events) {
-        if (e.name == "scroll") EXPECT_TRUE(e.dragging);
+        if (e.name == "scroll") {
+            EXPECT_TRUE(e.dragging);
+        }
     }
     // The first 20 points went to recognising the drag; the content followed the finger from then on.
     EXPECT_EQ(scrollView->contentOffset(), (Point{0, 180}));
@@ -175,8 +177,11 @@ TEST_F(ScrollViewTest, PullPastTheTopRubberBandsAndBouncesBack) {
     EXPECT_EQ(recorder->sequence(),
               (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDecelerating"}));
     // The bounce moved back towards the edge without overshooting it.
-    for (const auto& e : recorder->events)
-        if (e.name == "scroll" && !e.dragging) EXPECT_LE(e.offset.y, 0);
+    for (const auto& e : recorder->events) {
+        if (e.name == "scroll" && !e.dragging) {
+            EXPECT_LE(e.offset.y, 0);
+        }
+    }
 }
 
 TEST_F(ScrollViewTest, BounceBackStopsAtAnInsetSetWhileItRuns) {
