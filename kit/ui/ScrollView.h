@@ -48,8 +48,8 @@ class ScrollView : public View {
     EdgeInsets presentationContentInset() const;
     // Moves the offset as little as needed for rect (in content coordinates) to show.
     void scrollRectToVisible(Rect rect, bool animated);
-    // As View's, telling the frame observers.
-    void setFrame(Rect frame);
+    // Tells the frame observers, also of changes made by autoresizing.
+    void setFrame(Rect frame) override;
 
     // The finger moves the content.
     bool isDragging() const { return dragging_; }
