@@ -1,1 +1,62 @@
-int main() { return 0; }
+#include "kit/render/Host.h"
+#include "kit/render/ProgramOptions.h"
+#include "kit/render/ScriptDriver.h"
+#include "kit/render/TextRenderer.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/storage/Bundle.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/ApplicationDelegate.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = kit::ProgramOptions::parse({argv + 1, argv + argc}, &error);
+    if (!options) {
+        std::cerr << "talvex: " << error << "\n(talvex --help lists the options)\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << kit::ProgramOptions::usage();
+        return 0;
+    }
+    if (!options->apply(&error)) {
+        std::cerr << "talvex: " << error << "\n";
+        return 2;
+    }
+    std::shared_ptr<std::istream> script;
+    if (options->script == "-") {
+        script = std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
+    } else if (options->script) {
+        script = std::make_shared<std::ifstream>(*options->script);
+        if (!*script) {
+            std::cerr << "talvex: cannot read the script " << *options->script << "\n";
+            return 2;
+        }
+    }
+
+    kit::RunLoop::main().adoptCurrentThread();
+    std::filesystem::path fonts = kit::Bundle::resourceRoot() / "fonts.conf";
+    if (std::filesystem::exists(fonts)) kit::TextRenderer::useFontConfiguration(fonts);
+    kit::Host host({.headless = options->headless, .windowScale = options->windowScale});
+    if (!host.open(&error)) {
+        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
+        return 1;
+    }
+
+    // The application's delegate.
+    auto delegate = std::make_shared<kit::ApplicationDelegate>();
+    kit::Application::shared().launch(delegate, options->launchOptions());
+
+    if (script) {
+        kit::ScriptDriver driver(host, script, std::cerr);
+        if (auto status = driver.run()) return *status;
+        // A script that ran out leaves a window to the person in front of it; headless, the run is over.
+        if (options->headless) host.quit();
+    }
+    host.run();
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "kit/base/Color.h"
 #include "kit/base/Geometry.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ struct TextStyle {
     TextAlignment alignment = TextAlignment::Left;
     int lines = 1;  // 0: as many as fit
     LineBreakMode lineBreak = LineBreakMode::TruncateTail;
+    ContentVerticalAlignment vertical = ContentVerticalAlignment::Center;
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -34,9 +36,10 @@ struct DisplayItem {
         Fill,       // rect with color, rounded by radius
         Border,     // a line of width inside rect, rounded by radius
         Image,      // image placed in rect by mode (stretched by its caps when it fills), at opacity
-        Text,       // text set in rect by style, centred vertically, clipped to rect
+        Text,       // text set in rect by style, placed vertically by it, clipped to rect
         Spinner,    // an activity indicator in rect, showing step phase of its turn
         Chevron,    // a disclosure indicator centred in rect
+        ClearMark,  // a text field's clear button centred in rect
         PushClip,   // what follows up to the matching Pop shows only inside rect, rounded by radius
         PushGroup,  // what follows up to the matching Pop is composed at opacity
         Pop,

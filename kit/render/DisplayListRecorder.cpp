@@ -15,6 +15,8 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/Window.h"
 
@@ -29,6 +31,12 @@ constexpr double kSpinnerStepsPerSecond = 12;
 constexpr float kIndicatorWidth = 2.5f;
 constexpr float kIndicatorMinimumLength = 7;
 constexpr float kSeparatorHeight = 0.5f;
+// Text fields: the text's distance from a rounded border, and the caret.
+constexpr float kFieldPadding = 7;
+constexpr float kCaretWidth = 2;
+// Text views keep their text this far from the edges.
+constexpr EdgeInsets kTextViewPadding{8, 5, 8, 5};
+const Color kTint = Color::fromRGB(0, 122, 255);
 
 Rect intersect(const Rect& a, const Rect& b) {
     float left = std::max(a.minX(), b.minX()), top = std::max(a.minY(), b.minY());
@@ -45,14 +53,18 @@ Rect unite(const Rect& a, const Rect& b) {
     return {left, top, right - left, bottom - top};
 }
 
-TextStyle styleOf(const Label& label) {
+TextStyle styleOf(const Font& font, Color color) {
     TextStyle style;
-    const Font& font = *label.font();
     style.family = font.familyName();
     style.size = font.pointSize();
     style.bold = font.isBold();
     style.italic = font.isItalic();
-    style.color = label.textColor();
+    style.color = color;
+    return style;
+}
+
+TextStyle styleOf(const Label& label) {
+    TextStyle style = styleOf(*label.font(), label.textColor());
     style.alignment = label.textAlignment();
     style.lines = label.numberOfLines();
     style.lineBreak = label.lineBreakMode();
@@ -250,13 +262,19 @@ void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
     if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         image(imageView->currentImage(), rect, view.contentMode());
     } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
-        if (label->text().empty()) return;
-        DisplayItem item;
-        item.kind = DisplayItem::Kind::Text;
-        item.rect = rect;
-        item.text = label->text();
-        item.style = styleOf(*label);
-        add(std::move(item), rect);
+        text(label->text(), styleOf(*label), rect);
+    } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
+        drawTextField(*field, rect);
+    } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
+        // The text lies on the content, which scrolls.
+        Point offset = textView->presentationBounds().origin;
+        float height = std::max(rect.height(), textView->contentSize().height);
+        TextStyle style = styleOf(*textView->font(), textView->textColor());
+        style.lines = 0;
+        style.lineBreak = LineBreakMode::WordWrap;
+        style.vertical = ContentVerticalAlignment::Top;
+        text(textView->text(), style,
+             Rect{rect.x() - offset.x, rect.y() - offset.y, rect.width(), height}.insetBy(kTextViewPadding));
     } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
         image(button->currentBackgroundImage(), rect, ContentMode::ScaleToFill);
     } else if (const auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view)) {
@@ -288,19 +306,77 @@ void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
             image(background, rect, ContentMode::ScaleToFill);
         else
             fill(rect, bar->tintColor().value_or(black ? Color::black() : Color::fromWhite(0.97f)));
-        auto item = bar->topItem();
-        if (!item || item->title().empty()) return;
-        DisplayItem title;
-        title.kind = DisplayItem::Kind::Text;
-        title.rect = rect;
-        title.text = item->title();
-        auto font = Font::boldSystemFontOfSize(17);
-        title.style.family = font->familyName();
-        title.style.size = font->pointSize();
-        title.style.bold = true;
-        title.style.color = black ? Color::white() : Color::black();
-        title.style.alignment = TextAlignment::Center;
-        add(std::move(title), rect);
+        if (auto item = bar->topItem()) {
+            TextStyle style =
+                styleOf(*Font::boldSystemFontOfSize(17), black ? Color::white() : Color::black());
+            style.alignment = TextAlignment::Center;
+            text(item->title(), style, rect);
+        }
+    }
+}
+
+void DisplayListRecorder::text(std::string words, const TextStyle& style, const Rect& rect) {
+    if (words.empty() || rect.isEmpty()) return;
+    DisplayItem item;
+    item.kind = DisplayItem::Kind::Text;
+    item.rect = rect;
+    item.text = std::move(words);
+    item.style = style;
+    add(std::move(item), rect);
+}
+
+// The field's backdrop, its text (or placeholder), the caret at the end while it edits, and the clear
+// button.
+void DisplayListRecorder::drawTextField(const TextField& field, const Rect& rect) {
+    bool rounded = field.borderStyle() == TextBorderStyle::RoundedRect;
+    if (field.background()) {
+        image(field.background(), rect, ContentMode::ScaleToFill);
+    } else if (rounded) {
+        fill(rect, Color::white(), 5);
+        DisplayItem border;
+        border.kind = DisplayItem::Kind::Border;
+        border.rect = rect;
+        border.width = 0.5f;
+        border.color = Color::fromWhite(0.7f);
+        border.radius = 5;
+        add(std::move(border), rect);
+    }
+    Rect box = rect;
+    if (rounded) box = box.insetBy({0, kFieldPadding, 0, kFieldPadding});
+    bool clear = field.isClearButtonVisible();
+    if (clear) box.size.width -= TextField::ClearButtonWidth - (rounded ? kFieldPadding : 0);
+
+    const Font& font = *field.font();
+    bool empty = field.text().empty();
+    TextStyle style = styleOf(font, empty ? field.placeholderColor() : field.textColor());
+    style.alignment = field.textAlignment();
+    style.vertical = field.contentVerticalAlignment();
+    // While editing the end of the text, where typing goes, stays in view.
+    style.lineBreak = field.isEditing() ? LineBreakMode::TruncateHead : LineBreakMode::TruncateTail;
+    text(empty ? field.placeholder() : field.text(), style, box);
+
+    if (field.isEditing()) {
+        float line = font.sizeOfText("|").height;
+        float width = empty ? 0 : std::min(font.sizeOfText(field.text()).width, box.width());
+        float free = box.width() - width;
+        float x = box.x() + width +
+                  (style.alignment == TextAlignment::Center  ? free / 2
+                   : style.alignment == TextAlignment::Right ? free
+                                                             : 0);
+        float y = style.vertical == ContentVerticalAlignment::Top      ? box.y()
+                  : style.vertical == ContentVerticalAlignment::Bottom ? box.maxY() - line
+                                                                       : box.midY() - line / 2;
+        fill({std::min(x, box.maxX() - kCaretWidth), y, kCaretWidth, line}, kTint);
+    }
+    if (clear) {
+        Rect button = field.clearButtonRect();
+        DisplayItem item;
+        item.kind = DisplayItem::Kind::ClearMark;
+        item.rect = {rect.x() + button.x() - field.bounds().x(), rect.y() + button.y() - field.bounds().y(),
+                     button.width(), button.height()};
+        item.color = Color::fromWhite(0.7f);
+        Rect extent = item.rect;
+        add(std::move(item), extent);
     }
 }
 

@@ -7,6 +7,7 @@
 
 namespace kit {
 
+class TextField;
 class View;
 
 // Turns view trees into display lists: backgrounds, corners, clipping, borders, group opacity, and
@@ -24,6 +25,8 @@ class DisplayListRecorder {
 
     void visit(const View& view, Point origin);
     void drawContent(const View& view, const Rect& rect);
+    void drawTextField(const TextField& field, const Rect& rect);
+    void text(std::string words, const TextStyle& style, const Rect& rect);
     void drawOverlay(const View& view, const Rect& rect);
     void visitSubviews(const View& view, Point contentOrigin);
 

@@ -174,6 +174,9 @@ void Painter::drawItem(const DisplayItem& item) {
         case DisplayItem::Kind::Chevron:
             drawChevron(item);
             break;
+        case DisplayItem::Kind::ClearMark:
+            drawClearMark(item);
+            break;
         default:
             break;
     }
@@ -235,6 +238,24 @@ void Painter::drawChevron(const DisplayItem& item) {
     cairo_move_to(cr_, r.midX() - 3, r.midY() - 6.5);
     cairo_line_to(cr_, r.midX() + 3.5, r.midY());
     cairo_line_to(cr_, r.midX() - 3, r.midY() + 6.5);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
+// A grey disc with a white cross.
+void Painter::drawClearMark(const DisplayItem& item) {
+    const Rect& r = item.rect;
+    float radius = 7.5f, arm = 3;
+    cairo_save(cr_);
+    setColor(cr_, item.color);
+    cairo_arc(cr_, r.midX(), r.midY(), radius, 0, 2 * std::numbers::pi);
+    cairo_fill(cr_);
+    setColor(cr_, Color::white());
+    cairo_set_line_width(cr_, 1.5);
+    cairo_move_to(cr_, r.midX() - arm, r.midY() - arm);
+    cairo_line_to(cr_, r.midX() + arm, r.midY() + arm);
+    cairo_move_to(cr_, r.midX() + arm, r.midY() - arm);
+    cairo_line_to(cr_, r.midX() - arm, r.midY() + arm);
     cairo_stroke(cr_);
     cairo_restore(cr_);
 }

@@ -54,6 +54,7 @@ class Painter {
     void drawImage(const DisplayItem& item);
     void drawSpinner(const DisplayItem& item);
     void drawChevron(const DisplayItem& item);
+    void drawClearMark(const DisplayItem& item);
     void roundedRect(const Rect& rect, float radius);
 
     Size size_;

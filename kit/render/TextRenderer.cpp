@@ -196,7 +196,9 @@ void TextRenderer::draw(cairo_t* cr, float scale, const std::string& text, const
         x -= points(logical.x);
     }
     float height = style.lines > 1 ? blockHeight(layout, style.lines) : points(logical.height);
-    float y = rect.y() + (rect.height() - height) / 2;
+    float y = style.vertical == ContentVerticalAlignment::Top      ? rect.y()
+              : style.vertical == ContentVerticalAlignment::Bottom ? rect.maxY() - height
+                                                                   : rect.y() + (rect.height() - height) / 2;
 
     cairo_save(cr);
     cairo_rectangle(cr, rect.x(), std::max(rect.y(), y), rect.width(),

@@ -29,7 +29,7 @@ class TextRenderer {
     static TextRenderer& shared();
 
     // Draws text set by style in rect (points, on a context that maps points to pixels by scale):
-    // vertically centred, cut to the style's lines and the rect's height, clipped to rect.
+    // placed vertically as the style says, cut to its lines and the rect's height, clipped to rect.
     void draw(cairo_t* cr, float scale, const std::string& text, const TextStyle& style, const Rect& rect);
     // The size of text on one line in font. Any thread.
     Size measure(const Font& font, const std::string& text);

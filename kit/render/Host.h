@@ -1,0 +1,87 @@
+#pragma once
+
+#include "kit/base/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
+namespace kit {
+
+class Painter;
+
+// Runs the program: the kit's run loop (posted tasks, timers, animations, layout) and, with a window,
+// the window's events and the drawing of what changed, all in one loop on the main thread that sleeps
+// while there is nothing to do. The window is the screen's size times a scale, drawn at that scale.
+// The mouse is one finger; the wheel drags the scroll view under the pointer; keys and the input
+// method type into the text input that has the keyboard; F1 is the home button; closing the window
+// ends the program. Headless, the same loop runs without any of SDL's video.
+class Host {
+  public:
+    struct Options {
+        bool headless = false;
+        float windowScale = 1;
+    };
+
+    explicit Host(Options options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Opens the window (nothing headless): false, with the reason in error, when there is no display.
+    bool open(std::string* error);
+    // Runs until the program ends.
+    void run();
+    // Runs for seconds of the clock; false once the program has ended.
+    bool runFor(double seconds);
+    // Runs until condition holds (checked before each turn) or timeout seconds have passed (none: no
+    // limit); says whether it held. Ends early, false, when the program ends.
+    bool runUntil(const std::function<bool()>& condition, std::optional<double> timeout);
+    // Runs turns, without sleeping, until no work is due now: what was just set off (a layout, a new
+    // screen, an animation's start) shows.
+    void settle();
+    // Ends the program: the application terminates and run returns.
+    void quit();
+    bool hasQuit() const { return quit_; }
+
+  private:
+    class Wakeup;
+
+    // One pass of the loop: events, a turn, drawing; then sleep until there is work or deadline.
+    void step(std::optional<double> deadline);
+    // Events, a turn and drawing, without sleeping.
+    void turn();
+    void handle(const SDL_Event& event);
+    void paint();
+    void present();
+    void updateTextInput();
+    void updateTitle();
+    Point pointAt(int x, int y) const;
+    void toggleHome();
+    void wheel(float dx, float dy);
+    void endWheelDrag();
+
+    Options options_;
+    bool quit_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<Wakeup> wakeup_;
+    int clockSource_ = 0;
+    bool mouseDown_ = false;
+    bool textInput_ = false;
+    Rect textInputRect_;
+    // The wheel's finger, down while wheel events keep coming.
+    bool wheelDown_ = false;
+    Point wheelPoint_;
+    std::shared_ptr<int> wheelToken_ = std::make_shared<int>(0);
+};
+
+}  // namespace kit

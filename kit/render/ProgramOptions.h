@@ -1,0 +1,42 @@
+#pragma once
+
+#include "kit/base/Value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The program's command line: where it keeps its files, what phone it runs as, how it shows, and
+// whether a script drives it.
+struct ProgramOptions {
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> settings;
+    std::optional<std::filesystem::path> pictures;
+    bool is4Inch = true;
+    std::optional<std::string> systemVersion;
+    float windowScale = 1;
+    bool headless = false;
+    // A script file, or "-" for standard input.
+    std::optional<std::string> script;
+    // The push payload the program is launched from (a JSON object).
+    std::optional<Value> launchPush;
+    bool help = false;
+
+    // The options of arguments (without the program's name); none, with the reason in error, when one
+    // is unknown, lacks its value or has a value that is not valid.
+    static std::optional<ProgramOptions> parse(const std::vector<std::string>& arguments, std::string* error);
+    // What --help prints.
+    static std::string usage();
+
+    // Sets the kit up as the options say: settings file (without --settings, the one among the resources
+    // when there is one), home folder, device profile, pictures folder. False, with the reason in error,
+    // when the settings file cannot be used.
+    bool apply(std::string* error) const;
+    // The launch options handed to the application: the push payload under its key, when there is one.
+    Value launchOptions() const;
+};
+
+}  // namespace kit

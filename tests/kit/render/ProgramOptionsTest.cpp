@@ -1,0 +1,93 @@
+#include "kit/render/ProgramOptions.h"
+
+#include "kit/base/DeviceProfile.h"
+#include "kit/components/PhotoAlbumSaver.h"
+#include "kit/storage/AppHome.h"
+#include "kit/testing/Environment.h"
+#include "kit/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+using ProgramOptionsTest = testing::Environment;
+
+TEST_F(ProgramOptionsTest, ReadsEveryOption) {
+    std::string error;
+    auto options = ProgramOptions::parse(
+        {"--home", "/tmp/h", "--settings", "s.json", "--device", "iphone4", "--system-version", "6.1.4",
+         "--scale", "1.5", "--headless", "--script", "-", "--pictures", "/tmp/p", "--launch-push",
+         R"({"acForza0": "search", "acForza2": "星空"})"},
+        &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->home, "/tmp/h");
+    EXPECT_EQ(options->settings, "s.json");
+    EXPECT_FALSE(options->is4Inch);
+    EXPECT_EQ(options->systemVersion, "6.1.4");
+    EXPECT_FLOAT_EQ(options->windowScale, 1.5f);
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->script, "-");
+    EXPECT_EQ(options->pictures, "/tmp/p");
+    EXPECT_EQ(
+        text(get(options->launchOptions(), Application::LaunchOptionsRemoteNotificationKey), "acForza2"),
+        "星空");
+    EXPECT_FALSE(options->help);
+}
+
+TEST_F(ProgramOptionsTest, DefaultsToAFourInchPhoneInAWindowWithoutPush) {
+    auto options = ProgramOptions::parse({}, nullptr);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->is4Inch);
+    EXPECT_FALSE(options->headless);
+    EXPECT_FLOAT_EQ(options->windowScale, 1);
+    EXPECT_EQ(options->launchOptions(), Value::object());
+    EXPECT_TRUE(ProgramOptions::parse({"--help"}, nullptr)->help);
+}
+
+TEST_F(ProgramOptionsTest, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate"},           {"--home"},
+        {"--device", "ipad"},       {"--system-version", "seven"},
+        {"--system-version", "7."}, {"--scale", "0"},
+        {"--scale", "-2"},          {"--scale", "nan"},
+        {"--scale", "2x"},          {"--scale", "100"},
+        {"--launch-push", "[1]"},   {"--launch-push", "{\"acForza0\":"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
+        std::string error;
+        EXPECT_FALSE(ProgramOptions::parse(arguments, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(ProgramOptionsTest, SetsTheKitUp) {
+    auto options =
+        ProgramOptions::parse({"--device", "iphone4", "--system-version", "6.1", "--home",
+                               (home() / "elsewhere").string(), "--pictures", (home() / "album").string()},
+                              nullptr);
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(options->apply(nullptr));
+    DeviceProfile profile = DeviceProfile::current();
+    EXPECT_EQ(profile.screenBounds(), (Rect{0, 0, 320, 480}));
+    EXPECT_EQ(profile.machine(), "iPhone4,1");
+    EXPECT_EQ(profile.systemVersion(), "6.1");
+    EXPECT_EQ(AppHome::root(), home() / "elsewhere");
+    EXPECT_EQ(PhotoAlbumSaver::picturesFolder(), home() / "album");
+    PhotoAlbumSaver::setPicturesFolder(std::nullopt);
+}
+
+TEST_F(ProgramOptionsTest, SettingsFileThatCannotBeReadStopsTheStart) {
+    ASSERT_TRUE(AppHome::writeAtomically(home() / "bad.json", "{\"contentServer\": 5}"));
+    std::string error;
+    for (const char* file : {"bad.json", "missing.json"}) {
+        auto options = ProgramOptions::parse({"--settings", (home() / file).string()}, nullptr);
+        ASSERT_TRUE(options);
+        EXPECT_FALSE(options->apply(&error)) << file;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kit
