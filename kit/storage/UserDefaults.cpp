@@ -37,12 +37,26 @@ fs::path UserDefaults::filePath() {
     return fileIn(AppHome::root());
 }
 
-void UserDefaults::loadIfRootChanged() {
+UserDefaults::~UserDefaults() {
+    flush();
+}
+
+// Reads the settings of AppHome's current root, after writing what the previous root has not saved.
+void UserDefaults::followRoot() {
     fs::path root = AppHome::root();
+    {
+        std::lock_guard lock(mutex_);
+        if (loadedRoot_ == root) return;
+    }
+    flush();
+    std::lock_guard write(writeMutex_);
+    std::lock_guard lock(mutex_);
     if (loadedRoot_ == root) return;
+    if (loadedRoot_) writeValues();
     loadedRoot_ = root;
     values_ = Value::object();
-    dirty_ = false;
+    generation_ = savedGeneration_ = 0;
+    saveScheduled_ = false;
     fs::path path = fileIn(root);
     if (!AppHome::exists(path)) return;
     std::optional<std::string> bytes = AppHome::readFile(path);
@@ -54,17 +68,49 @@ void UserDefaults::loadIfRootChanged() {
     moveAside(path);
 }
 
-bool UserDefaults::save() {
+// Writes the values of the loaded root; the caller holds writeMutex_ and mutex_.
+bool UserDefaults::writeValues() {
+    if (generation_ == savedGeneration_) return true;
     fs::path path = fileIn(*loadedRoot_);
     std::optional<std::string> bytes = PropertyList::binaryData(values_);
-    dirty_ = !(bytes && AppHome::makeDirectories(path.parent_path()) &&
-               AppHome::writeAtomically(path, *bytes, kFileMode));
-    return !dirty_;
+    bool written = bytes && AppHome::makeDirectories(path.parent_path()) &&
+                   AppHome::writeAtomically(path, *bytes, kFileMode);
+    if (written) savedGeneration_ = generation_;
+    return written;
+}
+
+// Takes the values under the lock but writes outside it, so readers never wait for the disk.
+bool UserDefaults::flush() {
+    std::lock_guard write(writeMutex_);
+    fs::path path;
+    std::optional<std::string> bytes;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        saveScheduled_ = false;
+        if (!loadedRoot_ || generation_ == savedGeneration_) return true;
+        path = fileIn(*loadedRoot_);
+        bytes = PropertyList::binaryData(values_);
+        generation = generation_;
+    }
+    bool written = bytes && AppHome::makeDirectories(path.parent_path()) &&
+                   AppHome::writeAtomically(path, *bytes, kFileMode);
+    std::lock_guard lock(mutex_);
+    if (written && generation > savedGeneration_) savedGeneration_ = generation;
+    return written;
+}
+
+// Notes a change and has it written soon; the caller holds mutex_.
+void UserDefaults::changed() {
+    ++generation_;
+    if (saveScheduled_) return;
+    saveScheduled_ = true;
+    saveQueue_->async([this] { flush(); });
 }
 
 Value UserDefaults::objectForKey(std::string_view key) {
+    followRoot();
     std::lock_guard lock(mutex_);
-    loadIfRootChanged();
     return get(values_, key);
 }
 
@@ -88,10 +134,10 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     }
     if (!PropertyList::canRepresent(value) || !PropertyList::canRepresent(Value(std::string(key))))
         return false;
+    followRoot();
     std::lock_guard lock(mutex_);
-    loadIfRootChanged();
     values_[std::string(key)] = value;
-    save();
+    changed();
     return true;
 }
 
@@ -106,15 +152,14 @@ void UserDefaults::setDouble(double value, std::string_view key) {
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
+    followRoot();
     std::lock_guard lock(mutex_);
-    loadIfRootChanged();
-    if (values_.erase(std::string(key)) > 0 || dirty_) save();
+    if (values_.erase(std::string(key)) > 0) changed();
 }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    loadIfRootChanged();
-    return !dirty_ || save();
+    followRoot();
+    return flush();
 }
 
 }  // namespace kit

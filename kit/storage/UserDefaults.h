@@ -1,8 +1,12 @@
 #pragma once
 
 #include "kit/base/Value.h"
+#include "kit/runtime/Dispatch.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,10 +16,11 @@ namespace kit {
 
 // The user's settings: a dictionary of Values (strings, integers, reals, booleans, arrays and
 // dictionaries of them) kept as a binary property list in
-// Library/Preferences/<bundle identifier>.plist (mode 0600). Every change is written to disk at
-// once; synchronize() retries a write that failed. A stored file that cannot be read is moved aside
-// (".corrupt") and the settings start empty. Follows AppHome's root: a new root reads its own file.
-// Safe from any thread.
+// Library/Preferences/<bundle identifier>.plist (mode 0600). Changes are written to disk soon after,
+// off the calling thread, several changes in one write; synchronize() writes at once and retries a
+// write that failed. A stored file that cannot be read is moved aside (".corrupt") and the settings
+// start empty. Follows AppHome's root: unsaved changes are written before a new root reads its own
+// file. Safe from any thread.
 class UserDefaults {
   public:
     static UserDefaults& standard();
@@ -47,13 +52,21 @@ class UserDefaults {
 
   private:
     UserDefaults() = default;
-    void loadIfRootChanged();
-    bool save();
+    ~UserDefaults();
+    void followRoot();
+    void changed();
+    bool writeValues();
+    bool flush();
 
-    std::mutex mutex_;
+    std::mutex writeMutex_;  // taken before mutex_; one write at a time, so an older state never replaces a
+                             // newer one
+    std::mutex mutex_;       // guards the values and the bookkeeping below
     std::optional<std::filesystem::path> loadedRoot_;
     Value values_ = Value::object();
-    bool dirty_ = false;
+    std::uint64_t generation_ = 0;  // changes made since the root was read
+    std::uint64_t savedGeneration_ = 0;
+    bool saveScheduled_ = false;
+    std::shared_ptr<DispatchQueue> saveQueue_ = Dispatch::makeSerial("user defaults");
 };
 
 }  // namespace kit

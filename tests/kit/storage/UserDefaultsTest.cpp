@@ -1,5 +1,6 @@
 #include "kit/storage/UserDefaults.h"
 
+#include "kit/runtime/Dispatch.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/PropertyList.h"
 
@@ -101,6 +102,7 @@ TEST(UserDefaults, AValueItCannotKeepLeavesTheEarlierEntry) {
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
     TempHome home;
     UserDefaults::standard().setObject(Value("0005"), "rawR");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
     fs::path path = UserDefaults::filePath();
     EXPECT_EQ(path, home.path() / "Library" / "Preferences" / "com.talvex.wallpaper.plist");
     std::optional<std::string> bytes = AppHome::readFile(path);
@@ -115,6 +117,7 @@ TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
 TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
     TempHome good;
     UserDefaults::standard().setObject(Value("v"), "k");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
     std::string valid = *AppHome::readFile(UserDefaults::filePath());
 
     struct Case {
@@ -146,6 +149,16 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
         reload(home);
         EXPECT_EQ(defaults.integerForKey("fresh"), 1);
     }
+}
+
+TEST(UserDefaults, ChangesReachTheDiskWithoutSynchronize) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    for (int i = 0; i < 50; ++i) defaults.setInteger(i, "count");
+    ASSERT_TRUE(Dispatch::waitUntilIdle(10));
+    std::optional<std::string> bytes = AppHome::readFile(UserDefaults::filePath());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(PropertyList::fromBinaryData(*bytes), Value::object({{"count", 49}}));
 }
 
 TEST(UserDefaults, SynchronizeWritesWhatAFailedSaveLeftBehind) {
