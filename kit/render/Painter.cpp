@@ -3,6 +3,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/ImageLayout.h"
+#include "kit/render/ShrunkImageCache.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/storage/AppHome.h"
 #include "kit/ui/Screen.h"
@@ -184,11 +185,13 @@ void Painter::drawItem(const DisplayItem& item) {
 
 void Painter::drawImage(const DisplayItem& item) {
     const Image& image = *item.image;
+    auto pieces = imagePieces(image, item.rect, item.mode);
+    if (pieces.size() == 1 && drawShrunk(item.image, pieces.front().dest, item.opacity)) return;
     // The picture's pixels are only read: cairo wraps them without a copy.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels().data()));
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         data, CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(), image.stride());
-    for (const ImagePiece& piece : imagePieces(image, item.rect, item.mode)) {
+    for (const ImagePiece& piece : pieces) {
         cairo_save(cr_);
         cairo_rectangle(cr_, piece.dest.x(), piece.dest.y(), piece.dest.width(), piece.dest.height());
         cairo_clip(cr_);
@@ -207,6 +210,35 @@ void Painter::drawImage(const DisplayItem& item) {
         cairo_restore(cr_);
     }
     cairo_surface_destroy(source);
+}
+
+// A picture drawn smaller than it is goes through a copy shrunk to the whole pixels it covers, drawn pixel
+// for pixel. False when the picture is not drawn smaller.
+bool Painter::drawShrunk(const std::shared_ptr<const Image>& image, const Rect& dest, float opacity) {
+    int left = int(std::lround(dest.x() * scale_)), top = int(std::lround(dest.y() * scale_));
+    int width = int(std::lround(dest.maxX() * scale_)) - left,
+        height = int(std::lround(dest.maxY() * scale_)) - top;
+    if (width <= 0 || height <= 0 || width > image->pixelWidth() || height > image->pixelHeight() ||
+        (width == image->pixelWidth() && height == image->pixelHeight()))
+        return false;
+    auto copy = ShrunkImageCache::shared().copyOf(image, width, height);
+    if (!copy) return false;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(copy->pixels().data()));
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, copy->stride());
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, source, left, top);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr_, left, top, width, height);
+    cairo_clip(cr_);
+    if (opacity < 1)
+        cairo_paint_with_alpha(cr_, opacity);
+    else
+        cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(source);
+    return true;
 }
 
 // Twelve spokes around the middle; the spoke of the current step is brightest and the ones behind it fade.

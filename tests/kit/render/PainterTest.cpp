@@ -293,6 +293,20 @@ TEST_F(PainterTest, ShownTextsLeaveOutWhatIsCoveredHiddenOrClippedAway) {
     EXPECT_EQ(shown, (std::set<std::string>{"shown", "under glass", "under a hole"}));
 }
 
+TEST_F(PainterTest, PictureDrawnSmallerAveragesItsPixels) {
+    auto checker = pictureOf(
+        8, 8, 1, [](int x, int y) { return (x + y) % 2 ? argb(255, 255, 255, 255) : argb(255, 0, 0, 0); });
+    auto view = make<ImageView>(Rect{0, 0, 2, 2});
+    view->setImage(checker);
+    for (int pass = 0; pass < 2; ++pass) {  // the second draws the kept copy
+        auto drawn = Painter::snapshotView(*view, 1);
+        for (std::uint32_t pixel : drawn->pixels()) {
+            EXPECT_EQ(pixel >> 24, 0xFFu);
+            EXPECT_NEAR(int(pixel & 0xFF), 128, 2);
+        }
+    }
+}
+
 struct CapCase {
     const char* name;
     Rect box;
