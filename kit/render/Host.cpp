@@ -108,6 +108,8 @@ Host::~Host() {
 }
 
 bool Host::open(std::string* error) {
+    // Text is measured as it is drawn, with a window or without.
+    TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
     if (options_.headless) return true;
     auto fail = [&](const std::string& what) {
@@ -137,7 +139,6 @@ bool Host::open(std::string* error) {
     // Activity indicators turn on the clock: wake for their next step.
     clockSource_ =
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
-    TextRenderer::shared();
     updateTitle();
     return true;
 }

@@ -245,7 +245,8 @@ bool Painter::drawShrunk(const std::shared_ptr<const Image>& image, const Rect& 
 void Painter::drawSpinner(const DisplayItem& item) {
     const Rect& r = item.rect;
     float side = std::min(r.width(), r.height());
-    float inner = side * 0.25f, outer = side * 0.48f;
+    // The spokes' round ends stay inside the rect, so that a step repaints only the rect.
+    float inner = side * 0.22f, outer = side * 0.44f;
     cairo_save(cr_);
     cairo_set_line_width(cr_, side * 0.09f);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
@@ -277,7 +278,7 @@ void Painter::drawChevron(const DisplayItem& item) {
 // A grey disc with a white cross.
 void Painter::drawClearMark(const DisplayItem& item) {
     const Rect& r = item.rect;
-    float radius = 7.5f, arm = 3;
+    float radius = std::min({7.5f, r.width() / 2, r.height() / 2}), arm = radius * 0.4f;
     cairo_save(cr_);
     setColor(cr_, item.color);
     cairo_arc(cr_, r.midX(), r.midY(), radius, 0, 2 * std::numbers::pi);
