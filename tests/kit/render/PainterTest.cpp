@@ -12,8 +12,10 @@
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,20 @@ TEST_F(PainterTest, RepaintingWhatChangedGivesTheSameFrameAsAFullPaint) {
         {"view hidden", [](View& root) { root.viewWithTag(2)->setHidden(true); }, true},
         {"corner radius", [](View& root) { root.viewWithTag(3)->layer().setCornerRadius(12); }, true},
         {"window colour", [](View& root) { root.setBackgroundColor(Color::fromWhite(0.8f)); }, false},
+        {"spinner step", [this](View&) { advance(1.0 / 12); }, true},
+        {"picture shrinks",
+         [](View& root) {
+             std::static_pointer_cast<ImageView>(root.viewWithTag(4))
+                 ->setImage(solid(300, 300, argb(255, 20, 160, 90)));
+         },
+         true},
+        {"typing",
+         [](View& root) {
+             auto field = std::static_pointer_cast<TextField>(root.viewWithTag(5));
+             field->becomeFirstResponder();
+             Keyboard::shared().type("星空");
+         },
+         true},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -207,8 +223,20 @@ TEST_F(PainterTest, RepaintingWhatChangedGivesTheSameFrameAsAFullPaint) {
         panel->addSubview(labelWith({10, 10, 180, 30}, "正在加载...", Font::systemFontOfSize(16)));
         auto picture = make<ImageView>(Rect{10, 50, 60, 60});
         picture->setImage(buttonFace()->stretchable({4, 4, 4, 4}));
+        picture->setTag(4);
         panel->addSubview(picture);
         window->addSubview(panel);
+        auto spinner = make<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
+        spinner->setColor(Color::black());
+        spinner->setCenter({270, 100});
+        window->addSubview(spinner);
+        spinner->startAnimating();
+        auto field = make<TextField>(Rect{20, 400, 280, 30});
+        field->setBorderStyle(TextBorderStyle::RoundedRect);
+        field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+        field->setPlaceholder("搜索壁纸");
+        field->setTag(5);
+        window->addSubview(field);
 
         Painter painter(window->bounds().size, 2);
         painter.paint(DisplayListRecorder::recordScreen());
