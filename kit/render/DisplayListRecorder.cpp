@@ -45,6 +45,11 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {left, top, right - left, bottom - top};
 }
 
+bool isFinite(const Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
 Rect unite(const Rect& a, const Rect& b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
@@ -186,10 +191,12 @@ void DisplayListRecorder::pop(std::size_t pushIndex) {
 void DisplayListRecorder::visit(const View& view, Point origin) {
     if (view.isHidden()) return;
     float alpha = view.presentationAlpha();
-    if (alpha < 0.01f) return;
+    if (!(alpha >= 0.01f)) return;
     Rect bounds = view.presentationBounds();
     Rect rect{origin, bounds.size};
-    float radius = view.layer().cornerRadius();
+    // Geometry gone wrong (a division by zero somewhere) shows nothing rather than upsetting the drawing.
+    if (!isFinite(rect) || !isFinite(bounds)) return;
+    float radius = std::isfinite(view.layer().cornerRadius()) ? view.layer().cornerRadius() : 0;
 
     std::size_t group = items_.size();
     if (alpha < 1) {
@@ -217,7 +224,7 @@ void DisplayListRecorder::visit(const View& view, Point origin) {
     if (clips) pop(clip);
 
     float border = view.layer().borderWidth();
-    if (border > 0 && view.layer().borderColor().a > 0) {
+    if (border > 0 && std::isfinite(border) && view.layer().borderColor().a > 0) {
         DisplayItem item;
         item.kind = DisplayItem::Kind::Border;
         item.rect = rect;

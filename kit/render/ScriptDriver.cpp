@@ -28,6 +28,8 @@ namespace {
 
 constexpr double kDefaultWaitForTimeout = 10;
 constexpr double kDefaultDragSeconds = 0.3;
+// Coordinates and times beyond this are mistakes, not requests.
+constexpr double kLargestNumber = 1e6;
 
 std::string trim(const std::string& text) {
     std::size_t begin = 0, end = text.size();
@@ -46,11 +48,12 @@ std::vector<std::string> words(const std::string& text) {
 std::optional<double> number(const std::string& text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || !(std::fabs(value) <= kLargestNumber))
+        return std::nullopt;
     return value;
 }
 
-// Numbers only: exactly count of them, each finite.
+// Numbers only, each within the largest.
 std::optional<std::vector<double>> numbers(const std::vector<std::string>& texts) {
     std::vector<double> values;
     for (const auto& text : texts) {

@@ -41,8 +41,18 @@ PangoEllipsizeMode ellipsizeOf(LineBreakMode mode) {
     }
 }
 
+// Pango units of a length, kept within what a layout can hold.
 int units(float points) {
-    return int(std::lround(points * PANGO_SCALE));
+    return int(std::clamp(std::lround(double(points) * PANGO_SCALE), 0L, long(1) << 30));
+}
+
+// Text from outside may hold bytes that are not UTF-8; pango takes only UTF-8.
+std::string validUtf8(const std::string& text) {
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return text;
+    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
 }
 
 float points(int pangoUnits) {
@@ -122,7 +132,8 @@ Size TextRenderer::measure(const Font& font, const std::string& text) {
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     pango_layout_set_single_paragraph_mode(layout, true);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    std::string valid = validUtf8(text);
+    pango_layout_set_text(layout, valid.c_str(), int(valid.size()));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
@@ -141,7 +152,8 @@ PangoLayout* TextRenderer::layoutFor(Scaled& scaled, const std::string& text, co
     PangoFontDescription* description = describe(style.family, style.size, style.bold, style.italic);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    std::string valid = validUtf8(text);
+    pango_layout_set_text(layout, valid.c_str(), int(valid.size()));
     PangoAlignment alignment = style.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                          : PANGO_ALIGN_LEFT;
@@ -163,7 +175,7 @@ PangoLayout* TextRenderer::layoutFor(Scaled& scaled, const std::string& text, co
             float line =
                 points(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics));
             pango_font_metrics_unref(metrics);
-            int fit = std::max(1, int(std::floor(rect.height() / std::max(line, 1.0f))));
+            int fit = int(std::clamp(std::floor(rect.height() / std::max(line, 1.0f)), 1.0f, 10000.0f));
             pango_layout_set_height(layout, -(style.lines > 0 ? std::min(style.lines, fit) : fit));
             pango_layout_set_ellipsize(layout, ellipsizeOf(style.lineBreak));
         }

@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace kit {
@@ -333,6 +335,30 @@ TEST_F(PainterTest, PictureDrawnSmallerAveragesItsPixels) {
             EXPECT_NEAR(int(pixel & 0xFF), 128, 2);
         }
     }
+}
+
+TEST_F(PainterTest, BrokenTextAndGeometryDoNotStopTheDrawing) {
+    auto window = showWindow(Color::white());
+    auto lost = make<View>(Rect{0, 0, 100, 100});
+    lost->setBackgroundColor(Color::black());
+    lost->setFrame({std::nanf(""), 0, 100, 100});
+    window->addSubview(lost);
+    auto odd = make<View>(Rect{0, 0, 320, 100});
+    odd->setBackgroundColor(Color::black());
+    odd->layer().setCornerRadius(std::numeric_limits<float>::infinity());
+    odd->layer().setBorderWidth(std::nanf(""));
+    odd->setAlpha(std::nanf(""));
+    window->addSubview(odd);
+    window->addSubview(labelWith({0, 120, 320, 40}, "\xff\xfe壁纸\xc3", Font::systemFontOfSize(17)));
+    auto box = make<View>(Rect{100, 300, 50, 50});
+    box->setBackgroundColor(Color::red());
+    window->addSubview(box);
+
+    auto shot = Painter::snapshotScreen();
+    EXPECT_EQ(shot->pixelAt(250, 650), 0xFFFF0000u);
+    EXPECT_EQ(shot->pixelAt(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(DisplayListRecorder::recordScreen().shownTexts().size(), 1u);
+    EXPECT_GT(Font::systemFontOfSize(17)->sizeOfText("\xff壁纸").width, 0);
 }
 
 struct CapCase {

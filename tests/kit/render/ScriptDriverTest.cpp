@@ -189,6 +189,8 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"tap 1", ScriptDriver::Malformed},
         {"tap 1 y", ScriptDriver::Malformed},
         {"wait -1", ScriptDriver::Malformed},
+        {"wait 1e300", ScriptDriver::Malformed},
+        {"tap 1e30 5", ScriptDriver::Malformed},
         {"drag 1 2 3", ScriptDriver::Malformed},
         {"swipe sideways", ScriptDriver::Malformed},
         {"swipe up 10", ScriptDriver::Malformed},
