@@ -1,9 +1,11 @@
 #include "kit/base/Value.h"
 
+#include <locale.h>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace kit {
 namespace {
@@ -64,6 +66,11 @@ std::string numberText(const Value& v) {
     return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
+}
+
 int clampToInt(double d) {
     if (std::isnan(d)) return 0;
     if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -120,7 +127,10 @@ double doubleOfText(std::string_view text) {
     if (i >= s.size() || !((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) return 0;
     double d = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return (!s.empty() && s[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+    // from_chars gives no value out of range: the C library's reading tells overflow (±HUGE_VAL) from
+    // underflow (0), in the C locale so that the decimal point is always ".".
+    if (ec == std::errc::result_out_of_range)
+        return strtod_l(std::string(s.data(), end).c_str(), nullptr, cLocale());
     return ec == std::errc() ? d : 0;
 }
 

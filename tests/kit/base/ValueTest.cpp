@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace kit {
 namespace {
@@ -29,6 +31,11 @@ TEST(Value, LenientConversionsOfText) {
         {"true", 0, 0, true},
         {"007", 7, 7, true},
         {".5", 0, 0.5, false},
+        // Out of range: overflow reads as infinity, underflow as zero.
+        {"1e999", 1, HUGE_VAL, true},
+        {"-1e999", -1, -HUGE_VAL, true},
+        {"1e-999", 1, 0, true},
+        {"-2.5e-400x", -2, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -36,6 +43,42 @@ TEST(Value, LenientConversionsOfText) {
         EXPECT_EQ(intValue(v), c.i);
         EXPECT_DOUBLE_EQ(doubleValue(v), c.d);
         EXPECT_EQ(boolValue(v), c.b);
+    }
+}
+
+TEST(Value, LenientConversionsOfOtherValues) {
+    struct Case {
+        Value value;
+        int i;
+        double d;
+        bool b;
+        const char* s;
+    };
+    const Case cases[] = {
+        {Value(42), 42, 42, true, "42"},
+        {Value(-7), -7, -7, true, "-7"},
+        {Value(0), 0, 0, false, "0"},
+        {Value(3.9), 3, 3.9, true, "3.9"},
+        {Value(-2.7), -2, -2.7, true, "-2.7"},
+        {Value(0.25), 0, 0.25, true, "0.25"},
+        {Value(1e20), INT_MAX, 1e20, true, "1e+20"},
+        {Value(-1e20), INT_MIN, -1e20, true, "-1e+20"},
+        {Value(std::int64_t(5000000000)), INT_MAX, 5e9, true, "5000000000"},
+        {Value(std::uint64_t(18446744073709551615u)), INT_MAX, 18446744073709551615.0, true,
+         "18446744073709551615"},
+        {Value(true), 1, 1, true, "1"},
+        {Value(false), 0, 0, false, "0"},
+        {Value(), 0, 0, false, ""},
+        {Value::array({7}), 0, 0, false, ""},
+        {Value::array(), 0, 0, false, ""},
+        {Value::object({{"a", 1}}), 0, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        EXPECT_EQ(intValue(c.value), c.i);
+        EXPECT_DOUBLE_EQ(doubleValue(c.value), c.d);
+        EXPECT_EQ(boolValue(c.value), c.b);
+        EXPECT_EQ(stringValue(c.value), c.s);
     }
 }
 
