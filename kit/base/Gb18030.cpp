@@ -107,12 +107,6 @@ std::optional<std::string> escape(std::string_view utf8, bool (*stays)(unsigned 
     return out;
 }
 
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();)
-        if (!decodeUtf8(text, pos)) return false;
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> escapeAddress(std::string_view utf8) {

@@ -38,6 +38,12 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
     return c;
 }
 
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();)
+        if (!decodeUtf8(text, pos)) return false;
+    return true;
+}
+
 std::size_t utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {

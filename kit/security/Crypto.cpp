@@ -65,12 +65,6 @@ int base64Digit(char c) {
     return i == std::string_view::npos ? -1 : int(i);
 }
 
-bool isUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();)
-        if (!decodeUtf8(text, pos)) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string Crypto::sha384(std::string_view bytes) {
@@ -144,7 +138,7 @@ std::optional<std::string> Crypto::decryptText(std::string_view sealed, std::str
     if (!cipher) return std::nullopt;
     KeyMaterial material(passphrase);
     std::optional<std::string> plain = aes256CbcDecrypt(*cipher, material.key(), material.iv());
-    if (!plain || !isUtf8(*plain)) return std::nullopt;
+    if (!plain || !isValidUtf8(*plain)) return std::nullopt;
     return plain;
 }
 
