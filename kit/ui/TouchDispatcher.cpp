@@ -28,7 +28,47 @@ bool hasWon(GestureRecognizerState state) {
            state == GestureRecognizerState::Ended;
 }
 
+// A recogniser in one of these states takes no more touches until every finger has lifted.
+bool isDone(GestureRecognizerState state) {
+    return state == GestureRecognizerState::Failed || state == GestureRecognizerState::Cancelled ||
+           state == GestureRecognizerState::Ended;
+}
+
+// The touches by the view they came down on, views in the order the touches name them.
+std::vector<std::pair<std::shared_ptr<View>, Touches>> byView(const Touches& touches) {
+    std::vector<std::pair<std::shared_ptr<View>, Touches>> groups;
+    for (const auto& touch : touches) {
+        auto view = touch->view();
+        if (!view) continue;
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& group) { return group.first == view; });
+        if (it == groups.end())
+            groups.push_back({view, {touch}});
+        else
+            it->second.push_back(touch);
+    }
+    return groups;
+}
+
 }  // namespace
+
+template <class Receiver>
+void TouchDispatcher::send(Receiver& receiver, Phase phase, const Touches& touches) {
+    switch (phase) {
+        case Phase::Began:
+            receiver.touchesBegan(touches);
+            break;
+        case Phase::Moved:
+            receiver.touchesMoved(touches);
+            break;
+        case Phase::Ended:
+            receiver.touchesEnded(touches);
+            break;
+        case Phase::Cancelled:
+            receiver.touchesCancelled(touches);
+            break;
+    }
+}
 
 TouchDispatcher& TouchDispatcher::shared() {
     static TouchDispatcher dispatcher;
@@ -73,11 +113,7 @@ void TouchDispatcher::began(const std::vector<TouchInput>& inputs) {
         // The recognisers of the view and its ancestors, deepest first, that take the touch.
         for (auto view = hit; view; view = view->superview()) {
             for (const auto& recognizer : view->gestureRecognizers()) {
-                if (!recognizer->isEnabled()) continue;
-                auto state = recognizer->state();
-                if (state == GestureRecognizerState::Failed || state == GestureRecognizerState::Cancelled ||
-                    state == GestureRecognizerState::Ended)
-                    continue;
+                if (!recognizer->isEnabled() || isDone(recognizer->state())) continue;
                 if (auto delegate = recognizer->delegate();
                     delegate && delegate->shouldReceiveTouch(*recognizer, *touch) == false)
                     continue;
@@ -153,61 +189,22 @@ void TouchDispatcher::deliver(Phase phase, const std::vector<std::shared_ptr<Tou
         Touches mine;
         for (const auto& touch : touches)
             if (sees(*touch, *recognizer)) mine.push_back(touch);
-        if (mine.empty() || !recognizer->isEnabled()) continue;
-        auto state = recognizer->state();
-        if (state == GestureRecognizerState::Failed || state == GestureRecognizerState::Cancelled ||
-            state == GestureRecognizerState::Ended)
-            continue;
+        if (mine.empty() || !recognizer->isEnabled() || isDone(recognizer->state())) continue;
         if (phase == Phase::Began) recognizer->addTouches(mine);
-        switch (phase) {
-            case Phase::Began:
-                recognizer->touchesBegan(mine);
-                break;
-            case Phase::Moved:
-                recognizer->touchesMoved(mine);
-                break;
-            case Phase::Ended:
-                recognizer->touchesEnded(mine);
-                break;
-            case Phase::Cancelled:
-                recognizer->touchesCancelled(mine);
-                break;
-        }
+        send(*recognizer, phase, mine);
     }
 
     // Then the touched views, unless a recogniser took the touches from them.
-    std::vector<std::pair<std::shared_ptr<View>, Touches>> byView;
+    Touches forViews;
     for (const auto& touch : touches) {
         if (touch->cancelledForView_) continue;
         if (phase == Phase::Began)
             touch->viewSawBegin_ = true;
         else if (!touch->viewSawBegin_)
             continue;
-        auto view = touch->view();
-        if (!view) continue;
-        auto it = std::find_if(byView.begin(), byView.end(),
-                               [&](const auto& entry) { return entry.first == view; });
-        if (it == byView.end())
-            byView.push_back({view, {touch}});
-        else
-            it->second.push_back(touch);
+        forViews.push_back(touch);
     }
-    for (const auto& [view, viewTouches] : byView) {
-        switch (phase) {
-            case Phase::Began:
-                view->touchesBegan(viewTouches);
-                break;
-            case Phase::Moved:
-                view->touchesMoved(viewTouches);
-                break;
-            case Phase::Ended:
-                view->touchesEnded(viewTouches);
-                break;
-            case Phase::Cancelled:
-                view->touchesCancelled(viewTouches);
-                break;
-        }
-    }
+    for (const auto& [view, viewTouches] : byView(forViews)) send(*view, phase, viewTouches);
 }
 
 bool TouchDispatcher::simultaneous(GestureRecognizer& a, GestureRecognizer& b) {
@@ -240,21 +237,13 @@ void TouchDispatcher::didRecognize(GestureRecognizer& recognizer) {
 }
 
 void TouchDispatcher::cancelTouchesInViews(GestureRecognizer& recognizer) {
-    std::vector<std::pair<std::shared_ptr<View>, Touches>> byView;
+    Touches cancelled;
     for (const auto& touch : recognizer.touches_) {
         if (touch->cancelledForView_) continue;
         touch->cancelledForView_ = true;
-        if (!touch->viewSawBegin_) continue;
-        auto view = touch->view();
-        if (!view) continue;
-        auto it = std::find_if(byView.begin(), byView.end(),
-                               [&](const auto& entry) { return entry.first == view; });
-        if (it == byView.end())
-            byView.push_back({view, {touch}});
-        else
-            it->second.push_back(touch);
+        if (touch->viewSawBegin_) cancelled.push_back(touch);
     }
-    for (const auto& [view, touches] : byView) view->touchesCancelled(touches);
+    for (const auto& [view, touches] : byView(cancelled)) send(*view, Phase::Cancelled, touches);
 }
 
 }  // namespace kit

@@ -41,6 +41,9 @@ class TouchDispatcher {
     enum class Phase { Began, Moved, Ended, Cancelled };
 
     void deliver(Phase phase, const std::vector<std::shared_ptr<Touch>>& touches);
+    // Hands touches to a recogniser or a view in the handler of the phase.
+    template <class Receiver>
+    static void send(Receiver& receiver, Phase phase, const std::vector<std::shared_ptr<Touch>>& touches);
     void update(Phase phase, const std::vector<TouchInput>& inputs);
     // Arbitration, asked by a recogniser about to recognise.
     bool mayRecognize(GestureRecognizer& recognizer);
