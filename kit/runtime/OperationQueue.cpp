@@ -9,7 +9,7 @@
 
 namespace kit {
 
-struct OperationQueue::State : std::enable_shared_from_this<State> {
+struct OperationQueue::State {
     mutable std::mutex mutex;
     std::deque<std::shared_ptr<Operation>> waiting;
     std::vector<std::shared_ptr<Operation>> started;  // handed to the global queue, running or about to
@@ -21,7 +21,8 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
             auto operation = std::move(waiting.front());
             waiting.pop_front();
             started.push_back(operation);
-            Dispatch::global().async([self = shared_from_this(), operation] { operation->start(); });
+            // The job holds the operation only: a queue that has gone away starts none of its waiting ones.
+            Dispatch::global().async([operation] { operation->start(); });
         }
     }
 

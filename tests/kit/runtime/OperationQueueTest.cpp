@@ -153,6 +153,21 @@ TEST_F(OperationQueueTest, RunningOperationOutlivesItsQueue) {
     EXPECT_TRUE(op->isFinished());
 }
 
+TEST_F(OperationQueueTest, WaitingOperationsGoWithTheirQueue) {
+    auto first = std::make_shared<CountingOperation>();
+    auto waiting = std::make_shared<CountingOperation>();
+    {
+        OperationQueue queue;
+        queue.setMaxConcurrentOperationCount(1);
+        queue.add(first);
+        queue.add(waiting);
+    }
+    drain();  // the first runs and finishes after its queue has gone
+    EXPECT_EQ(first->runs, 1);
+    EXPECT_EQ(waiting->runs, 0);
+    EXPECT_FALSE(waiting->isFinished());
+}
+
 TEST_F(OperationQueueTest, LimitHoldsOnTheRealPool) {
     useRealTime();
     class Probe : public Operation {
