@@ -9,6 +9,7 @@
 #include "kit/ui/Touch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
@@ -55,7 +56,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
         logError("CollectionView: no cell class registered as \"" + identifier + "\"");
         return nullptr;
     }
-    Rect frame = layout_->frameForItemAtIndexPath(indexPath);
+    Rect frame = layout_->itemFrame(indexPath);
     if (frame.isEmpty()) frame = {{0, 0}, layout_->itemSize()};
     auto cell = factory->second(frame);
     if (cell) cell->reuseIdentifier_ = identifier;
@@ -76,7 +77,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
         logError("CollectionView: no " + key.first + " class registered as \"" + identifier + "\"");
         return nullptr;
     }
-    auto view = factory->second(layout_->frameForSupplementaryViewOfKind(kind, indexPath.section));
+    auto view = factory->second(layout_->supplementaryFrame(kind, indexPath.section));
     if (view) view->reuseIdentifier_ = identifier;
     return view;
 }
@@ -115,6 +116,15 @@ std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() 
     return cells;
 }
 
+void CollectionView::prepareLayoutIfNeeded() {
+    if (preparing_ || (countsValid_ && layout_->valid_ && bounds().width() == preparedWidth_)) return;
+    // The delegate's header sizes may ask the layout about itself meanwhile: it answers as it stands.
+    preparing_ = true;
+    prepareLayout();
+    preparing_ = false;
+    framesChanged_ = true;
+}
+
 void CollectionView::prepareLayout() {
     auto source = dataSource();
     if (!countsValid_) {
@@ -131,14 +141,14 @@ void CollectionView::prepareLayout() {
         return layout_->headerReferenceSize();
     });
     preparedWidth_ = bounds().width();
-    setContentSize(layout_->collectionViewContentSize());
+    setContentSize(layout_->contentSize_);
 }
 
 void CollectionView::layoutSubviews() {
     ScrollView::layoutSubviews();
     auto keep = shared_from_this();
-    bool relaid = !countsValid_ || !layout_->valid_ || bounds().width() != preparedWidth_;
-    if (relaid) prepareLayout();
+    prepareLayoutIfNeeded();
+    bool relaid = std::exchange(framesChanged_, false);
     if (cellsStale_) {
         cellsStale_ = false;
         auto cells = std::move(visibleCells_);
@@ -151,7 +161,7 @@ void CollectionView::layoutSubviews() {
 
     Rect area = tilingRect();
     for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        Rect frame = layout_->frameForItemAtIndexPath(it->first);
+        Rect frame = layout_->itemFrame(it->first);
         if (frame.intersects(area)) {
             if (relaid) it->second->setFrame(frame);
             ++it;
@@ -161,7 +171,7 @@ void CollectionView::layoutSubviews() {
         }
     }
     for (auto it = visibleSupplementaryViews_.begin(); it != visibleSupplementaryViews_.end();) {
-        Rect frame = layout_->frameForSupplementaryViewOfKind(it->first.first, it->first.second);
+        Rect frame = layout_->supplementaryFrame(it->first.first, it->first.second);
         if (frame.intersects(area)) {
             if (relaid) it->second->setFrame(frame);
             ++it;

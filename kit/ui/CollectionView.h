@@ -80,8 +80,12 @@ class CollectionView : public ScrollView {
     void contentOffsetDidChange() override { setNeedsLayout(); }
 
   private:
+    friend class CollectionViewFlowLayout;
     using SupplementaryKey = std::pair<std::string, int>;  // kind, section
 
+    // Reads the counts (once per reload) and computes the layout when the data, the layout's settings
+    // or the width changed since the last time; the next layout pass then moves the cells.
+    void prepareLayoutIfNeeded();
     void prepareLayout();
     void recycleCell(const std::shared_ptr<CollectionViewCell>& cell);
     void recycleSupplementaryView(const std::string& kind,
@@ -106,6 +110,8 @@ class CollectionView : public ScrollView {
     bool countsValid_ = false;
     bool cellsStale_ = false;
     float preparedWidth_ = -1;
+    bool preparing_ = false;
+    bool framesChanged_ = false;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementaryViews_;
     std::optional<IndexPath> selected_;

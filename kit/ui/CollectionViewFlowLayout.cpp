@@ -79,7 +79,26 @@ void CollectionViewFlowLayout::prepare(float width, const std::vector<int>& item
     valid_ = true;
 }
 
+void CollectionViewFlowLayout::update() const {
+    if (auto grid = collectionView_.lock()) grid->prepareLayoutIfNeeded();
+}
+
+Size CollectionViewFlowLayout::collectionViewContentSize() const {
+    update();
+    return contentSize_;
+}
+
 Rect CollectionViewFlowLayout::frameForItemAtIndexPath(const IndexPath& indexPath) const {
+    update();
+    return itemFrame(indexPath);
+}
+
+Rect CollectionViewFlowLayout::frameForSupplementaryViewOfKind(std::string_view kind, int section) const {
+    update();
+    return supplementaryFrame(kind, section);
+}
+
+Rect CollectionViewFlowLayout::itemFrame(const IndexPath& indexPath) const {
     if (indexPath.section < 0 || std::size_t(indexPath.section) >= sections_.size()) return {};
     const Section& s = sections_[std::size_t(indexPath.section)];
     if (indexPath.item() < 0 || indexPath.item() >= s.items) return {};
@@ -88,7 +107,7 @@ Rect CollectionViewFlowLayout::frameForItemAtIndexPath(const IndexPath& indexPat
             itemSize_.height};
 }
 
-Rect CollectionViewFlowLayout::frameForSupplementaryViewOfKind(std::string_view kind, int section) const {
+Rect CollectionViewFlowLayout::supplementaryFrame(std::string_view kind, int section) const {
     if (section < 0 || std::size_t(section) >= sections_.size()) return {};
     const Section& s = sections_[std::size_t(section)];
     if (kind == CollectionView::ElementKindSectionHeader) return s.header;
@@ -119,7 +138,7 @@ void CollectionViewFlowLayout::forEachItemInRect(
                 int item = line * section.columns + column;
                 if (item >= section.items) break;
                 IndexPath indexPath = IndexPath::forItem(item, int(s));
-                Rect frame = frameForItemAtIndexPath(indexPath);
+                Rect frame = itemFrame(indexPath);
                 if (frame.intersects(rect)) visit(indexPath, frame);
             }
         }

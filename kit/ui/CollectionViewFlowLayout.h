@@ -32,8 +32,9 @@ class CollectionViewFlowLayout {
     Size footerReferenceSize() const { return footerSize_; }
     void setFooterReferenceSize(Size size);
 
-    // As of the grid's last layout pass.
-    Size collectionViewContentSize() const { return contentSize_; }
+    // As the grid's data and width are now: a reload or a change of the layout since the grid's last
+    // layout pass counts at once (the grid reads the data source's counts then, not later).
+    Size collectionViewContentSize() const;
     // An empty rectangle for an item or section the layout does not hold.
     Rect frameForItemAtIndexPath(const IndexPath& indexPath) const;
     Rect frameForSupplementaryViewOfKind(std::string_view kind, int section) const;
@@ -63,6 +64,11 @@ class CollectionViewFlowLayout {
     void prepare(float width, const std::vector<int>& itemCounts,
                  const std::function<Size(int section)>& headerSize);
     void invalidate();
+    // Lays the grid out anew when its data or width changed since the last time.
+    void update() const;
+    // The frames as last computed.
+    Rect itemFrame(const IndexPath& indexPath) const;
+    Rect supplementaryFrame(std::string_view kind, int section) const;
     // The range of sections whose span meets the vertical range.
     std::pair<std::size_t, std::size_t> sectionsBetween(float minY, float maxY) const;
 

@@ -206,6 +206,51 @@ TEST_F(CollectionViewTest, OtherSubviewsStayWhileCellsComeAndGo) {
     EXPECT_EQ(grid->subviews().back(), endView);
 }
 
+TEST_F(CollectionViewTest, TheLayoutAnswersForNewDataRightAfterAReload) {
+    source->counts = {3};
+    source->sectionZeroHeader = Size{320, 0};
+    drain();
+    // The list's way at the end of a page: reload, then lay the end view at the layout's content height
+    // in the same turn, before any layout pass.
+    source->counts = {9};
+    grid->reloadData();
+    auto endView = make<View>(Rect{0, 0, 320, 80});
+    endView->setFrame({0, grid->collectionViewLayout()->collectionViewContentSize().height, 320, 80});
+    grid->addSubview(endView);
+    EXPECT_EQ(endView->frame().y(), 1 + 3 * 163);
+    EXPECT_EQ(grid->contentSize().height, 1 + 3 * 163);
+    EXPECT_EQ(source->cellsAsked, 3);  // cells still come at the layout pass
+
+    drain();
+    auto last = grid->cellForItemAtIndexPath(IndexPath::forItem(8, 0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->frame().maxY() + 1, endView->frame().y());
+    // A change of the layout's settings counts at once too, and moves the cells on screen.
+    grid->collectionViewLayout()->setMinimumLineSpacing(11);
+    EXPECT_EQ(grid->collectionViewLayout()->collectionViewContentSize().height, 1 + 3 * 162 + 2 * 11 + 1);
+    drain();
+    EXPECT_EQ(last->frame().y(), 1 + 2 * 173);
+}
+
+TEST_F(CollectionViewTest, ADelegateAskingTheLayoutWhileItIsComputedGetsAnAnswer) {
+    struct Asking : Grid {
+        std::optional<Size> referenceSizeForHeaderInSection(CollectionView& grid,
+                                                            CollectionViewFlowLayout& layout,
+                                                            int section) override {
+            asked.push_back(layout.collectionViewContentSize().height);
+            return Grid::referenceSizeForHeaderInSection(grid, layout, section);
+        }
+        std::vector<float> asked;
+    };
+    auto asking = std::make_shared<Asking>();
+    asking->counts = {3, 3};
+    grid->setDataSource(asking);
+    grid->setDelegate(asking);
+    drain();
+    EXPECT_EQ(asking->asked.size(), 2u);
+    EXPECT_EQ(grid->contentSize().height, 2 * (255 + 1 + 163));
+}
+
 TEST_F(CollectionViewTest, TapSelectsTheItemAndShowsItsSelectedBackground) {
     source->counts = {9};
     source->sectionZeroHeader = Size{320, 0};
