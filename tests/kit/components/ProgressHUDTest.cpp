@@ -1,6 +1,8 @@
 #include "kit/components/ProgressHUD.h"
 
 #include "kit/base/Make.h"
+#include "kit/graphics/Image.h"
+#include "kit/storage/Bundle.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
@@ -12,6 +14,8 @@
 #include "kit/ui/Window.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,11 @@ class ProgressHUDTest : public testing::Environment {
   protected:
     ProgressHUDTest() {
         Application::reset();
+        // The two message pictures, found by name in the resources.
+        auto pixel = Image::fromPixels(1, 1, {0xFF000000u})->pngData();
+        for (const char* name : {"hud_success", "hud_error"})
+            std::ofstream(home() / (std::string(name) + ".png"), std::ios::binary) << *pixel;
+        Bundle::setResourceRoot(home());
         auto screen = make<ViewController>();
         auto tap = make<TapGestureRecognizer>();
         tap->addTarget(std::weak_ptr<void>(), [this](GestureRecognizer&) { ++appTaps_; });
@@ -32,7 +41,10 @@ class ProgressHUDTest : public testing::Environment {
         appWindow_->makeKeyAndVisible();
         drain();
     }
-    ~ProgressHUDTest() override { Application::reset(); }
+    ~ProgressHUDTest() override {
+        Application::reset();
+        Bundle::setResourceRoot(resourceRoot_);
+    }
 
     // Whether a tap away from the HUD's panel reaches the application.
     bool tapReachesApp() {
@@ -47,6 +59,12 @@ class ProgressHUDTest : public testing::Environment {
     }
     static std::shared_ptr<ProgressHUD> hud() { return ProgressHUD::sharedView(); }
 
+    static std::string iconName() {
+        auto image = hud()->iconView()->image();
+        return image ? image->origin() : "";
+    }
+
+    const std::filesystem::path resourceRoot_ = Bundle::resourceRoot();
     std::shared_ptr<Window> appWindow_;
     int appTaps_ = 0;
     TouchSynthesizer touch_{[this](double seconds) { advance(seconds); }};
@@ -144,12 +162,14 @@ TEST_F(ProgressHUDTest, AMessageDismissesItselfAfterASecondAndALaterOneReplacesI
     ProgressHUD::showErrorWithStatus("加载失败,请检查网络连接");
     EXPECT_TRUE(ProgressHUD::isVisible());
     EXPECT_FALSE(hud()->iconView()->isHidden());
+    EXPECT_EQ(iconName(), "hud_error");
     EXPECT_FALSE(hud()->spinner()->isAnimating());
     advance(0.6);
     ProgressHUD::showSuccessWithStatus("请求成功。");
     advance(0.5);  // past the first message's second
     EXPECT_TRUE(ProgressHUD::isVisible());
     EXPECT_EQ(hud()->statusLabel()->text(), "请求成功。");
+    EXPECT_EQ(iconName(), "hud_success");
     advance(0.51);  // past the second message's second
     EXPECT_FALSE(ProgressHUD::isVisible());
     advance(ProgressHUD::FadeDuration);
