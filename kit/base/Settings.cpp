@@ -9,6 +9,8 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kMaxFileSize = 1 << 20;
+// A picture's identifier is appended to the download prefix.
+constexpr std::string_view kDownloadSuffix = "download.php?id=";
 
 std::mutex settingsMutex;
 
@@ -17,7 +19,7 @@ Settings& shared() {
     return settings;
 }
 
-enum class Check { Text, Channel, Address, BaseAddress, Site };
+enum class Check { Text, Channel, Address, BaseAddress, Site, DownloadPrefix };
 
 struct Key {
     const char* name;
@@ -30,7 +32,7 @@ const Key kKeys[] = {
     {"contentServer", &Settings::setContentServer, Check::BaseAddress},
     {"searchServer", &Settings::setSearchServer, Check::BaseAddress},
     {"pingServer", &Settings::setPingServer, Check::BaseAddress},
-    {"downloadPrefix", &Settings::setDownloadPrefix, Check::Address},
+    {"downloadPrefix", &Settings::setDownloadPrefix, Check::DownloadPrefix},
     {"webSite", &Settings::setWebSite, Check::Site},
     {"weiboApi", &Settings::setWeiboApi, Check::BaseAddress},
     {"weiboRedirectUrl", &Settings::setWeiboRedirectUrl, Check::Address},
@@ -56,6 +58,10 @@ std::string problem(const std::string& value, Check check) {
         case Check::BaseAddress:
             return Url::parse(value) && value.back() == '/' ? ""
                                                             : "must be an http(s) address ending in \"/\"";
+        case Check::DownloadPrefix:
+            if (!Url::parse(value)) return "must be an http(s) address";
+            return value.ends_with(kDownloadSuffix) ? ""
+                                                    : "must end in \"" + std::string(kDownloadSuffix) + "\"";
         case Check::Site:
             return Url::parse(value) && value.back() != '/'
                        ? ""

@@ -94,6 +94,7 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
         {with("searchServer", "file:///etc/"), "\"searchServer\" must be an http(s) address ending in \"/\""},
         {with("webSite", "http://h/"), "\"webSite\" must be an http(s) address without a final \"/\""},
         {with("downloadPrefix", "http://h/a b"), "\"downloadPrefix\" must be an http(s) address"},
+        {with("downloadPrefix", "http://h/get?id="), "\"downloadPrefix\" must end in \"download.php?id=\""},
         {with("installedSchemes", Value::array({"weixin", 3})),
          "\"installedSchemes\" must be an array of strings"},
         {with("installedSchemes", "weixin"), "\"installedSchemes\" must be an array of strings"},
