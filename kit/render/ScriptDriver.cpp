@@ -150,7 +150,9 @@ std::optional<int> ScriptDriver::fail(int status, const std::string& message, bo
     errors_ << "script line " << lineNumber_ << ": " << message << "\n";
     if (showScreen) {
         errors_ << "on screen:\n";
-        for (const auto& shown : DisplayListRecorder::recordScreen().shownTexts())
+        auto texts = DisplayListRecorder::recordScreen().shownTexts();
+        if (texts.empty()) errors_ << "  no text\n";
+        for (const auto& shown : texts)
             errors_ << "  \"" << shown.text << "\" at " << describe(shown.rect) << "\n";
         if (auto alert = AlertView::showingAlert()) {
             errors_ << "  an alert \"" << alert->title() << "\" with buttons";
@@ -201,9 +203,11 @@ std::optional<int> ScriptDriver::execute(const std::string& command, const std::
             timeout = *seconds;
         }
         const std::string& wanted = text->first;
-        if (!host_.runUntil([&] { return findText(wanted, false).has_value(); }, std::max(0.0, timeout)))
-            return fail(Failed, "\"" + wanted + "\" did not show within " + std::to_string(timeout) + " s",
-                        true);
+        if (!host_.runUntil([&] { return findText(wanted, false).has_value(); }, std::max(0.0, timeout))) {
+            std::ostringstream message;
+            message << "\"" << wanted << "\" did not show within " << timeout << " s";
+            return fail(Failed, message.str(), true);
+        }
     } else if (command == "tap") {
         auto point = numbers(args);
         if (!point || point->size() != 2) return malformed("tap X Y");
