@@ -6,6 +6,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/AnimationGroup.h"
 #include "kit/ui/ApplicationDelegate.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/ViewController.h"
@@ -93,11 +94,22 @@ bool openOnDesktop(const std::string& url) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The screen on top: the last one presented over the root of the frontmost window that has one (the
+// HUD's and the alerts' windows hold no screens), and inside a navigation controller its top screen.
 std::shared_ptr<ViewController> topmostController() {
-    auto window = Window::keyWindow();
-    auto controller = window ? window->rootViewController() : nullptr;
-    while (controller && controller->presentedViewController())
-        controller = controller->presentedViewController();
+    auto windows = Window::windows();
+    std::shared_ptr<ViewController> controller;
+    for (auto it = windows.rbegin(); it != windows.rend() && !controller; ++it)
+        controller = (*it)->rootViewController();
+    while (controller) {
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(controller);
+        if (auto presented = controller->presentedViewController())
+            controller = presented;
+        else if (navigation && navigation->topViewController())
+            controller = navigation->topViewController();
+        else
+            break;
+    }
     return controller;
 }
 

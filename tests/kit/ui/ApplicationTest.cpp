@@ -2,6 +2,7 @@
 
 #include "kit/base/Settings.h"
 #include "kit/ui/ApplicationDelegate.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,28 @@ TEST_F(ApplicationTest, TheStatusBarIsTwentyPointsHighWhileItShows) {
     app.setApplicationIconBadgeNumber(9);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 9);
     EXPECT_EQ(app.keyWindow(), window);
+}
+
+TEST_F(ApplicationTest, TheScreenThatShowsDecidesAboutTheStatusBarWhateverWindowIsKey) {
+    // The browser prefers no status bar; it is presented as the root of a navigation controller.
+    struct Browser : ViewController {
+        bool prefersStatusBarHidden() const override { return true; }
+    };
+    auto root = make<ViewController>();
+    window->setRootViewController(root);
+    root->presentViewController(make<NavigationController>(make<Browser>()), false);
+    EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarFrame().height(), 0);
+
+    // A HUD in its own window above takes the key but shows no screen.
+    auto hud = make<Window>();
+    hud->setWindowLevel(Window::LevelStatusBar);
+    hud->makeKeyAndVisible();
+    EXPECT_TRUE(app.isStatusBarHidden());
+
+    root->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarFrame().height(), 20);
 }
 
 }  // namespace
