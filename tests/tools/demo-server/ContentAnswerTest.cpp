@@ -3,6 +3,7 @@
 #include "DemoSettings.h"
 #include "kit/base/Gb18030.h"
 #include "kit/graphics/ImageCodec.h"
+#include "kit/storage/AppHome.h"
 
 #include <gmock/gmock.h>
 
@@ -60,6 +61,18 @@ TEST_F(ContentAnswerTest, CategoryListHoldsTheDailyListAndChineseNamesSomeEscape
     EXPECT_THAT(ids, Contains("200"));
     EXPECT_GE(escapedNames, 1);
     EXPECT_EQ(kit::text(kit::get(answer, "default"), "default"), "200");
+}
+
+// The program shows the preset list until the server's arrives; both must name the same categories,
+// or a category picked from the preset would ask the server for a list it does not have.
+TEST_F(ContentAnswerTest, PresetCategoryListIsTheServersList) {
+    const auto preset = kit::parseJson(
+        kit::AppHome::readFile(std::filesystem::path(TALVEX_SOURCE_DIR) / "resources/Catalog.dat")
+            .value_or(""));
+    ASSERT_TRUE(preset);
+    const kit::Value served = getJson("/cates_s.php?" + kTail);
+    EXPECT_EQ(kit::get(*preset, "cate_info"), kit::get(served, "cate_info"));
+    EXPECT_EQ(kit::get(*preset, "default"), kit::get(served, "default"));
 }
 
 TEST_F(ContentAnswerTest, ChangeTimesAreDecimalText) {
