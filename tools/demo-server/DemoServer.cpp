@@ -428,8 +428,11 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
         if (!day) {
             page(response, 404, "404", "<p>图片不存在</p>");
         } else {
-            servePicture(response, "layer/" + std::to_string(*id) + ".png", [day] {
-                return drawTextOverlay(day->subject, dateText(day->time), kHeaderWidth, kHeaderHeight);
+            // The overlay shows the day's date, which moves with the calendar while the header ids
+            // stay: one kept overlay per date, so a later run never shows an earlier day's.
+            const std::string date = dateText(day->time);
+            servePicture(response, "layer/" + std::to_string(*id) + "-" + date + ".png", [day, date] {
+                return drawTextOverlay(day->subject, date, kHeaderWidth, kHeaderHeight);
             });
         }
     } else if (auto id = numberIn(path, "/caption/", ".png")) {

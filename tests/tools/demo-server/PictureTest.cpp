@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -77,6 +78,25 @@ TEST_F(PictureTest, KeptPicturesAreServedFromTheirFiles) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "kept";
     EXPECT_EQ(get("/thumb/10003.jpg?v=1")->body, "kept");
     EXPECT_NE(drawn, "kept");
+}
+
+TEST_F(PictureTest, DayOverlaysAreKeptPerDate) {
+    // Header ids are the same every day while the date drawn on their overlay moves on: a data folder
+    // kept from an earlier day must not hand out that day's overlay.
+    const kit::Value daily = getJson("/wallpapers.php?cate_id=200&p=1&t=0&v=1");
+    const kit::Value& day = kit::get(kit::get(daily, "wallpaper"), 0);
+    const std::string id = kit::text(day, "id").value_or("");
+    const std::time_t seconds = std::stoll(kit::text(day, "d").value_or("0"));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+
+    auto overlay = get("/layer.php?id=" + id + "&v=1");
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(kit::decodeImage(overlay->body));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir_ / "data" / "pictures-1-v1" / "layer" / (id + "-" + date + ".png")));
 }
 
 TEST_F(PictureTest, PicturesAskedForTogetherAllArriveAlike) {
