@@ -1,26 +1,16 @@
 #include "kit/ui/TextField.h"
 
-#include "kit/ui/Font.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/Touch.h"
 
 namespace kit {
-namespace {
 
-constexpr float kDefaultFontSize = 17;
+TextField::TextField() = default;
 
-}  // namespace
-
-TextField::TextField() : font_(Font::systemFontOfSize(kDefaultFontSize)) {}
-
-TextField::TextField(Rect frame) : View(frame), font_(Font::systemFontOfSize(kDefaultFontSize)) {}
-
-void TextField::setFont(std::shared_ptr<const Font> font) {
-    font_ = font ? std::move(font) : Font::systemFontOfSize(kDefaultFontSize);
-}
+TextField::TextField(Rect frame) : View(frame) {}
 
 bool TextField::isClearButtonVisible() const {
-    if (text_.empty()) return false;
+    if (text().empty()) return false;
     switch (clearButtonMode_) {
         case TextFieldViewMode::Never:
             return false;
@@ -62,7 +52,7 @@ void TextField::touchesCancelled(const Touches&) {}
 void TextField::clear() {
     auto d = delegate();
     if (d && d->textFieldShouldClear(*this) == false) return;
-    text_.clear();
+    editedText().clear();
 }
 
 void TextField::willMoveToSuperview(View* newSuperview) {
@@ -83,11 +73,11 @@ void TextField::didEndEditing() {
 void TextField::insertText(const std::string& text) {
     // One line: line breaks do not enter the field.
     for (char c : text)
-        if (c != '\n' && c != '\r') text_.push_back(c);
+        if (c != '\n' && c != '\r') editedText().push_back(c);
 }
 
 void TextField::deleteBackward() {
-    text_.erase(lastCharacterStart(text_));
+    editedText().erase(lastCharacterStart(text()));
 }
 
 void TextField::insertReturn() {

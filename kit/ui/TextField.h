@@ -10,7 +10,6 @@
 
 namespace kit {
 
-class Font;
 class Image;
 class TextFieldDelegate;
 
@@ -28,18 +27,11 @@ class TextField : public View, public TextInput {
     TextField();
     explicit TextField(Rect frame);
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
     // Shown while the text is empty.
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
     Color placeholderColor() const { return placeholderColor_; }
     void setPlaceholderColor(Color color) { placeholderColor_ = color; }
-    // The system font at 17 points until another is set; setting none keeps that default.
-    const std::shared_ptr<const Font>& font() const { return font_; }
-    void setFont(std::shared_ptr<const Font> font);
-    Color textColor() const { return textColor_; }
-    void setTextColor(Color color) { textColor_ = color; }
     TextAlignment textAlignment() const { return textAlignment_; }
     void setTextAlignment(TextAlignment alignment) { textAlignment_ = alignment; }
     ContentVerticalAlignment contentVerticalAlignment() const { return verticalAlignment_; }
@@ -76,11 +68,8 @@ class TextField : public View, public TextInput {
   private:
     void clear();
 
-    std::string text_;
     std::string placeholder_;
     Color placeholderColor_ = Color::fromWhite(0.7f);
-    std::shared_ptr<const Font> font_;
-    Color textColor_ = Color::black();
     TextAlignment textAlignment_ = TextAlignment::Left;
     ContentVerticalAlignment verticalAlignment_ = ContentVerticalAlignment::Top;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;

@@ -1,10 +1,22 @@
 #include "kit/ui/TextInput.h"
 
+#include "kit/ui/Font.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
+namespace {
+
+constexpr float kDefaultFontSize = 17;
+
+}  // namespace
+
+TextInput::TextInput() : font_(Font::systemFontOfSize(kDefaultFontSize)) {}
+
+void TextInput::setFont(std::shared_ptr<const Font> font) {
+    font_ = font ? std::move(font) : Font::systemFontOfSize(kDefaultFontSize);
+}
 
 bool TextInput::canBecomeFirstResponder() const {
     const View& view = inputView();

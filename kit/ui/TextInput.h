@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kit/base/Color.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace kit {
 
+class Font;
 class View;
 
 // The label of the keyboard's return key while an input has it.
@@ -17,12 +21,21 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 
-// A view that takes typing while it is the first responder (text fields, text views). One input at a
-// time has the keyboard (Keyboard): becoming first responder takes it from the input that has it,
-// which ends its editing first.
+// A view that takes typing while it is the first responder (text fields, text views), and the text it
+// holds with its font and colour. One input at a time has the keyboard (Keyboard): becoming first
+// responder takes it from the input that has it, which ends its editing first.
 class TextInput {
   public:
     virtual ~TextInput() = default;
+
+    const std::string& text() const { return text_; }
+    // By code: no delegate question and no notification.
+    void setText(std::string text) { text_ = std::move(text); }
+    // The system font at 17 points until another is set; setting none keeps that default.
+    const std::shared_ptr<const Font>& font() const { return font_; }
+    void setFont(std::shared_ptr<const Font> font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color) { textColor_ = color; }
 
     // False when the input cannot edit now: not in a window, hidden, not taking touches, or refusing.
     bool becomeFirstResponder();
@@ -34,6 +47,9 @@ class TextInput {
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
 
   protected:
+    TextInput();
+    // The text, for typing to change.
+    std::string& editedText() { return text_; }
     // The view that is this input.
     virtual View& inputView() = 0;
     const View& inputView() const { return const_cast<TextInput*>(this)->inputView(); }
@@ -51,6 +67,9 @@ class TextInput {
 
   private:
     friend class Keyboard;
+    std::string text_;
+    std::shared_ptr<const Font> font_;
+    Color textColor_ = Color::black();
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
 };
 

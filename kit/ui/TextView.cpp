@@ -2,26 +2,16 @@
 
 #include "kit/base/Text.h"
 #include "kit/runtime/NotificationCenter.h"
-#include "kit/ui/Font.h"
 #include "kit/ui/TextViewDelegate.h"
 #include "kit/ui/Touch.h"
 
 #include <string_view>
 
 namespace kit {
-namespace {
 
-constexpr float kDefaultFontSize = 17;
+TextView::TextView() = default;
 
-}  // namespace
-
-TextView::TextView() : font_(Font::systemFontOfSize(kDefaultFontSize)) {}
-
-TextView::TextView(Rect frame) : ScrollView(frame), font_(Font::systemFontOfSize(kDefaultFontSize)) {}
-
-void TextView::setFont(std::shared_ptr<const Font> font) {
-    font_ = font ? std::move(font) : Font::systemFontOfSize(kDefaultFontSize);
-}
+TextView::TextView(Rect frame) : ScrollView(frame) {}
 
 void TextView::setEditable(bool editable) {
     editable_ = editable;
@@ -58,7 +48,7 @@ void TextView::willMoveToSuperview(View* newSuperview) {
 // Editing.
 
 void TextView::insertText(const std::string& text) {
-    replace({utf16Length(text_), 0}, text_.size(), 0, text);
+    replace({utf16Length(this->text()), 0}, this->text().size(), 0, text);
 }
 
 void TextView::insertReturn() {
@@ -66,9 +56,10 @@ void TextView::insertReturn() {
 }
 
 void TextView::deleteBackward() {
-    std::size_t start = lastCharacterStart(text_);
-    std::size_t units = utf16Length(std::string_view(text_).substr(start));
-    replace({utf16Length(text_) - units, units}, start, text_.size() - start, "");
+    const std::string& text = this->text();
+    std::size_t start = lastCharacterStart(text);
+    std::size_t units = utf16Length(std::string_view(text).substr(start));
+    replace({utf16Length(text) - units, units}, start, text.size() - start, "");
 }
 
 void TextView::replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
@@ -76,7 +67,7 @@ void TextView::replace(TextRange range, std::size_t byteStart, std::size_t byteL
     auto keep = shared_from_this();
     if (auto d = delegate(); d && d->shouldChangeTextInRange(*this, range, replacement) == false) return;
     if (byteLength == 0 && replacement.empty()) return;
-    text_.replace(byteStart, byteLength, replacement);
+    editedText().replace(byteStart, byteLength, replacement);
     NotificationCenter::defaultCenter().post(TextDidChangeNotification, keep);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/base/Color.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextInput.h"
 
@@ -9,7 +8,6 @@
 
 namespace kit {
 
-class Font;
 class TextViewDelegate;
 
 // Several lines of text, editable unless told otherwise; the content inset keeps the text off the
@@ -22,14 +20,6 @@ class TextView : public ScrollView, public TextInput {
     TextView();
     explicit TextView(Rect frame);
 
-    const std::string& text() const { return text_; }
-    // By code: no delegate question and no notification.
-    void setText(std::string text) { text_ = std::move(text); }
-    // The system font at 17 points until another is set; setting none keeps that default.
-    const std::shared_ptr<const Font>& font() const { return font_; }
-    void setFont(std::shared_ptr<const Font> font);
-    Color textColor() const { return textColor_; }
-    void setTextColor(Color color) { textColor_ = color; }
     bool isEditable() const { return editable_; }
     // A text view that stops being editable gives the keyboard up.
     void setEditable(bool editable);
@@ -55,9 +45,6 @@ class TextView : public ScrollView, public TextInput {
     void replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
                  const std::string& replacement);
 
-    std::string text_;
-    std::shared_ptr<const Font> font_;
-    Color textColor_ = Color::black();
     bool editable_ = true;
     std::weak_ptr<TextViewDelegate> delegate_;
 };
