@@ -44,16 +44,19 @@ std::optional<Rect> DisplayList::damageSince(const DisplayList& before) const {
     return damage;
 }
 
-// Whether the item at index hides whatever lies under point.
-bool DisplayList::coversPoint(std::size_t index, Point point) const {
+// Whether the item at index hides all of area: an opaque fill over all of it, or a picture over all of it
+// that is opaque in its middle.
+bool DisplayList::covers(std::size_t index, const Rect& area) const {
     const DisplayItem& item = items_[index];
-    if (!item.bounds.contains(point)) return false;
+    const Rect& b = item.bounds;
+    if (area.minX() < b.minX() || area.minY() < b.minY() || area.maxX() > b.maxX() || area.maxY() > b.maxY())
+        return false;
     switch (item.kind) {
         case DisplayItem::Kind::Fill:
-            return item.color.a >= 1 && item.radius == 0;
+            return item.color.a >= 1;
         case DisplayItem::Kind::Image: {
             if (item.opacity < 1 || !item.image) return false;
-            auto pixel = imagePixelAt(*item.image, item.rect, item.mode, point);
+            auto pixel = imagePixelAt(*item.image, item.rect, item.mode, area.center());
             return pixel && (item.image->pixelAt(pixel->first, pixel->second) >> 24) == 0xFF;
         }
         default:
@@ -66,7 +69,6 @@ std::vector<DisplayList::ShownText> DisplayList::shownTexts() const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const DisplayItem& text = items_[i];
         if (text.kind != DisplayItem::Kind::Text || text.bounds.isEmpty()) continue;
-        Point middle = text.bounds.center();
         // Only groups opened after the text can make a later item see-through over it.
         std::vector<float> opacities;
         bool covered = false;
@@ -77,7 +79,7 @@ std::vector<DisplayList::ShownText> DisplayList::shownTexts() const {
             } else if (item.kind == DisplayItem::Kind::Pop) {
                 if (!opacities.empty()) opacities.pop_back();
             } else if (std::all_of(opacities.begin(), opacities.end(), [](float o) { return o >= 1; })) {
-                covered = coversPoint(j, middle);
+                covered = covers(j, text.bounds);
             }
         }
         if (!covered) shown.push_back({text.text, text.bounds});

@@ -67,7 +67,7 @@ struct DisplayItem {
 // lists tells what part of the screen changed.
 class DisplayList {
   public:
-    // A text that shows on screen: its words and the middle of its visible part.
+    // A text that shows on screen: its words and its visible part.
     struct ShownText {
         std::string text;
         Rect rect;  // the visible part of the item's rect
@@ -83,14 +83,13 @@ class DisplayList {
     // The part of the screen whose pixels may differ from before's; none when nothing changed.
     std::optional<Rect> damageSince(const DisplayList& before) const;
 
-    // The texts a person sees: items not covered at their middle by an opaque fill or picture drawn
-    // after them.
+    // The texts a person sees: items that no opaque fill or picture drawn after them covers whole.
     std::vector<ShownText> shownTexts() const;
 
     bool operator==(const DisplayList&) const = default;
 
   private:
-    bool coversPoint(std::size_t index, Point point) const;
+    bool covers(std::size_t index, const Rect& area) const;
 
     std::vector<DisplayItem> items_;
     std::optional<double> nextChange_;

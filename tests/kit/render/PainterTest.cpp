@@ -318,9 +318,14 @@ TEST_F(PainterTest, ShownTextsLeaveOutWhatIsCoveredHiddenOrClippedAway) {
     picture->setImage(pictureOf(32, 8, 1, [](int, int y) { return y < 4 ? argb(255, 10, 10, 10) : 0u; }));
     window->addSubview(picture);
 
+    add(window, {10, 260, 100, 20}, "half covered");
+    auto half = make<View>(Rect{0, 255, 60, 30});
+    half->setBackgroundColor(Color::black());
+    window->addSubview(half);
+
     std::set<std::string> shown;
     for (const auto& text : DisplayListRecorder::recordScreen().shownTexts()) shown.insert(text.text);
-    EXPECT_EQ(shown, (std::set<std::string>{"shown", "under glass", "under a hole"}));
+    EXPECT_EQ(shown, (std::set<std::string>{"shown", "under glass", "under a hole", "half covered"}));
 }
 
 TEST_F(PainterTest, PictureDrawnSmallerAveragesItsPixels) {
