@@ -177,6 +177,8 @@ void DisplayListRecorder::pop(std::size_t pushIndex) {
         items_.resize(pushIndex);
         if (only.kind == DisplayItem::Kind::Image)
             only.opacity *= opacity;
+        else if (only.kind == DisplayItem::Kind::Text)
+            only.style.color.a *= opacity;
         else
             only.color.a *= opacity;
         items_.push_back(std::move(only));

@@ -366,6 +366,51 @@ TEST_F(PainterTest, BrokenTextAndGeometryDoNotStopTheDrawing) {
     EXPECT_GT(Font::systemFontOfSize(17)->sizeOfText("\xff壁纸").width, 0);
 }
 
+TEST_F(PainterTest, TranslucentViewsDrawLighter) {
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<View>()> make;
+    } cases[] = {
+        {"label",
+         [] {
+             return labelWith({0, 0, 60, 30}, "壁纸", Font::boldSystemFontOfSize(24));
+         }},
+        {"picture",
+         [] {
+             auto view = make<ImageView>(Rect{0, 0, 60, 30});
+             view->setImage(solid(4, 4, argb(255, 0, 0, 0)));
+             return std::static_pointer_cast<View>(view);
+         }},
+        {"spinner",
+         [] {
+             auto spinner = make<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
+             spinner->setColor(Color::black());
+             spinner->startAnimating();
+             return std::static_pointer_cast<View>(spinner);
+         }},
+        {"view with subviews",
+         [] {
+             auto view = make<View>(Rect{0, 0, 60, 30});
+             view->setBackgroundColor(Color::black());
+             view->addSubview(labelWith({0, 0, 60, 30}, "壁纸", Font::systemFontOfSize(17)));
+             return view;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto backdrop = make<View>(Rect{0, 0, 60, 40});
+        backdrop->setBackgroundColor(Color::white());
+        auto view = c.make();
+        view->setAlpha(0.3f);
+        backdrop->addSubview(view);
+        auto drawn = Painter::snapshotView(*backdrop, 2);
+        std::uint32_t darkest = 0xFF;
+        for (std::uint32_t pixel : drawn->pixels()) darkest = std::min(darkest, pixel & 0xFF);
+        EXPECT_GE(darkest, 170u);
+        EXPECT_LE(darkest, 185u);
+    }
+}
+
 struct CapCase {
     const char* name;
     Rect box;
