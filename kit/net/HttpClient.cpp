@@ -61,22 +61,26 @@ std::shared_ptr<HttpOperation> HttpClient::operationWithRequest(HttpRequest requ
     return operation;
 }
 
-std::shared_ptr<HttpOperation> HttpClient::getPath(const std::string& path, const Parameters& parameters,
-                                                   HttpOperation::Success success,
-                                                   HttpOperation::Failure failure) const {
-    auto operation = operationWithRequest(requestWithMethod("GET", path, parameters), std::move(success),
+std::shared_ptr<HttpOperation> HttpClient::startOperation(const std::string& method, const std::string& path,
+                                                          const Parameters& parameters,
+                                                          HttpOperation::Success success,
+                                                          HttpOperation::Failure failure) const {
+    auto operation = operationWithRequest(requestWithMethod(method, path, parameters), std::move(success),
                                           std::move(failure));
     operation->start();
     return operation;
 }
 
+std::shared_ptr<HttpOperation> HttpClient::getPath(const std::string& path, const Parameters& parameters,
+                                                   HttpOperation::Success success,
+                                                   HttpOperation::Failure failure) const {
+    return startOperation("GET", path, parameters, std::move(success), std::move(failure));
+}
+
 std::shared_ptr<HttpOperation> HttpClient::postPath(const std::string& path, const Parameters& parameters,
                                                     HttpOperation::Success success,
                                                     HttpOperation::Failure failure) const {
-    auto operation = operationWithRequest(requestWithMethod("POST", path, parameters), std::move(success),
-                                          std::move(failure));
-    operation->start();
-    return operation;
+    return startOperation("POST", path, parameters, std::move(success), std::move(failure));
 }
 
 }  // namespace kit

@@ -40,6 +40,11 @@ class HttpClient {
     static std::string formEncode(const Parameters& parameters);
 
   private:
+    std::shared_ptr<HttpOperation> startOperation(const std::string& method, const std::string& path,
+                                                  const Parameters& parameters,
+                                                  HttpOperation::Success success,
+                                                  HttpOperation::Failure failure) const;
+
     std::string base_;
     std::shared_ptr<Transport> transport_;
 };
