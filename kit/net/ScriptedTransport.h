@@ -13,7 +13,8 @@ namespace kit {
 
 // A transport for unit tests: it records every request and sends nothing. The test answers a
 // request, fails it, or lets its time-out pass on the (manual) clock of the main run loop. Answers
-// are reported on the thread that gives them.
+// are reported on the thread that gives them, whole within one call, so no traffic comes before the
+// end: counting the time-out from the start is the same as counting it from the last traffic.
 class ScriptedTransport : public Transport, public std::enable_shared_from_this<ScriptedTransport> {
   public:
     enum class State { Pending, Answered, Failed, Cancelled, TimedOut };
