@@ -164,11 +164,11 @@ std::optional<int> ScriptDriver::fail(int status, const std::string& message, bo
     return status;
 }
 
-std::optional<DisplayList::ShownText> ScriptDriver::findText(const std::string& text, bool exact) const {
+// The shown text that is text, else the first that holds it.
+std::optional<DisplayList::ShownText> ScriptDriver::findText(const std::string& text) const {
     auto shown = DisplayListRecorder::recordScreen().shownTexts();
     for (const auto& item : shown)
         if (item.text == text) return item;
-    if (exact) return std::nullopt;
     for (const auto& item : shown)
         if (item.text.find(text) != std::string::npos) return item;
     return std::nullopt;
@@ -203,7 +203,7 @@ std::optional<int> ScriptDriver::execute(const std::string& command, const std::
             timeout = *seconds;
         }
         const std::string& wanted = text->first;
-        if (!host_.runUntil([&] { return findText(wanted, false).has_value(); }, std::max(0.0, timeout))) {
+        if (!host_.runUntil([&] { return findText(wanted).has_value(); }, std::max(0.0, timeout))) {
             std::ostringstream message;
             message << "\"" << wanted << "\" did not show within " << timeout << " s";
             return fail(Failed, message.str(), true);
@@ -215,7 +215,7 @@ std::optional<int> ScriptDriver::execute(const std::string& command, const std::
     } else if (command == "tapon") {
         auto text = textArgument(arguments);
         if (!text || text->first.empty() || !text->second.empty()) return malformed("tapon TEXT");
-        auto shown = findText(text->first, false);
+        auto shown = findText(text->first);
         if (!shown) return fail(Failed, "\"" + text->first + "\" is not on screen", true);
         touches_->tapAt(shown->rect.center());
     } else if (command == "drag") {

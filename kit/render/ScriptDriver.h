@@ -36,7 +36,7 @@ class ScriptDriver {
 
     std::optional<int> execute(const std::string& command, const std::string& arguments);
     std::optional<int> fail(int status, const std::string& message, bool showScreen = false);
-    std::optional<DisplayList::ShownText> findText(const std::string& text, bool exact) const;
+    std::optional<DisplayList::ShownText> findText(const std::string& text) const;
 
     Host& host_;
     std::shared_ptr<Lines> lines_;
