@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The application's delegate.
+    // The application's delegate: until the start-up is built, one that shows an empty screen.
     auto delegate = std::make_shared<kit::ApplicationDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
 
