@@ -8,18 +8,13 @@ BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style)
     : title_(std::move(title)), style_(style) {}
 
 void BarButtonItem::setAction(std::weak_ptr<void> target, Action action) {
-    std::weak_ptr<void> none;
-    hasTarget_ = target.owner_before(none) || none.owner_before(target);
-    target_ = std::move(target);
-    action_ = std::move(action);
+    action_ = {std::move(target), std::move(action)};
 }
 
 void BarButtonItem::activate() {
-    if (!action_) return;
-    std::shared_ptr<void> keep = target_.lock();
-    if (hasTarget_ && !keep) return;
+    // A copy: the action may set another one.
     auto action = action_;
-    action(*this);
+    action.send(*this);
 }
 
 void BarButtonItem::setBackgroundImage(std::shared_ptr<const Image> image, unsigned state,

@@ -2,8 +2,8 @@
 
 #include "kit/base/Value.h"
 #include "kit/ui/BarStyle.h"
+#include "kit/ui/TargetAction.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ enum class BarButtonItemStyle { Plain, Bordered, Done };
 // A button of a navigation bar: a title and an action.
 class BarButtonItem {
   public:
-    using Action = std::function<void(BarButtonItem& sender)>;
+    using Action = TargetAction<BarButtonItem>::Action;
 
     BarButtonItem(std::string title, BarButtonItemStyle style);
 
@@ -33,13 +33,7 @@ class BarButtonItem {
     template <class T, class M>
     requires std::is_member_function_pointer_v<M>
     void setAction(const std::shared_ptr<T>& target, M method) {
-        T* raw = target.get();
-        setAction(std::weak_ptr<void>(target), [raw, method](BarButtonItem& sender) {
-            if constexpr (std::is_invocable_v<M, T*, BarButtonItem&>)
-                (raw->*method)(sender);
-            else
-                (raw->*method)();
-        });
+        action_ = TargetAction<BarButtonItem>::of(target, method);
     }
     // What a tap on the item does.
     void activate();
@@ -54,9 +48,7 @@ class BarButtonItem {
   private:
     std::string title_;
     BarButtonItemStyle style_;
-    std::weak_ptr<void> target_;
-    bool hasTarget_ = false;
-    Action action_;
+    TargetAction<BarButtonItem> action_;
     std::map<std::pair<unsigned, BarMetrics>, std::shared_ptr<const Image>> backgroundImages_;
     std::map<unsigned, Value> titleAttributes_;
 };

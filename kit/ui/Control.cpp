@@ -37,20 +37,14 @@ unsigned Control::state() const {
 }
 
 void Control::addTarget(std::weak_ptr<void> target, Action action, unsigned events) {
-    std::weak_ptr<void> none;
-    bool hasTarget = target.owner_before(none) || none.owner_before(target);
-    targets_.push_back({std::move(target), hasTarget, std::move(action), events});
+    targets_.push_back({{std::move(target), std::move(action)}, events});
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
     auto keep = shared_from_this();
     auto targets = targets_;
-    for (const auto& target : targets) {
-        if (!(target.events & events)) continue;
-        std::shared_ptr<void> alive = target.target.lock();
-        if (target.hasTarget && !alive) continue;
-        target.action(*this);
-    }
+    for (const auto& target : targets)
+        if (target.events & events) target.action.send(*this);
 }
 
 bool Control::isInside(const Touches& touches) const {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/ui/TargetAction.h"
 #include "kit/ui/View.h"
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -28,7 +28,7 @@ enum ControlEvents : unsigned {
 // inside when the finger lifts there, nothing while disabled.
 class Control : public View {
   public:
-    using Action = std::function<void(Control& sender)>;
+    using Action = TargetAction<Control>::Action;
 
     Control();
     explicit Control(Rect frame);
@@ -48,16 +48,7 @@ class Control : public View {
     template <class T, class M>
     requires std::is_member_function_pointer_v<M>
     void addTarget(const std::shared_ptr<T>& target, M method, unsigned events) {
-        T* raw = target.get();
-        addTarget(
-            std::weak_ptr<void>(target),
-            [raw, method](Control& sender) {
-                if constexpr (std::is_invocable_v<M, T*, Control&>)
-                    (raw->*method)(sender);
-                else
-                    (raw->*method)();
-            },
-            events);
+        targets_.push_back({TargetAction<Control>::of(target, method), events});
     }
     void sendActionsForControlEvents(unsigned events);
 
@@ -74,9 +65,7 @@ class Control : public View {
     bool isInside(const Touches& touches) const;
 
     struct Target {
-        std::weak_ptr<void> target;
-        bool hasTarget;
-        Action action;
+        TargetAction<Control> action;
         unsigned events;
     };
     std::vector<Target> targets_;

@@ -11,9 +11,7 @@ namespace kit {
 GestureRecognizer::~GestureRecognizer() = default;
 
 void GestureRecognizer::addTarget(std::weak_ptr<void> target, Action action) {
-    std::weak_ptr<void> none;
-    bool hasTarget = target.owner_before(none) || none.owner_before(target);
-    targets_.push_back({std::move(target), hasTarget, std::move(action)});
+    targets_.emplace_back(std::move(target), std::move(action));
 }
 
 void GestureRecognizer::setEnabled(bool enabled) {
@@ -71,11 +69,7 @@ void GestureRecognizer::setState(GestureRecognizerState state) {
 void GestureRecognizer::sendActions() {
     auto keep = shared_from_this();
     auto targets = targets_;
-    for (const auto& target : targets) {
-        std::shared_ptr<void> alive = target.target.lock();
-        if (target.hasTarget && !alive) continue;
-        target.action(*this);
-    }
+    for (const auto& target : targets) target.send(*this);
 }
 
 void GestureRecognizer::addTouches(const Touches& touches) {

@@ -2,8 +2,8 @@
 
 #include "kit/base/Geometry.h"
 #include "kit/ui/Responder.h"
+#include "kit/ui/TargetAction.h"
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -22,7 +22,7 @@ enum class GestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, 
 // targets. Attach with View::addGestureRecognizer. Make with kit::make<T>().
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
   public:
-    using Action = std::function<void(GestureRecognizer&)>;
+    using Action = TargetAction<GestureRecognizer>::Action;
 
     virtual ~GestureRecognizer();
 
@@ -32,13 +32,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     template <class T, class M>
     requires std::is_member_function_pointer_v<M>
     void addTarget(const std::shared_ptr<T>& target, M method) {
-        T* raw = target.get();
-        addTarget(std::weak_ptr<void>(target), [raw, method](GestureRecognizer& recognizer) {
-            if constexpr (std::is_invocable_v<M, T*, GestureRecognizer&>)
-                (raw->*method)(recognizer);
-            else
-                (raw->*method)();
-        });
+        targets_.push_back(TargetAction<GestureRecognizer>::of(target, method));
     }
 
     GestureRecognizerState state() const { return state_; }
@@ -79,15 +73,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     void addTouches(const Touches& touches);
     void backToPossible();
 
-    struct Target {
-        std::weak_ptr<void> target;
-        bool hasTarget;
-        Action action;
-    };
-
     std::weak_ptr<View> view_;
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
-    std::vector<Target> targets_;
+    std::vector<TargetAction<GestureRecognizer>> targets_;
     Touches touches_;
     GestureRecognizerState state_ = GestureRecognizerState::Possible;
     bool enabled_ = true;

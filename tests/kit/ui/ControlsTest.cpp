@@ -2,10 +2,12 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TapGestureRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,53 @@ TEST_F(Controls, ASpinnerHidesWhileStopped) {
     spinner->setHidesWhenStopped(false);
     EXPECT_FALSE(spinner->isHidden());
     EXPECT_EQ(make<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)->frame().size, (Size{20, 20}));
+}
+
+TEST_F(Controls, ActionsRunWhileTheirTargetLivesAndAlwaysWithoutOne) {
+    // A screen that handles a button, a tap and a bar button; it goes away before the second round.
+    struct Calls {
+        int pressed = 0, tapped = 0, done = 0, withoutTarget = 0;
+    } calls;
+    struct Screen {
+        Calls* calls;
+        void buttonPressed(Control&) { ++calls->pressed; }
+        void viewTapped() { ++calls->tapped; }
+        void doneButtonPressed(BarButtonItem&) { ++calls->done; }
+    };
+    auto screen = std::make_shared<Screen>(Screen{&calls});
+
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame({0, 0, 100, 100});
+    button->addTarget(screen, &Screen::buttonPressed, ControlEventTouchUpInside);
+    button->addTarget(
+        std::weak_ptr<void>(), [&](Control&) { ++calls.withoutTarget; }, ControlEventTouchUpInside);
+    auto area = make<View>(Rect{0, 200, 100, 100});
+    auto tap = make<TapGestureRecognizer>();
+    tap->addTarget(screen, &Screen::viewTapped);
+    area->addGestureRecognizer(tap);
+    window->addSubview(button);
+    window->addSubview(area);
+    auto item = std::make_shared<BarButtonItem>("Done", BarButtonItemStyle::Plain);
+    item->setAction(screen, &Screen::doneButtonPressed);
+
+    auto round = [&] {
+        touches.tapAt({50, 50});
+        touches.tapAt({50, 250});
+        item->activate();
+    };
+    round();
+    button->sendActionsForControlEvents(ControlEventTouchDown);  // not an event it listens to
+    EXPECT_EQ(calls.pressed, 1);
+    EXPECT_EQ(calls.tapped, 1);
+    EXPECT_EQ(calls.done, 1);
+    EXPECT_EQ(calls.withoutTarget, 1);
+
+    screen.reset();
+    round();
+    EXPECT_EQ(calls.pressed, 1);
+    EXPECT_EQ(calls.tapped, 1);
+    EXPECT_EQ(calls.done, 1);
+    EXPECT_EQ(calls.withoutTarget, 2);
 }
 
 }  // namespace
