@@ -77,6 +77,8 @@ void pageToCallback(benchmark::State& state, int direction) {
     const std::string body = listPage(1000);
     for (auto _ : state) {
         state.PauseTiming();
+        // The previous round's background work (the stored time going to disk) is not on this path.
+        kit::Dispatch::drainBackground();
         world.model->wallpaperDataByCate("1", 1, "1700000000", direction);
         auto index = world.transport->count() - 1;
         state.ResumeTiming();

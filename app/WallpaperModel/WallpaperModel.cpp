@@ -348,8 +348,9 @@ void WallpaperModel::savePicUpdateTimeByCateID(const std::string& cateId, const 
     auto times = defaults().objectForKey(kUpdateTimeByCate);
     if (!times.is_object()) times = kit::Value::object();
     times[cateId] = time;
+    // Readers see the time at once; the defaults write it to disk off this thread right away, so a
+    // delivered page never waits for the disk on the main thread.
     defaults().setObject(times, kUpdateTimeByCate);
-    defaults().synchronize();
 }
 
 void WallpaperModel::cancelAll() {

@@ -1,5 +1,9 @@
 #include "ModelFixture.h"
 
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/storage/PropertyList.h"
+
 namespace talvex::test {
 namespace {
 
@@ -109,6 +113,25 @@ TEST_F(UpdateTimeAndPageTest, FirstPageIsDeliveredAndItsTimeStored) {
     EXPECT_EQ(kit::stringValue(kit::get(delegate->answer, "fail")), "1");
     EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "150");
     EXPECT_EQ(defaults().objectForKey("WallPaperUpdateTimeByCate"), (kit::Value{{"5", "150"}}));
+}
+
+TEST_F(UpdateTimeAndPageTest, StoredTimeReachesTheDiskOffTheMainThread) {
+    auto timesOnDisk = [] {
+        auto bytes = kit::AppHome::readFile(kit::UserDefaults::filePath());
+        auto stored = bytes ? kit::PropertyList::fromBinaryData(*bytes) : std::nullopt;
+        return stored ? kit::get(*stored, "WallPaperUpdateTimeByCate") : kit::Value();
+    };
+    model->wallpaperDataByCate("5", 1, "150", 0);
+    transport->respond(0, 200, {{"Content-Type", "text/html"}}, R"({"wallpaper":[]})");
+    // Only what the page needs runs: the parse in the background, then the handler on the main loop.
+    while (delegate->events.empty()) {
+        kit::Dispatch::drainBackground();
+        ASSERT_TRUE(kit::RunLoop::main().runTurn());
+    }
+    EXPECT_EQ(model->getPicUpdateTimeByCateID("5"), "150");
+    EXPECT_TRUE(timesOnDisk().is_null());  // the callback did not wait for the disk
+    drain();
+    EXPECT_EQ(timesOnDisk(), (kit::Value{{"5", "150"}}));
 }
 
 TEST_F(UpdateTimeAndPageTest, PageOutcomesByDirection) {
