@@ -133,6 +133,14 @@ TEST_F(CatalogAndWordsTest, TimeIsStoredOnlyWhenTheFileWasWritten) {
     answerLast(kServerList);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"Catalog 1"});
     EXPECT_EQ(defaults().stringForKey("WallPaperCatalogdataUpdateTime"), "50");
+
+    ASSERT_TRUE(kit::AppHome::makeDirectories(wordsFile() / "blocked"));
+    defaults().setObject(kit::Value("50"), "WallPaperSearchRecommonddataUpdateTime");
+    model->wallpaperSearchRecommmondWordListData();
+    answerLast(R"({"date":"60"})");
+    answerLast(kWords);
+    EXPECT_EQ(delegate->events.back(), "Words");
+    EXPECT_EQ(defaults().stringForKey("WallPaperSearchRecommonddataUpdateTime"), "50");
 }
 
 TEST_F(CatalogAndWordsTest, WithoutDelegateNothingIsStored) {
@@ -142,6 +150,12 @@ TEST_F(CatalogAndWordsTest, WithoutDelegateNothingIsStored) {
     answerLast(kServerList);
     EXPECT_FALSE(kit::AppHome::exists(catalogFile()));
     EXPECT_FALSE(defaults().stringForKey("WallPaperCatalogdataUpdateTime"));
+
+    model->wallpaperSearchRecommmondWordListData();
+    answerLast(R"({"date":"60"})");
+    answerLast(kWords);
+    EXPECT_FALSE(kit::AppHome::exists(wordsFile()));
+    EXPECT_FALSE(defaults().stringForKey("WallPaperSearchRecommonddataUpdateTime"));
 }
 
 TEST_F(CatalogAndWordsTest, PresetListShipsWithTheDailyListAndPlainIds) {
