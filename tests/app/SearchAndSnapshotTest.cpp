@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "kit/runtime/Dispatch.h"
+
 namespace talvex::test {
 namespace {
 
@@ -84,6 +86,15 @@ TEST_F(SearchAndSnapshotTest, SnapshotsAreWrittenOldestFirst) {
     EXPECT_EQ(model->wallpaperReadListDataForKey("200"), (kit::Value{{"listPageindex", 5}}));
 }
 
+TEST_F(SearchAndSnapshotTest, WritesOnTheRealPoolEndWithTheLatestSnapshot) {
+    // On real worker threads only a writer that keeps the order asked ends on the latest snapshot.
+    useRealTime();
+    for (int page = 1; page <= 40; ++page)
+        model->wallpaperWriteListData(kit::Value{{"listPageindex", page}}, "200");
+    ASSERT_TRUE(kit::Dispatch::waitUntilIdle(30));
+    EXPECT_EQ(model->wallpaperReadListDataForKey("200"), (kit::Value{{"listPageindex", 40}}));
+}
+
 TEST_F(SearchAndSnapshotTest, EveryKeyNamesOneFileInTheSnapshotFolder) {
     for (const std::string& key :
          std::vector<std::string>{"a/b", "../../escape", "/", "%B1%DA%D6%BD", std::string("nul\0/x", 6)}) {
@@ -115,11 +126,19 @@ class ListCacheClearingTest : public SearchAndSnapshotTest {
         defaults().setObject(kit::Value("200"), "WallPaperSearchRecommonddataUpdateTime");
         model->wallpaperWriteListData(kit::Value{{"listPageindex", "1"}}, "5");
         drain();
+        for (const auto& file : keptFiles()) EXPECT_TRUE(kit::AppHome::writeAtomically(file, "{}"));
+    }
+    // The category list, the recommended words, the picture details and the welcome picture.
+    std::vector<std::filesystem::path> keptFiles() const {
+        kit::AppHome::makeDirectories(documents() / "welcomePics");
+        return {documents() / "Catalog.dat", documents() / "SearchRecommondWord.dat",
+                documents() / "wallpaperDetailInfo.dat", documents() / "welcomePics" / "12.jpg"};
     }
     void expectKept() {
         EXPECT_EQ(defaults().stringForKey("WallPaperCatalogdataUpdateTime"), "100");
         EXPECT_EQ(defaults().stringForKey("WallPaperSearchRecommonddataUpdateTime"), "200");
         EXPECT_TRUE(defaults().objectForKey("imagelistPositionByCate").is_null());
+        for (const auto& file : keptFiles()) EXPECT_TRUE(kit::AppHome::exists(file)) << file;
     }
 };
 
