@@ -1,3 +1,4 @@
+#include "../app/RecordingDelegate.h"
 #include "DemoServer.h"
 #include "DemoSettings.h"
 #include "HTTPService/PingbackService.h"
@@ -13,46 +14,6 @@
 
 namespace talvex::test {
 namespace {
-
-// Records what the model answers, one line per callback.
-class Recorder : public WallpaperModelDelegrate {
-  public:
-    std::vector<std::string> events;
-    kit::Value answer;
-    std::string text;
-
-    void WallpaperModelUpdateWallpaperNeeded(const std::string& time) override {
-        events.push_back("Needed " + time);
-    }
-    void WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>&) override {
-        events.push_back("Noneed");
-    }
-    void WallpaperModelUpdateWallpaperListError() override { events.push_back("UpdateListError"); }
-    void WallpaperModelUpdateWallpaperListComplete(const kit::Value& a, const std::string&) override {
-        answer = a;
-        events.push_back("Page");
-    }
-    void WallpaperModelGetCatalogListComplete(const kit::Value& array,
-                                              const std::string& defaultId) override {
-        answer = array;
-        events.push_back("Catalog " + defaultId);
-    }
-    void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& a) override {
-        answer = a;
-        events.push_back("Words");
-    }
-    void WallpaperModelGetSearchRecommondWordError() override { events.push_back("WordsError"); }
-    void WallpaperModelGetSearchWordComplete(const kit::Value& a) override {
-        answer = a;
-        events.push_back("Search");
-    }
-    void WallpaperModelGetSearchWordError() override { events.push_back("SearchError"); }
-    void wallpaperModelGetPicInforComplete(const std::string& content) override {
-        text = content;
-        events.push_back("Info");
-    }
-    void wallpaperModelGetPicInforError() override { events.push_back("InfoError"); }
-};
 
 class ModelAgainstDemoServerTest : public kit::testing::Environment {
   protected:
@@ -87,7 +48,7 @@ class ModelAgainstDemoServerTest : public kit::testing::Environment {
 
     std::unique_ptr<demo::DemoServer> server;
     bool started = false;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<RecordingDelegate> recorder = std::make_shared<RecordingDelegate>();
     std::shared_ptr<WallpaperModel> model;
 };
 
@@ -102,7 +63,7 @@ TEST_F(ModelAgainstDemoServerTest, BrowsesSearchesAndReports) {
 
     model->wallpaperDataCheckUpdateTimeByCate("1", true);
     EXPECT_TRUE(next().starts_with("Needed "));
-    EXPECT_EQ(next(), "Page");
+    EXPECT_TRUE(next().starts_with("UpdateListComplete "));
     const auto& items = kit::get(recorder->answer, "wallpaper");
     ASSERT_TRUE(items.is_array());
     ASSERT_FALSE(items.empty());
@@ -120,8 +81,9 @@ TEST_F(ModelAgainstDemoServerTest, BrowsesSearchesAndReports) {
     EXPECT_TRUE(kit::get(kit::get(recorder->answer, "recommend"), "recommend").is_array());
 
     model->wallpaperGetPicInfo(*pictureId, "", "");
-    EXPECT_EQ(next(), "Info");
-    EXPECT_FALSE(recorder->text.empty());
+    auto info = next();
+    EXPECT_TRUE(info.starts_with("Info ")) << info;
+    EXPECT_NE(info, "Info ");  // a description came
 
     PingbackService::sharedPingbackService()->doPingback_cate("1");
     auto logged = [&] {
