@@ -361,17 +361,24 @@ void WallpaperModel::cancelAll() {
 
 // ---- Category list
 
-void WallpaperModel::wallpaperCatalogListData() {
+void WallpaperModel::askChangeTime(std::string_view path, std::string_view storedKey,
+                                   void (WallpaperModel::*fromServer)(const std::string&),
+                                   void (WallpaperModel::*readStored)()) {
     auto self = shared_from_this();
     startJson(
-        contentAddress("cate_date_s.php?") + gethrvShort(), kShortTimeout,
-        [self](const std::optional<kit::Value>& answer) {
-            if (auto date = newerChangeTime(answer, kCatalogUpdateTime))
-                self->wallpaperCatalogListDataFromServer(*date);
+        contentAddress(path) + gethrvShort(), kShortTimeout,
+        [self, storedKey, fromServer, readStored](const std::optional<kit::Value>& answer) {
+            if (auto date = newerChangeTime(answer, storedKey))
+                (*self.*fromServer)(*date);
             else
-                self->readCatalogDataCached();
+                (*self.*readStored)();
         },
-        [self](int) { self->readCatalogDataCached(); });
+        [self, readStored](int) { (*self.*readStored)(); });
+}
+
+void WallpaperModel::wallpaperCatalogListData() {
+    askChangeTime("cate_date_s.php?", kCatalogUpdateTime, &WallpaperModel::wallpaperCatalogListDataFromServer,
+                  &WallpaperModel::readCatalogDataCached);
 }
 
 void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time) {
@@ -421,16 +428,9 @@ void WallpaperModel::readPresetCatalogData() {
 // ---- Recommended words
 
 void WallpaperModel::wallpaperSearchRecommmondWordListData() {
-    auto self = shared_from_this();
-    startJson(
-        contentAddress("hotsearch_date.php?") + gethrvShort(), kShortTimeout,
-        [self](const std::optional<kit::Value>& answer) {
-            if (auto date = newerChangeTime(answer, kRecommondWordUpdateTime))
-                self->wallpaperSearchRecommmondWordListDataFromServer(*date);
-            else
-                self->readSearchRecommmondWordListData();
-        },
-        [self](int) { self->readSearchRecommmondWordListData(); });
+    askChangeTime("hotsearch_date.php?", kRecommondWordUpdateTime,
+                  &WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer,
+                  &WallpaperModel::readSearchRecommmondWordListData);
 }
 
 void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::string& time) {

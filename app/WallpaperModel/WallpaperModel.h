@@ -82,6 +82,12 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     // Runs f with the delegate when one is set.
     void tell(const std::function<void(WallpaperModelDelegrate&)>& f) const;
 
+    // The first step of the category-list and recommended-word chains: a change time newer than the
+    // one stored under storedKey fetches from the server, anything else (a failure too) reads the
+    // stored copy.
+    void askChangeTime(std::string_view path, std::string_view storedKey,
+                       void (WallpaperModel::*fromServer)(const std::string&),
+                       void (WallpaperModel::*readStored)());
     void wallpaperCatalogListDataFromServer(const std::string& time);
     void readCatalogDataCached();
     void readPresetCatalogData();
