@@ -191,6 +191,12 @@ bool DemoServer::start(int port, std::string* error) {
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(2);
     server_->set_payload_max_length(kLargestRequest);
+    // httplib's default shares the port (SO_REUSEPORT) with any other server bound there, which would
+    // split the requests between two demo servers; only a restart's lingering connections may reuse it.
+    server_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
