@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -12,6 +13,8 @@
 #include "kit/storage/AppHome.h"
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kCount = 100;
 constexpr int kWidth = 212;
@@ -61,42 +64,81 @@ Fixture& fixture() {
     return f;
 }
 
+// Loads every thumbnail through a new loader (its memory cache empty) and returns once the last
+// completion has run on the main loop; false when one did not load.
+bool loadThroughLoader() {
+    auto loader = std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>());
+    int done = 0;
+    bool loaded = true;
+    for (int i = 0; i < kCount; ++i) {
+        loader->downloadWithURL(url(i), 0, nullptr,
+                                [&](std::shared_ptr<const kit::Image> image, const auto&) {
+                                    loaded = loaded && image;
+                                    ++done;
+                                });
+    }
+    while (done < kCount) {
+        if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
+    }
+    return loaded;
+}
+
+// The same work by hand: each thumbnail decoded into pixels of its own, all kept, as the loader keeps
+// them in its memory cache.
+void decodeDirectly(tjhandle handle, const std::vector<std::string>& jpegs) {
+    std::vector<std::unique_ptr<std::uint32_t[]>> images;
+    for (const auto& jpeg : jpegs) {
+        images.emplace_back(new std::uint32_t[std::size_t(kWidth) * kHeight]);
+        tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                      reinterpret_cast<unsigned char*>(images.back().get()), kWidth, 0, kHeight, TJPF_BGRA,
+                      0);
+    }
+    benchmark::DoNotOptimize(images.data());
+}
+
 void BM_LoaderDecodes100Thumbnails(benchmark::State& state) {
     fixture();
     for (auto _ : state) {
-        auto loader = std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>());
-        int done = 0;
-        for (int i = 0; i < kCount; ++i) {
-            loader->downloadWithURL(url(i), 0, nullptr,
-                                    [&](std::shared_ptr<const kit::Image> image, const auto&) {
-                                        if (!image) state.SkipWithError("a thumbnail did not load");
-                                        ++done;
-                                    });
-        }
-        while (done < kCount) {
-            if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
-        }
+        if (!loadThroughLoader()) state.SkipWithError("a thumbnail did not load");
     }
 }
 BENCHMARK(BM_LoaderDecodes100Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same work by hand: each thumbnail decoded into pixels of its own, all kept, as the loader keeps
-// them in its memory cache.
 void BM_TurboJpegDecodes100Thumbnails(benchmark::State& state) {
     const auto& jpegs = fixture().jpegs;
     tjhandle handle = tjInitDecompress();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<std::uint32_t[]>> images;
-        for (const auto& jpeg : jpegs) {
-            images.emplace_back(new std::uint32_t[std::size_t(kWidth) * kHeight]);
-            tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
-                          reinterpret_cast<unsigned char*>(images.back().get()), kWidth, 0, kHeight,
-                          TJPF_BGRA, 0);
-        }
-        benchmark::DoNotOptimize(images.data());
-    }
+    for (auto _ : state) decodeDirectly(handle, jpegs);
     tjDestroy(handle);
 }
 BENCHMARK(BM_TurboJpegDecodes100Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in turn within each iteration, first one then the other first, so that a busy machine weighs
+// on both alike: the time is the loader's, the counter "ratio" its total against the direct total.
+void BM_LoaderAgainstTurboJpeg(benchmark::State& state) {
+    const auto& jpegs = fixture().jpegs;
+    tjhandle handle = tjInitDecompress();
+    double loaderTotal = 0, directTotal = 0;
+    bool loaderFirst = true;
+    for (auto _ : state) {
+        double loader = 0, direct = 0;
+        for (bool loaderTurn : {loaderFirst, !loaderFirst}) {
+            auto start = SteadyClock::now();
+            if (!loaderTurn) {
+                decodeDirectly(handle, jpegs);
+            } else if (!loadThroughLoader()) {
+                state.SkipWithError("a thumbnail did not load");
+            }
+            (loaderTurn ? loader : direct) =
+                std::chrono::duration<double>(SteadyClock::now() - start).count();
+        }
+        loaderFirst = !loaderFirst;
+        loaderTotal += loader;
+        directTotal += direct;
+        state.SetIterationTime(loader);
+    }
+    tjDestroy(handle);
+    state.counters["ratio"] = directTotal > 0 ? loaderTotal / directTotal : 0;
+}
+BENCHMARK(BM_LoaderAgainstTurboJpeg)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
