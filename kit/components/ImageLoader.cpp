@@ -15,9 +15,19 @@ std::shared_ptr<ImageLoader>& sharedLoader() {
     return loader;
 }
 
-// Failures worth remembering: the address itself is at fault, not the moment.
+// Failures worth remembering: the address itself is at fault, not the moment. Without a network the
+// host neither resolves nor answers, so those failures pass with it.
 bool isLasting(const Error& error) {
-    return error.code != ErrorCode::kCancelled && error.code != ErrorCode::kTimedOut;
+    switch (error.code) {
+        case ErrorCode::kCancelled:
+        case ErrorCode::kTimedOut:
+        case ErrorCode::kCannotFindHost:
+        case ErrorCode::kCannotConnectToHost:
+        case ErrorCode::kConnectionLost:
+            return false;
+        default:
+            return true;
+    }
 }
 
 }  // namespace
@@ -268,7 +278,11 @@ void ImageLoader::finish(const std::shared_ptr<Job>& job, std::shared_ptr<const 
     std::vector<Waiter> waiters;
     {
         std::lock_guard lock(mutex_);
-        if (error && isLasting(*error)) failed_.insert(job->key);
+        if (!error) {
+            failed_.erase(job->key);
+        } else if (isLasting(*error)) {
+            failed_.insert(job->key);
+        }
         if (!isCurrent(job)) return;
         jobs_.erase(job->key);
         waiters = std::move(job->waiters);

@@ -170,6 +170,51 @@ TEST_F(ImageLoaderTest, FailedAddressFailsAtOnceUnlessRetried) {
     answer(a_);
     EXPECT_FALSE(retried.error);
     EXPECT_TRUE(retried.image);
+
+    // Once it has loaded, the address counts as failed no more.
+    Result later;
+    loader_->downloadWithURL(a_, 0, nullptr, record(later));
+    drain();
+    EXPECT_FALSE(later.error);
+    EXPECT_EQ(later.image, retried.image);
+    EXPECT_EQ(transport_->count(), 2u);
+}
+
+TEST_F(ImageLoaderTest, OnlyFailuresOfTheAddressItselfAreRemembered) {
+    struct Case {
+        const char* name;
+        std::optional<int> transportError;  // none: the server answers 404
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"not found", std::nullopt, true},
+        {"timed out", ErrorCode::kTimedOut, false},
+        {"no network: host not found", ErrorCode::kCannotFindHost, false},
+        {"no network: cannot connect", ErrorCode::kCannotConnectToHost, false},
+        {"connection lost", ErrorCode::kConnectionLost, false},
+        {"bad answer", ErrorCode::kBadServerResponse, true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::string url = "http://img.example.com/" + std::to_string(i) + ".jpg";
+        Result failed, again;
+        loader_->downloadWithURL(url, 0, nullptr, record(failed));
+        drain();
+        ASSERT_TRUE(transport_->find(url));
+        if (c.transportError) {
+            transport_->fail(*transport_->find(url), {*c.transportError, c.name});
+            drain();
+        } else {
+            answer(url, 404, "missing");
+        }
+        ASSERT_TRUE(failed.error);
+        std::size_t sent = transport_->count();
+        loader_->downloadWithURL(url, 0, nullptr, record(again));
+        drain();
+        EXPECT_EQ(transport_->count(), c.remembered ? sent : sent + 1);
+        EXPECT_EQ(again.calls, c.remembered ? 1 : 0);
+    }
 }
 
 TEST_F(ImageLoaderTest, BodyThatDoesNotDecodeIsAnError) {
