@@ -66,11 +66,21 @@ std::size_t ImageCache::memoryCost() const {
     return cost_;
 }
 
+ImageCache::~ImageCache() {
+    clearMemory();
+}
+
 void ImageCache::clearMemory() {
-    std::lock_guard lock(mutex_);
-    recent_.clear();
-    entries_.clear();
-    cost_ = 0;
+    std::list<Entry> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(recent_);
+        entries_.clear();
+        cost_ = 0;
+    }
+    // Oldest first, outside the lock: the allocator then hands the pixel memory back in one piece when
+    // the newest goes, rather than picture by picture, which costs several milliseconds a hundred.
+    while (!dropped.empty()) dropped.pop_back();
 }
 
 std::filesystem::path ImageCache::diskCacheFolder() const {

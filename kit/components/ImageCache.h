@@ -29,6 +29,7 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
 
     static std::shared_ptr<ImageCache> shared();
     explicit ImageCache(std::size_t memoryLimitBytes = kDefaultMemoryLimit);
+    ~ImageCache();
 
     std::shared_ptr<const Image> imageFromMemoryCacheForKey(const std::string& key);
     void storeImageInMemory(const std::string& key, std::shared_ptr<const Image> image);
