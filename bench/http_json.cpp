@@ -104,16 +104,33 @@ class TimingTransport : public kit::Transport {
     std::shared_ptr<kit::Transport> inner_ = std::make_shared<kit::CurlTransport>();
 };
 
+// Notes when its answer is parsed (on the network thread), so that what the client adds around the
+// parse can be told from what parsing on that thread rather than the main one costs.
+class TimedJsonOperation : public kit::JsonOperation {
+  public:
+    using kit::JsonOperation::JsonOperation;
+    std::atomic<SteadyClock::time_point> parseStart, parseEnd;
+
+  protected:
+    std::function<void()> conclude(const std::optional<kit::HttpResponse>& response,
+                                   const std::optional<kit::Error>& error) override {
+        parseStart = SteadyClock::now();
+        auto deliver = kit::JsonOperation::conclude(response, error);
+        parseEnd = SteadyClock::now();
+        return deliver;
+    }
+};
+
 void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
     kit::RunLoop::main().adoptCurrentThread();
     std::string body = answerBody();
     LoopbackServer server(body);
     auto transport = std::make_shared<TimingTransport>();
-    double overhead = 0;
+    double overhead = 0, aroundParse = 0;
     for (auto _ : state) {
         bool done = false;
         SteadyClock::time_point handled;
-        auto operation = std::make_shared<kit::JsonOperation>(
+        auto operation = std::make_shared<TimedJsonOperation>(
             kit::HttpRequest(server.url()),
             [&](const kit::HttpResponse&, const std::optional<kit::Value>& json) {
                 handled = SteadyClock::now();
@@ -129,7 +146,10 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
         while (!done) {
             if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
         }
-        double delivery = std::chrono::duration<double>(handled - transport->lastByte.load()).count();
+        auto seconds = [](SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); };
+        double delivery = seconds(handled - transport->lastByte.load());
+        aroundParse += seconds(operation->parseStart.load() - transport->lastByte.load()) +
+                       seconds(handled - operation->parseEnd.load());
         state.SetIterationTime(delivery);
         // Paired with parsing the same bytes right away, so that the machine's load cancels out.
         auto parseStart = SteadyClock::now();
@@ -137,6 +157,8 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
         overhead += delivery - std::chrono::duration<double>(SteadyClock::now() - parseStart).count();
     }
     state.counters["overhead_us"] = benchmark::Counter(overhead * 1e6 / double(state.iterations()));
+    // Last byte to the parse, and the parsed answer's way to the handler on the main loop.
+    state.counters["around_parse_us"] = benchmark::Counter(aroundParse * 1e6 / double(state.iterations()));
 }
 BENCHMARK(BM_JsonOperationLastByteToHandler)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
