@@ -8,6 +8,12 @@
 namespace kit {
 namespace {
 
+bool isPush(DisplayItem::Kind kind) {
+    return kind == DisplayItem::Kind::PushClip || kind == DisplayItem::Kind::PushGroup;
+}
+
+}  // namespace
+
 Rect unite(const Rect& a, const Rect& b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
@@ -15,12 +21,6 @@ Rect unite(const Rect& a, const Rect& b) {
     float right = std::max(a.maxX(), b.maxX()), bottom = std::max(a.maxY(), b.maxY());
     return {left, top, right - left, bottom - top};
 }
-
-bool isPush(DisplayItem::Kind kind) {
-    return kind == DisplayItem::Kind::PushClip || kind == DisplayItem::Kind::PushGroup;
-}
-
-}  // namespace
 
 DisplayList::DisplayList(std::vector<DisplayItem> items, std::optional<double> nextChange)
     : items_(std::move(items)), nextChange_(nextChange) {}

@@ -29,6 +29,9 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
+// The smallest rect that holds both; an empty one adds nothing.
+Rect unite(const Rect& a, const Rect& b);
+
 // One drawing step of a frame. Coordinates are screen points, so an item means the same pixels
 // wherever it stands in the list; equal items in the same context draw the same pixels.
 struct DisplayItem {

@@ -50,14 +50,6 @@ bool isFinite(const Rect& r) {
            std::isfinite(r.height());
 }
 
-Rect unite(const Rect& a, const Rect& b) {
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    float left = std::min(a.minX(), b.minX()), top = std::min(a.minY(), b.minY());
-    float right = std::max(a.maxX(), b.maxX()), bottom = std::max(a.maxY(), b.maxY());
-    return {left, top, right - left, bottom - top};
-}
-
 TextStyle styleOf(const Font& font, Color color) {
     TextStyle style;
     style.family = font.familyName();
