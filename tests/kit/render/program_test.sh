@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs the program itself through a script, headless or with its window on a virtual display (Xvfb):
+# it must end with status 0 after writing its snapshot, view dump and list of opened addresses, and a
+# waitfor that cannot succeed must fail the run and say what was on screen.
+# usage: program_test.sh PROGRAM headless|window
+# Exit status 77 (skipped) when the window is asked for and xvfb-run is missing.
+set -euo pipefail
+
+program=$1
+mode=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Every run is bounded, whatever hangs.
+limit=(timeout 60)
+case $mode in
+    headless)
+        run=("${limit[@]}" "$program" --headless --device iphone4)
+        expected_size=640x960
+        ;;
+    window)
+        if ! command -v xvfb-run >/dev/null; then
+            echo "xvfb-run is missing (scripts/setup installs xvfb): skipped"
+            exit 77
+        fi
+        # SDL would probe OpenGL, and Mesa's software GL leaks a little and is unloaded before the leak
+        # check runs, so its leaks cannot be named in scripts/lsan.supp; SDL's own software renderer
+        # shows the same window without it.
+        export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+        run=(xvfb-run -a "${limit[@]}" "$program" --scale 1.5)
+        expected_size=640x1136
+        ;;
+    *)
+        echo "usage: $0 PROGRAM headless|window" >&2
+        exit 2
+        ;;
+esac
+run+=(--home "$work/home" --pictures "$work/pictures")
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# The width x height of a PNG file, from its header.
+png_size() {
+    local bytes
+    read -ra bytes < <(od -An -tu1 -v -N24 "$1" | tr '\n' ' ')
+    [ "${bytes[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || return 1
+    local width=$((bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]))
+    local height=$((bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23]))
+    echo "${width}x${height}"
+}
+
+cat >"$work/round.txt" <<EOF
+wait 0.2
+tap 160 284
+drag 160 400 160 200 0.2
+swipe left
+background
+foreground
+push {"acForza0": "cate", "acForza1": "5"}
+openurl wx0000://pay?ret=0
+shot $work/screen.png
+dump $work/views.json
+opened $work/opened.txt
+quit
+EOF
+
+status=0
+"${run[@]}" --script "$work/round.txt" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 0 ] || fail "the script ended with status $status: $(cat "$work/err.txt")"
+size=$(png_size "$work/screen.png") || fail "no snapshot written"
+[ "$size" = "$expected_size" ] || fail "the snapshot is $size, not $expected_size"
+grep -q '"windows"' "$work/views.json" || fail "no view dump written: $(cat "$work/views.json")"
+[ -f "$work/opened.txt" ] || fail "no list of opened addresses written"
+
+# A script on standard input whose waitfor times out.
+status=0
+printf 'waitfor 壁纸列表 0.2\nquit\n' | "${run[@]}" --script - >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] || fail "a waitfor that timed out ended with status $status: $(cat "$work/err.txt")"
+grep -q 'did not show' "$work/err.txt" || fail "a waitfor that timed out did not say so: $(cat "$work/err.txt")"
+grep -q 'on screen:' "$work/err.txt" || fail "a waitfor that timed out did not show the screen"
+
+echo "the program ran its scripts ($mode)"
