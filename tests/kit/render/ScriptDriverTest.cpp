@@ -2,8 +2,10 @@
 
 #include "kit/base/Make.h"
 #include "kit/base/Value.h"
+#include "kit/components/ProgressHUD.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Host.h"
+#include "kit/render/Painter.h"
 #include "kit/render/ScriptDriver.h"
 #include "kit/storage/AppHome.h"
 #include "kit/ui/AlertView.h"
@@ -11,6 +13,7 @@
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -25,9 +29,12 @@ namespace kit {
 namespace {
 
 // A small application: a title, a button that asks in an alert and opens an address, a text field and
-// a tall scrolling list; it writes down what the program tells it.
+// a tall scrolling list scrolled a little, holding a hidden picture; it writes down what the program tells
+// it and shows the words of a notification in the HUD.
 class SampleDelegate : public ApplicationDelegate {
   public:
+    explicit SampleDelegate(std::shared_ptr<const Image> picture) : picture(std::move(picture)) {}
+
     bool didFinishLaunchingWithOptions(Application&, const Value&) override {
         window = make<Window>();
         window->setBackgroundColor(Color::white());
@@ -52,6 +59,12 @@ class SampleDelegate : public ApplicationDelegate {
         list = make<ScrollView>(Rect{0, 200, 320, 368});
         list->setContentSize({320, 2000});
         list->setBackgroundColor(Color::fromWhite(0.9f));
+        list->setContentOffset({0, 50});
+        auto hidden = make<ImageView>(Rect{10, 100, 40, 30});
+        hidden->setImage(picture);
+        hidden->setHidden(true);
+        hidden->setAlpha(0.5f);
+        list->addSubview(hidden);
         window->addSubview(list);
         window->makeKeyAndVisible();
         return true;
@@ -71,12 +84,14 @@ class SampleDelegate : public ApplicationDelegate {
     void applicationWillTerminate(Application&) override { events.push_back("terminate"); }
     void didReceiveRemoteNotification(Application&, const Value& payload) override {
         pushes.push_back(payload);
+        ProgressHUD::showWithStatus(text(payload, "acForza2").value_or(""), ProgressHUDMaskTypeNone);
     }
     std::optional<bool> handleOpenURL(Application&, const std::string& url) override {
         urls.push_back(url);
         return true;
     }
 
+    std::shared_ptr<const Image> picture;
     std::shared_ptr<Window> window;
     std::shared_ptr<TextField> field;
     std::shared_ptr<ScrollView> list;
@@ -86,9 +101,25 @@ class SampleDelegate : public ApplicationDelegate {
     std::vector<std::string> urls;
 };
 
+// The first node of a view dump's tree, depth first, that matches.
+const Value* findNode(const Value& node, const std::function<bool(const Value&)>& matches) {
+    if (matches(node)) return &node;
+    for (const Value& subview : get(node, "subviews"))
+        if (const Value* found = findNode(subview, matches)) return found;
+    return nullptr;
+}
+
 class ScriptDriverTest : public testing::RenderFixture {
   protected:
     ScriptDriverTest() { useRealTime(); }
+
+    // A picture read from a file, which it names as where it came from.
+    std::shared_ptr<const Image> pictureFile() const {
+        auto path = home() / "dot.png";
+        EXPECT_TRUE(
+            Painter::writePng(*Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xFF336699u), 1), path));
+        return Image::fromFile(path);
+    }
 
     void SetUp() override {
         ASSERT_TRUE(host.open(nullptr));
@@ -103,7 +134,7 @@ class ScriptDriverTest : public testing::RenderFixture {
     std::string file(const char* name) const { return (home() / name).string(); }
 
     Host host{{.headless = true}};
-    std::shared_ptr<SampleDelegate> delegate = std::make_shared<SampleDelegate>();
+    std::shared_ptr<SampleDelegate> delegate = std::make_shared<SampleDelegate>(pictureFile());
     std::ostringstream errors;
 };
 
@@ -111,6 +142,9 @@ TEST_F(ScriptDriverTest, DrivesTheProgramAndReportsWhatItSees) {
     std::string script =
         "# the whole round\n"
         "waitfor 壁纸列表 2\n"
+        "dump " +
+        file("start.json") +
+        "\n"
         "tapon 设置\n"
         "waitfor \"清除缓存?\" 2\n"
         "alert 1\n"
@@ -166,6 +200,25 @@ TEST_F(ScriptDriverTest, DrivesTheProgramAndReportsWhatItSees) {
     EXPECT_EQ(text(field, "placeholder"), "搜索壁纸");
 
     EXPECT_EQ(AppHome::readFile(file("opened.txt")), "http://example.com/store\n");
+
+    // Both windows, back to front: the HUD's, showing the notification's words, over the application's.
+    const Value& windows = get(*dump, "windows");
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_GT(doubleValue(get(windows[1], "level")), doubleValue(get(window, "level")));
+    EXPECT_TRUE(findNode(windows[1], [](const Value& node) { return text(node, "text") == "风景"; }));
+
+    // A hidden, translucent picture inside the scrolled list: where it stands on screen, and its file.
+    auto start = parseJson(AppHome::readFile(file("start.json")).value_or(""));
+    ASSERT_TRUE(start);
+    const Value& list = get(get(get(get(*start, "windows"), 0), "subviews"), 3);
+    EXPECT_EQ(text(list, "class"), "ScrollView");
+    const Value* picture =
+        findNode(list, [](const Value& node) { return text(node, "class") == "ImageView"; });
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(get(*picture, "frame"), Value::array({10, 250, 40, 30}));
+    EXPECT_EQ(get(*picture, "hidden"), Value(true));
+    EXPECT_EQ(get(*picture, "alpha"), Value(0.5));
+    EXPECT_EQ(text(*picture, "image"), (home() / "dot.png").string());
 }
 
 TEST_F(ScriptDriverTest, FailedWaitShowsWhatWasOnScreen) {
@@ -214,9 +267,10 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
 }
 
 TEST_F(ScriptDriverTest, ScriptThatRunsOutLeavesTheProgramRunning) {
+    float offset = delegate->list->contentOffset().y;
     EXPECT_EQ(runScript("swipe up 160 400\n\n# done\n"), std::nullopt);
     EXPECT_FALSE(host.hasQuit());
-    EXPECT_GT(delegate->list->contentOffset().y, 0);
+    EXPECT_GT(delegate->list->contentOffset().y, offset);
 }
 
 }  // namespace
