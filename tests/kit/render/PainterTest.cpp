@@ -8,6 +8,7 @@
 #include "kit/render/ImageLayout.h"
 #include "kit/render/Painter.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/AnimationOptions.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Font.h"
@@ -249,6 +250,23 @@ TEST_F(PainterTest, RepaintingWhatChangedGivesTheSameFrameAsAFullPaint) {
                                     float(painter.pixelWidth() * painter.pixelHeight()));
         EXPECT_LE(largestDifference(*painter.image(), *Painter::snapshotScreen()), 1);
     }
+}
+
+TEST_F(PainterTest, RunningAnimationsShowWhereTheyAreNow) {
+    auto window = showWindow(Color::white());
+    auto box = make<View>(Rect{0, 100, 40, 40});
+    box->setBackgroundColor(Color::black());
+    window->addSubview(box);
+    View::animate(1, 0, AnimationOptionCurveLinear, [&] {
+        box->setFrame({200, 100, 40, 40});
+        box->setAlpha(0);
+    });
+    advance(0.5);
+    auto shot = Painter::snapshotScreen();
+    // Halfway: at x 100 (200 pixels), half transparent over white.
+    EXPECT_EQ(shot->pixelAt(2 * 20, 2 * 120), 0xFFFFFFFFu);
+    EXPECT_NEAR(int(shot->pixelAt(2 * 120, 2 * 120) & 0xFF), 128, 2);
+    EXPECT_EQ(shot->pixelAt(2 * 220, 2 * 120), 0xFFFFFFFFu);
 }
 
 TEST_F(PainterTest, UnchangedScreenIsNotRepainted) {
