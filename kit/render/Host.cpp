@@ -7,6 +7,7 @@
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/View.h"
@@ -284,14 +285,23 @@ void Host::handle(const SDL_Event& event) {
 // The wheel moves a finger put down under the pointer; it lifts, at rest so that the content does not
 // fly on, once the wheel has been still for a moment.
 void Host::wheel(float dx, float dy) {
+    Point step{dx * kWheelStep, dy * kWheelStep};
     if (!wheelDown_) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         wheelPoint_ = pointAt(x, y);
         wheelDown_ = true;
         TouchDispatcher::shared().began({{kWheelFinger, wheelPoint_}});
+        // A drag begins only once the finger has moved a little, and counts from there: the finger first
+        // moves that little the wheel's way, so that the first notch already scrolls by its step.
+        float length = std::hypot(step.x, step.y);
+        if (length > 0) {
+            float lead = PanGestureRecognizer::Hysteresis / length;
+            wheelPoint_ = {wheelPoint_.x + step.x * lead, wheelPoint_.y + step.y * lead};
+            TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
+        }
     }
-    wheelPoint_ = {wheelPoint_.x + dx * kWheelStep, wheelPoint_.y + dy * kWheelStep};
+    wheelPoint_ = {wheelPoint_.x + step.x, wheelPoint_.y + step.y};
     TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
     RunLoop::main().cancelPerforms(wheelToken_.get());
     RunLoop::main().performAfter(kWheelRelease, wheelToken_, [this] { endWheelDrag(); });
