@@ -5,6 +5,7 @@
 #include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
+#include "kit/base/Text.h"
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
@@ -215,17 +216,6 @@ std::string shownVersion(std::string_view version) {
     auto parts = split(version, '.');
     if (parts.size() <= 3) return std::string(version);
     return kit::format("%@.%@.%@", parts[0], parts[1], parts[2]);
-}
-
-std::string lowerHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
 }
 
 }  // namespace
@@ -690,7 +680,7 @@ void WallpaperModel::clickedButtonAtIndex(kit::AlertView& alertView, int buttonI
 void WallpaperModel::saveToken(std::string_view deviceToken) {
     kit::HttpClient client(kit::Settings::current().contentServer());
     auto request = client.requestWithMethod("POST", contentAddress("collect.php?") + gethrvShort(),
-                                            {{"t", lowerHex(deviceToken)}});
+                                            {{"t", kit::lowerHex(deviceToken)}});
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
 }
 

@@ -68,4 +68,15 @@ std::string trimWhitespaceAndNewlines(std::string_view utf8) {
     return std::string(utf8.substr(begin, end - begin));
 }
 
+std::string lowerHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
 }  // namespace kit

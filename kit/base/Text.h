@@ -15,6 +15,9 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 // Whether every byte of text belongs to a well-formed UTF-8 character.
 bool isValidUtf8(std::string_view text);
 
+// Bytes as lower-case hexadecimal, two digits a byte.
+std::string lowerHex(std::string_view bytes);
+
 // Length in UTF-16 code units, as character counters count: characters beyond the Basic
 // Multilingual Plane count twice; a byte that is not valid UTF-8 counts as one unit.
 std::size_t utf16Length(std::string_view utf8);

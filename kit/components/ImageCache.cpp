@@ -1,6 +1,7 @@
 #include "kit/components/ImageCache.h"
 
 #include "kit/base/Date.h"
+#include "kit/base/Text.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/security/Crypto.h"
 #include "kit/storage/AppHome.h"
@@ -8,16 +9,6 @@
 namespace kit {
 
 namespace {
-
-std::string hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
 
 std::size_t costOf(const Image& image) {
     return std::size_t(image.pixelWidth()) * image.pixelHeight() * 4;
@@ -88,7 +79,7 @@ std::filesystem::path ImageCache::diskCacheFolder() const {
 }
 
 std::filesystem::path ImageCache::diskCachePathForKey(const std::string& key) const {
-    return diskCacheFolder() / hex(Crypto::sha384(key));
+    return diskCacheFolder() / lowerHex(Crypto::sha384(key));
 }
 
 std::uint64_t ImageCache::diskSize() const {

@@ -1,5 +1,6 @@
 #include "kit/security/DeviceIdentifier.h"
 
+#include "kit/base/Text.h"
 #include "kit/storage/AppHome.h"
 
 #include <openssl/rand.h>
@@ -29,13 +30,7 @@ std::string makeIdentifier() {
         std::random_device device;
         for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
+    return lowerHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace

@@ -70,3 +70,14 @@ TEST(Text, DecodesOnlyWellFormedUtf8) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(Text, LowerHexGivesTwoDigitsEveryByte) {
+    EXPECT_EQ(lowerHex(std::string("\x00\x0f\xab\xff", 4)), "000fabff");
+    EXPECT_EQ(lowerHex(""), "");
+}
+
+}  // namespace
+}  // namespace kit
