@@ -79,4 +79,11 @@ std::string lowerHex(std::string_view bytes) {
     return hex;
 }
 
+std::string asciiLowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 }  // namespace kit

@@ -15,6 +15,9 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 // Whether every byte of text belongs to a well-formed UTF-8 character.
 bool isValidUtf8(std::string_view text);
 
+// The text with A-Z made lower case; every other byte kept.
+std::string asciiLowercase(std::string_view text);
+
 // Bytes as lower-case hexadecimal, two digits a byte.
 std::string lowerHex(std::string_view bytes);
 

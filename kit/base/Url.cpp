@@ -1,5 +1,7 @@
 #include "kit/base/Url.h"
 
+#include "kit/base/Text.h"
+
 namespace kit {
 namespace {
 
@@ -12,16 +14,6 @@ bool isDigit(char c) {
 bool isHex(char c) {
     return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
 // Characters that may stand in a path, query or fragment besides "%" escapes (RFC 3986).
 bool isUrlCharacter(char c) {
     return isAlpha(c) || isDigit(c) ||
@@ -66,7 +58,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     std::size_t colon = text.find("://");
     if (colon == std::string_view::npos) return std::nullopt;
     Url url;
-    url.scheme_ = lowered(text.substr(0, colon));
+    url.scheme_ = asciiLowercase(text.substr(0, colon));
     if (url.scheme_ == "http")
         url.port_ = 80;
     else if (url.scheme_ == "https")
@@ -87,7 +79,7 @@ std::optional<Url> Url::parse(std::string_view text) {
         authority = authority.substr(0, portColon);
     }
     if (!isHost(authority)) return std::nullopt;
-    url.host_ = lowered(authority);
+    url.host_ = asciiLowercase(authority);
 
     std::size_t hash = rest.find('#');
     std::string_view fragment = hash == std::string_view::npos ? std::string_view() : rest.substr(hash + 1);

@@ -1,5 +1,7 @@
 #include "kit/net/CookieStore.h"
 
+#include "kit/base/Text.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -10,18 +12,6 @@
 namespace kit {
 
 namespace {
-
-std::string trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) return {};
-    auto end = text.find_last_not_of(" \t");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string lower(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 bool domainMatches(const std::string& host, const std::string& domain) {
     return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
@@ -50,8 +40,8 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view 
     std::string_view pair = field.substr(0, semicolon);
     auto equals = pair.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    cookie.name = trim(pair.substr(0, equals));
-    cookie.value = trim(pair.substr(equals + 1));
+    cookie.name = trimWhitespaceAndNewlines(pair.substr(0, equals));
+    cookie.value = trimWhitespaceAndNewlines(pair.substr(equals + 1));
     if (cookie.name.empty()) return std::nullopt;
     cookie.domain = url.host();
     cookie.path = defaultPath(url.path());
@@ -61,10 +51,11 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view 
         semicolon = field.find(';');
         std::string_view attribute = field.substr(0, semicolon);
         auto eq = attribute.find('=');
-        std::string name = lower(trim(attribute.substr(0, eq)));
-        std::string value = eq == std::string_view::npos ? "" : trim(attribute.substr(eq + 1));
+        std::string name = asciiLowercase(trimWhitespaceAndNewlines(attribute.substr(0, eq)));
+        std::string value =
+            eq == std::string_view::npos ? "" : trimWhitespaceAndNewlines(attribute.substr(eq + 1));
         if (name == "domain" && !value.empty()) {
-            std::string domain = lower(value[0] == '.' ? value.substr(1) : value);
+            std::string domain = asciiLowercase(value[0] == '.' ? value.substr(1) : value);
             if (!domainMatches(url.host(), domain)) return std::nullopt;
             cookie.domain = domain;
             cookie.hostOnly = false;
@@ -128,7 +119,7 @@ std::string CookieStore::cookieHeader(const Url& url) {
 }
 
 void CookieStore::deleteCookiesForHost(std::string_view host) {
-    std::string name = lower(std::string(host));
+    std::string name = asciiLowercase(std::string(host));
     std::lock_guard lock(mutex_);
     std::erase_if(cookies_, [&](const Cookie& c) {
         return domainMatches(c.domain, name) || domainMatches(name, c.domain);

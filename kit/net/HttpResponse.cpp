@@ -1,5 +1,7 @@
 #include "kit/net/HttpResponse.h"
 
+#include "kit/base/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -24,12 +26,7 @@ HttpResponse::HttpResponse(std::string url, int statusCode, HttpHeaders headers)
 
 std::string HttpResponse::mimeType() const {
     std::string type = value("Content-Type").value_or("");
-    type = type.substr(0, type.find(';'));
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    type.erase(type.begin(), std::ranges::find_if(type, notSpace));
-    type.erase(std::find_if(type.rbegin(), type.rend(), notSpace).base(), type.end());
-    std::ranges::transform(type, type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return type;
+    return asciiLowercase(trimWhitespaceAndNewlines(std::string_view(type).substr(0, type.find(';'))));
 }
 
 std::optional<std::int64_t> HttpResponse::expectedContentLength() const {

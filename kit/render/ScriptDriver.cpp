@@ -1,5 +1,6 @@
 #include "kit/render/ScriptDriver.h"
 
+#include "kit/base/Text.h"
 #include "kit/base/Value.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Host.h"
@@ -30,13 +31,6 @@ constexpr double kDefaultWaitForTimeout = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 // Coordinates and times beyond this are mistakes, not requests.
 constexpr double kLargestNumber = 1e6;
-
-std::string trim(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return text.substr(begin, end - begin);
-}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -74,7 +68,7 @@ std::optional<std::pair<std::string, std::string>> textArgument(const std::strin
         } else if (arguments[i] == '"') {
             auto value = parseJson(arguments.substr(0, i + 1));
             if (!value || !value->is_string()) return std::nullopt;
-            return std::pair{value->get<std::string>(), trim(arguments.substr(i + 1))};
+            return std::pair{value->get<std::string>(), trimWhitespaceAndNewlines(arguments.substr(i + 1))};
         }
     }
     return std::nullopt;
@@ -132,14 +126,15 @@ std::optional<int> ScriptDriver::run() {
                 if (lines_->failed) return fail(Malformed, "the script cannot be read");
                 return std::nullopt;
             }
-            line = trim(lines_->pending.front());
+            line = trimWhitespaceAndNewlines(lines_->pending.front());
             lines_->pending.pop_front();
         }
         ++lineNumber_;
         if (line.empty() || line.front() == '#') continue;
         std::size_t space = 0;
         while (space < line.size() && !std::isspace(static_cast<unsigned char>(line[space]))) ++space;
-        if (auto status = execute(line.substr(0, space), trim(line.substr(space)))) return status;
+        if (auto status = execute(line.substr(0, space), trimWhitespaceAndNewlines(line.substr(space))))
+            return status;
         // What the command set off (a layout, a new screen) shows before the next one looks.
         host_.settle();
         if (host_.hasQuit()) return Quit;
@@ -194,7 +189,7 @@ std::optional<int> ScriptDriver::execute(const std::string& command, const std::
             if (split != std::string::npos) {
                 if (auto seconds = number(text->first.substr(split + 1))) {
                     timeout = *seconds;
-                    text->first = trim(text->first.substr(0, split));
+                    text->first = trimWhitespaceAndNewlines(text->first.substr(0, split));
                 }
             }
         } else if (!rest.empty()) {

@@ -1,6 +1,7 @@
 #include "kit/ui/Application.h"
 
 #include "kit/base/Settings.h"
+#include "kit/base/Text.h"
 #include "kit/base/Url.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertView.h"
@@ -45,11 +46,8 @@ bool isWebScheme(const std::string& scheme) {
 
 bool isInstalledScheme(const std::string& scheme) {
     const Settings settings = Settings::current();
-    for (const auto& installed : settings.installedSchemes()) {
-        std::string lower;
-        for (char c : installed) lower += char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == scheme) return true;
-    }
+    for (const auto& installed : settings.installedSchemes())
+        if (asciiLowercase(installed) == scheme) return true;
     return false;
 }
 

@@ -28,13 +28,8 @@ std::string escaped(const std::string& utf8) {
     return kit::Gb18030::escapeComponent(utf8).value_or(utf8);
 }
 
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 bool matches(const Picture& picture, const std::string& word) {
-    auto holds = [&](const std::string& s) { return lowered(s).find(word) != std::string::npos; };
+    auto holds = [&](const std::string& s) { return kit::asciiLowercase(s).find(word) != std::string::npos; };
     return holds(picture.title) || std::any_of(picture.tags.begin(), picture.tags.end(), holds);
 }
 
@@ -203,7 +198,7 @@ kit::Value DemoContent::detail(const std::string& id) const {
 }
 
 kit::Value DemoContent::search(const std::string& word, const std::string& root) const {
-    const std::string wanted = lowered(kit::trimWhitespaceAndNewlines(word));
+    const std::string wanted = kit::asciiLowercase(kit::trimWhitespaceAndNewlines(word));
     kit::Value items = kit::Value::array();
     std::lock_guard lock(mutex_);
     if (!wanted.empty()) {

@@ -79,5 +79,10 @@ TEST(Text, LowerHexGivesTwoDigitsEveryByte) {
     EXPECT_EQ(lowerHex(""), "");
 }
 
+TEST(Text, AsciiLowercaseLeavesOtherBytesAlone) {
+    EXPECT_EQ(asciiLowercase("HTTP://Host-1.Example"), "http://host-1.example");
+    EXPECT_EQ(asciiLowercase("壁纸ÄZ"), "壁纸Äz");
+}
+
 }  // namespace
 }  // namespace kit
