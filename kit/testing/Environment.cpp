@@ -31,15 +31,6 @@ constexpr double kSameInstant = 1e-9;
 // Longest wait between two looks at a runUntil condition that no posted work announces.
 constexpr double kRunUntilSlice = 0.01;
 
-std::filesystem::path makeTemporaryHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvex-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "cannot make a temporary home under " << std::filesystem::temp_directory_path();
-        return {};
-    }
-    return pattern;
-}
-
 void dropAllWork() {
     RunLoop::main().reset();
     NotificationCenter::defaultCenter().reset();
@@ -53,12 +44,12 @@ bool somethingDueNow() {
 
 }  // namespace
 
-Environment::Environment() : clock_(std::make_shared<ManualClock>()), home_(makeTemporaryHome()) {
+Environment::Environment() : clock_(std::make_shared<ManualClock>()) {
     dropAllWork();
     Dispatch::setDeterministic(true);
     RunLoop::main().adoptCurrentThread();
     Clock::setCurrent(clock_);
-    AppHome::setRoot(home_);
+    AppHome::setRoot(home_.path());
     DeviceProfile profile;
     profile.setTimeZone(TimeZone::utc());
     DeviceProfile::set(profile);
@@ -78,10 +69,6 @@ Environment::~Environment() {
     Clock::setCurrent(nullptr);
     Date::setNowForTesting(std::nullopt);
     DeviceProfile::set(DeviceProfile());
-    if (!home_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
 }
 
 double Environment::now() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/runtime/Clock.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class Environment : public ::testing::Test {
     // The manual clock of this test (null after useRealTime).
     const std::shared_ptr<ManualClock>& clock() const { return clock_; }
     // This test's temporary AppHome root.
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_.path(); }
 
   protected:
     Environment();
@@ -57,7 +58,7 @@ class Environment : public ::testing::Test {
     bool settle();
 
     std::shared_ptr<ManualClock> clock_;
-    std::filesystem::path home_;
+    TemporaryFolder home_;
     bool realTime_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "kit/graphics/Image.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -141,24 +142,19 @@ TEST(Image, EncodesWhatItHolds) {
 class NamedImage : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/talvex-graphics-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        root_ = pattern;
         previousRoot_ = Bundle::resourceRoot();
-        Bundle::setResourceRoot(root_);
+        Bundle::setResourceRoot(root_.path());
     }
-    void TearDown() override {
-        Bundle::setResourceRoot(previousRoot_);
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { Bundle::setResourceRoot(previousRoot_); }
     void write(const std::string& fileName, const std::string& bytes) {
-        std::ofstream(root_ / fileName, std::ios::binary) << bytes;
+        std::ofstream(root_.path() / fileName, std::ios::binary) << bytes;
     }
     static std::string greyPng(int w, int h) {
         return test::pngOf(w, h, 8, test::kGrey, std::vector<std::string>(h, std::string(w, '\x55')));
     }
 
-    std::filesystem::path root_, previousRoot_;
+    kit::testing::TemporaryFolder root_{"talvex-graphics"};
+    std::filesystem::path previousRoot_;
 };
 
 TEST_F(NamedImage, ResolvesDoubleScaleFirst) {
@@ -207,9 +203,9 @@ TEST_F(NamedImage, CachedOnceForEveryThread) {
 
 TEST_F(NamedImage, FileKeepsItsPathAsOrigin) {
     write("cover.png", greyPng(3, 3));
-    std::shared_ptr<const Image> image = Image::fromFile(root_ / "cover.png");
+    std::shared_ptr<const Image> image = Image::fromFile(root_.path() / "cover.png");
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->origin(), (root_ / "cover.png").string());
+    EXPECT_EQ(image->origin(), (root_.path() / "cover.png").string());
     EXPECT_EQ(image->scale(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "kit/security/DeviceIdentifier.h"
 
 #include "kit/storage/AppHome.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,14 @@ namespace fs = std::filesystem;
 
 class DeviceIdentifierTest : public ::testing::Test {
   protected:
-    DeviceIdentifierTest() : root_(makeRoot()) { AppHome::setRoot(root_); }
-    ~DeviceIdentifierTest() override {
-        for (const fs::path& root : others_) AppHome::removeAll(root);
-        AppHome::removeAll(root_);
-    }
+    DeviceIdentifierTest() { AppHome::setRoot(root_.path()); }
 
-    fs::path otherRoot() { return others_.emplace_back(makeRoot()); }
-
-    static fs::path makeRoot() {
-        std::string pattern = (fs::temp_directory_path() / "talvex-security-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
+    fs::path otherRoot() { return others_.emplace_back("talvex-security").path(); }
 
     static bool wellFormed(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{40}")); }
 
-    fs::path root_;
-    std::vector<fs::path> others_;
+    kit::testing::TemporaryFolder root_{"talvex-security"};
+    std::vector<kit::testing::TemporaryFolder> others_;
 };
 
 TEST_F(DeviceIdentifierTest, WellFormedAndStableAcrossLaunches) {
@@ -43,17 +35,17 @@ TEST_F(DeviceIdentifierTest, WellFormedAndStableAcrossLaunches) {
     std::string other = DeviceIdentifier::value();
     EXPECT_TRUE(wellFormed(other));
     EXPECT_NE(other, id);
-    AppHome::setRoot(root_);
+    AppHome::setRoot(root_.path());
     EXPECT_EQ(DeviceIdentifier::value(), id);
 }
 
 TEST_F(DeviceIdentifierTest, KeptInLibraryAndSurvivesClearingCaches) {
     std::string id = DeviceIdentifier::value();
-    EXPECT_EQ(AppHome::readFile(root_ / "Library" / "DeviceIdentifier"), id);
+    EXPECT_EQ(AppHome::readFile(root_.path() / "Library" / "DeviceIdentifier"), id);
     AppHome::removeAll(AppHome::caches());
     AppHome::setRoot(otherRoot());
     DeviceIdentifier::value();
-    AppHome::setRoot(root_);
+    AppHome::setRoot(root_.path());
     EXPECT_EQ(DeviceIdentifier::value(), id);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/storage/AppHome.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <sys/resource.h>
 
@@ -15,19 +16,12 @@ namespace kit::test {
 // A fresh AppHome root for one test, removed afterwards.
 class TempHome {
   public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvex-storage-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        AppHome::setRoot(path_);
-    }
-    ~TempHome() { AppHome::removeAll(path_); }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
+    TempHome() { AppHome::setRoot(folder_.path()); }
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
   private:
-    std::filesystem::path path_;
+    kit::testing::TemporaryFolder folder_{"talvex-storage"};
 };
 
 // Makes writes past `bytes` fail in this process (works for root too, unlike permissions).

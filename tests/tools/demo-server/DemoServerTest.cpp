@@ -8,17 +8,12 @@
 namespace talvex::demo::testing {
 
 DemoServerTest::DemoServerTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvex-demo-test-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    pingLog_ = dir_ / "ping.log";
-    accessLog_ = dir_ / "access.log";
     start();
 }
 
+// The server stops before its folder goes.
 DemoServerTest::~DemoServerTest() {
     server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void DemoServerTest::start(std::vector<std::string> faults, std::uint64_t seed) {

@@ -2,6 +2,7 @@
 
 #include "DemoServer.h"
 #include "kit/base/Value.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -31,9 +32,10 @@ class DemoServerTest : public ::testing::Test {
     kit::Value getJson(const std::string& target) const;
     std::vector<kit::Value> lines(const std::filesystem::path& log) const;
 
-    std::filesystem::path dir_;
-    std::filesystem::path pingLog_;
-    std::filesystem::path accessLog_;
+    kit::testing::TemporaryFolder folder_{"talvex-demo-test"};
+    std::filesystem::path dir_ = folder_.path();
+    std::filesystem::path pingLog_ = dir_ / "ping.log";
+    std::filesystem::path accessLog_ = dir_ / "access.log";
     std::unique_ptr<DemoServer> server_;
 };
 

@@ -3,6 +3,7 @@
 #include "DemoSettings.h"
 #include "QueryText.h"
 #include "kit/storage/AppHome.h"
+#include "kit/testing/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 
@@ -174,8 +175,8 @@ TEST_F(WeiboTest, FollowingTheOfficialAccountOnce) {
 }
 
 TEST(DemoSettingsTest, SettingsFilePointsAtThePortAndLoads) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvex-settings-XXXXXX").string();
-    const std::filesystem::path dir = mkdtemp(pattern.data());
+    const kit::testing::TemporaryFolder folder("talvex-settings");
+    const std::filesystem::path& dir = folder.path();
     ASSERT_TRUE(writeDemoSettings(dir / "settings.json", 4321));
     std::string error;
     auto loaded = kit::Settings::fromValue(
