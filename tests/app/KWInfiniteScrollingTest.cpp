@@ -12,7 +12,7 @@ namespace {
 
 using Footer = KWInfiniteScrollingView;
 
-class KWInfiniteScrollingTest : public testing::ScrollViewFixture {
+class KWInfiniteScrollingTest : public test::ScrollViewFixture {
   protected:
     std::shared_ptr<Footer> addFooter() {
         addInfiniteScrollingWithActionHandler(*scrollView, [this] { ++loads; });

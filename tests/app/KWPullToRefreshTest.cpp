@@ -17,7 +17,7 @@ namespace {
 
 using Header = KWPullToRefreshView;
 
-class KWPullToRefreshTest : public testing::ScrollViewFixture {
+class KWPullToRefreshTest : public test::ScrollViewFixture {
   protected:
     // The list's set-up: content inset first, then the header with its padding.
     std::shared_ptr<Header> addHeader(float topInset, float paddingType) {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace talvex::testing {
+namespace talvex::test {
 
 // A 320 x 480 scroll view with 1000 points of content in a key window, and one finger that can stay
 // down between steps (the scroll view counts as dragging while it moves the content).
@@ -50,4 +50,4 @@ class ScrollViewFixture : public kit::testing::Environment {
     kit::Point finger_;
 };
 
-}  // namespace talvex::testing
+}  // namespace talvex::test
