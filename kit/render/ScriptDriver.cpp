@@ -360,6 +360,9 @@ ScriptDriver::ScriptDriver(Host& host, std::shared_ptr<std::istream> input, std:
 ScriptDriver::~ScriptDriver() = default;
 
 std::optional<int> ScriptDriver::run() {
+    // What the launch set off shows before the first command looks, however soon its line arrives.
+    host_.settle();
+    if (host_.hasQuit()) return Quit;
     while (true) {
         auto ready = [this] {
             std::lock_guard lock(lines_->mutex);
