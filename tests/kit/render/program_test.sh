@@ -23,10 +23,8 @@ case $mode in
             echo "xvfb-run is missing (scripts/setup installs xvfb): skipped"
             exit 77
         fi
-        # SDL would probe OpenGL, and Mesa's software GL leaks a little and is unloaded before the leak
-        # check runs, so its leaks cannot be named in scripts/lsan.supp; SDL's own software renderer
-        # shows the same window without it.
-        export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+        # The window shows its frames through its own surface and loads no OpenGL: Mesa's software GL
+        # leaks a little and is unloaded before the leak check runs, so loading it would fail this run.
         run=(xvfb-run -a "${limit[@]}" "$program" --scale 1.5)
         expected_size=640x1136
         ;;
