@@ -1,11 +1,14 @@
 #include "WallpaperModel/WallpaperModel.h"
 
+#include "WallpaperModel/ClientQuery.h"
+
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
+#include "kit/base/Version.h"
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
@@ -15,6 +18,7 @@
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/storage/StoredName.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -87,24 +91,11 @@ std::string contentAddress(std::string_view path) {
     return kit::Settings::current().contentServer() + std::string(path);
 }
 
-struct QueryField {
-    std::string_view prefix;  // fixed text before the value ("cate_id=", "&p=")
-    std::string_view value;
-};
-
-// base, each field's fixed text and its value escaped as one query component, then the tail ("&"
-// before it when values came first). Escaping keeps outside text from adding or cutting parameters;
-// a value that cannot be escaped gives an address that never parses, so the request fails as a bad
+// A value that cannot be escaped gives an address that never parses, so the request fails as a bad
 // address.
-std::string queryAddress(std::string address, std::initializer_list<QueryField> fields,
-                         const std::string& tail) {
-    for (const auto& field : fields) {
-        auto escaped = kit::Gb18030::escapeComponent(field.value);
-        if (!escaped) return {};
-        address.append(field.prefix).append(*escaped);
-    }
-    if (fields.size() > 0) address += '&';
-    return address + tail;
+std::string queryAddress(std::string_view start, std::initializer_list<ClientQuery::Field> fields,
+                         std::string_view tail) {
+    return ClientQuery::address(start, fields, tail).value_or("");
 }
 
 bool holds(const kit::Value& answer, std::string_view key) {
@@ -183,39 +174,14 @@ std::optional<std::string> safeExtension(std::string_view pic) {
     return std::string(last.substr(dot));
 }
 
-// A stored welcome-picture name is read or deleted only when it stays inside the folder.
-bool isSafeStoredName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos &&
-           name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
-    }
-}
-
-// Versions compare part by part as numbers, a missing part counting as 0, so "1.3" is newer than
-// "1.2.10". Negative: a older than b.
-int compareVersions(std::string_view a, std::string_view b) {
-    auto left = split(a, '.'), right = split(b, '.');
-    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-        int x = i < left.size() ? kit::intOfText(left[i]) : 0;
-        int y = i < right.size() ? kit::intOfText(right[i]) : 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
 // The version as the notice shows it: at most its first three parts.
 std::string shownVersion(std::string_view version) {
-    auto parts = split(version, '.');
-    if (parts.size() <= 3) return std::string(version);
-    return kit::format("%@.%@.%@", parts[0], parts[1], parts[2]);
+    std::size_t end = 0;
+    for (int part = 0; part < 3; ++part) {
+        end = version.find('.', part == 0 ? 0 : end + 1);
+        if (end == std::string_view::npos) return std::string(version);
+    }
+    return std::string(version.substr(0, end));
 }
 
 }  // namespace
@@ -356,7 +322,7 @@ void WallpaperModel::askChangeTime(std::string_view path, std::string_view store
                                    void (WallpaperModel::*readStored)()) {
     auto self = shared_from_this();
     startJson(
-        contentAddress(path) + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress(path), {}, gethrvShort()), kShortTimeout,
         [self, storedKey, fromServer, readStored](const std::optional<kit::Value>& answer) {
             if (auto date = newerChangeTime(answer, storedKey))
                 (*self.*fromServer)(*date);
@@ -375,7 +341,7 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
     auto path = Path(myAppDocumentDir()) / kCatalogFile;
     auto self = shared_from_this();
     startJson(
-        contentAddress("cates_s.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("cates_s.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time](const std::optional<kit::Value>& answer) {
             if (!answer || !kit::get(*answer, "cate_info").is_array()) {
                 self->readCatalogDataCached();
@@ -434,7 +400,7 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
             self->readSearchRecommmondWordListData();
     };
     startJson(
-        contentAddress("hotsearch.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("hotsearch.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time, fallBack](const std::optional<kit::Value>& answer) {
             if (!answer || !holds(*answer, "hotsearch") || !holds(*answer, "recommend")) {
                 fallBack();
@@ -602,7 +568,7 @@ void WallpaperModel::forgetPhotoDetaiInfoForTesting() {
 void WallpaperModel::wallpaperDownloadWelcomePicture() {
     auto self = shared_from_this();
     startJson(
-        contentAddress("welcome.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("welcome.php?"), {}, gethrvShort()), kShortTimeout,
         [self](const std::optional<kit::Value>& answer) {
             if (answer) self->downloadWelcomePicture(*answer);
         },
@@ -647,7 +613,7 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
                 kit::AppHome::removeAll(path);
                 return;
             }
-            if (storedName && isSafeStoredName(*storedName) && *storedName != name)
+            if (storedName && kit::StoredName::staysInFolder(*storedName) && *storedName != name)
                 kit::AppHome::removeAll(folder / *storedName);
             defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
         });
@@ -657,13 +623,13 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
 void WallpaperModel::wallpaperCheckVersion() {
     auto self = shared_from_this();
     startJson(
-        contentAddress("ini/version.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("ini/version.php?"), {}, gethrvShort()), kShortTimeout,
         [self](const std::optional<kit::Value>& answer) {
             if (!answer || !answer->is_object()) return;
             auto local = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
             auto remote = kit::text(*answer, "version").value_or("");
             if (auto url = kit::text(*answer, "url")) self->appurl_ = *url;
-            if (compareVersions(remote, local) <= 0 || self->appurl_.empty()) return;
+            if (kit::compareVersions(remote, local) <= 0 || self->appurl_.empty()) return;
             auto alert = kit::make<kit::AlertView>(
                 "", "发现新的版本" + kit::format("(%@),是否进行更新?", shownVersion(remote)), self, "取消",
                 std::vector<std::string>{"更新"});
@@ -679,8 +645,9 @@ void WallpaperModel::clickedButtonAtIndex(kit::AlertView& alertView, int buttonI
 
 void WallpaperModel::saveToken(std::string_view deviceToken) {
     kit::HttpClient client(kit::Settings::current().contentServer());
-    auto request = client.requestWithMethod("POST", contentAddress("collect.php?") + gethrvShort(),
-                                            {{"t", kit::lowerHex(deviceToken)}});
+    auto request =
+        client.requestWithMethod("POST", queryAddress(contentAddress("collect.php?"), {}, gethrvShort()),
+                                 {{"t", kit::lowerHex(deviceToken)}});
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
 }
 
