@@ -5,6 +5,7 @@
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
+#include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
@@ -18,11 +19,13 @@
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/storage/PropertyList.h"
 #include "kit/storage/StoredName.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +103,24 @@ std::string queryAddress(std::string_view start, std::initializer_list<ClientQue
 
 bool holds(const kit::Value& answer, std::string_view key) {
     return answer.is_object() && answer.contains(key);
+}
+
+bool isArrayOfDictionaries(const kit::Value& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_object(); });
+}
+
+// A category list as the frame and the menu read it: "cate_info" an array of category dictionaries.
+bool isCategoryList(const kit::Value& answer) {
+    return isArrayOfDictionaries(kit::get(answer, "cate_info"));
+}
+
+// Recommended words as the search panel reads them: "hotsearch", and "recommend" a dictionary whose
+// own "recommend", when there, is an array of row dictionaries.
+bool isRecommendedWords(const kit::Value& answer) {
+    const auto& recommend = kit::get(answer, "recommend");
+    return holds(answer, "hotsearch") && recommend.is_object() &&
+           (!recommend.contains("recommend") || isArrayOfDictionaries(kit::get(recommend, "recommend")));
 }
 
 // The change time of a change-time answer when it is newer than the one stored under storedKey. An
@@ -343,7 +364,8 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
     startJson(
         queryAddress(contentAddress("cates_s.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time](const std::optional<kit::Value>& answer) {
-            if (!answer || !kit::get(*answer, "cate_info").is_array()) {
+            // An answer of another form is taken as a failed request: neither delivered nor stored.
+            if (!answer || !isCategoryList(*answer)) {
                 self->readCatalogDataCached();
                 return;
             }
@@ -364,7 +386,7 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
 void WallpaperModel::readCatalogDataCached() {
     // A stored copy that cannot be read, or holds no categories, counts as missing.
     auto stored = readJsonFile(Path(myAppDocumentDir()) / kCatalogFile);
-    if (!stored || !kit::get(*stored, "cate_info").is_array()) {
+    if (!stored || !isCategoryList(*stored)) {
         readPresetCatalogData();
         return;
     }
@@ -402,7 +424,8 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
     startJson(
         queryAddress(contentAddress("hotsearch.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time, fallBack](const std::optional<kit::Value>& answer) {
-            if (!answer || !holds(*answer, "hotsearch") || !holds(*answer, "recommend")) {
+            // An answer of another form is taken as a failed request: neither delivered nor stored.
+            if (!answer || !isRecommendedWords(*answer)) {
                 fallBack();
                 return;
             }
@@ -533,8 +556,12 @@ void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::st
             }
             auto text = kit::text(*answer, "1").value_or("");
             auto detailId = kit::text(*answer, "detid").value_or("");
-            (*photoDetaiInfoDic())[picId] = kit::Value{{"id", detailId}, {"content", text}};
-            self->savePhotoDetaiInfo();
+            kit::Value entry{{"id", detailId}, {"content", text}};
+            // An entry the archive cannot hold (a NUL character) would make every later save fail.
+            if (kit::PropertyList::canRepresent(kit::Value{{picId, entry}})) {
+                (*photoDetaiInfoDic())[picId] = std::move(entry);
+                self->savePhotoDetaiInfo();
+            }
             self->tell([&](auto& d) { d.wallpaperModelGetPicInforComplete(text); });
         },
         [self, generation](int code) {
@@ -551,8 +578,10 @@ void WallpaperModel::readPhotoDetaiInfoCached() {
 }
 
 void WallpaperModel::savePhotoDetaiInfo() {
-    if (const auto& dictionary = photoDetaiInfoDic())
-        kit::KeyedArchive::archiveToFile(*dictionary, Path(myAppDocumentDir()) / kDetailFile);
+    const auto& dictionary = photoDetaiInfoDic();
+    auto path = Path(myAppDocumentDir()) / kDetailFile;
+    if (dictionary && !kit::KeyedArchive::archiveToFile(*dictionary, path))
+        kit::logError("WallpaperModel: could not save the picture details to " + path.string());
 }
 
 void WallpaperModel::clearPhotoDetaiInfo() {
