@@ -123,6 +123,38 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
     }
 }
 
+TEST(Image, PictureDrawnIntoABoxComesOutAtThePixelsItIsDrawnAt) {
+    const std::string jpeg = test::jpegOf(test::gradientRgb(64, 48), 64, 48);
+    const std::string png =
+        test::pngOf(4, 4, 8, test::kGrey, std::vector<std::string>(4, std::string(4, '\x20')));
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        std::optional<PixelBox> box;
+        int width, height;
+    } cases[] = {
+        {"whole", jpeg, std::nullopt, 64, 48},
+        {"stretched", jpeg, PixelBox{10, 20, ImageFit::Fill}, 10, 20},
+        {"covering a square", jpeg, PixelBox{16, 16, ImageFit::AspectFill}, 21, 16},
+        {"inside a square", jpeg, PixelBox{16, 16, ImageFit::AspectFit}, 16, 12},
+        {"a png", png, PixelBox{2, 3, ImageFit::Fill}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::fromBytes(c.bytes, 2, "http://127.0.0.1/a", {kMaxImagePixels, c.box});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->originalPixelWidth(), &c.bytes == &jpeg ? 64 : 4);
+        EXPECT_EQ(image->originalPixelHeight(), &c.bytes == &jpeg ? 48 : 4);
+        // Copies keep the picture's own size too.
+        EXPECT_EQ(image->scaledBy(0.5f)->originalPixelWidth(), image->originalPixelWidth());
+        EXPECT_EQ(image->stretchable({1, 1, 1, 1})->originalPixelHeight(), image->originalPixelHeight());
+    }
+    EXPECT_EQ(solid(3, 5, 0xFF000000)->originalPixelWidth(), 3);
+}
+
 TEST(Image, EncodesWhatItHolds) {
     std::shared_ptr<const Image> picture = solid(32, 16, premultiplied(30, 60, 90, 200), 2);
     std::optional<std::string> png = picture->pngData();
