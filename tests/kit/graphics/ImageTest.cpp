@@ -98,6 +98,7 @@ TEST(Image, ScaledCopyRefusesEmptyAndHugeSizes) {
 
 TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
     std::uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, clear = 0;
+    auto grey = [](std::uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; };
     struct Case {
         const char* name;
         int w, h;
@@ -112,6 +113,14 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
         {"three into two", 3, 1, {red, blue, blue}, 2, 1, {0xFFAA0055, blue}},
         {"two into three", 2, 1, {red, blue}, 3, 1, {red, 0xFF800080, blue}},
         {"columns of a 2x2 block", 2, 2, {red, blue, red, blue}, 1, 2, {0xFF800080, 0xFF800080}},
+        // Two and a half rows into each: (0 + 50 + 100 / 2) / 2.5 and (100 / 2 + 150 + 200) / 2.5.
+        {"rows keep their order",
+         1,
+         5,
+         {grey(0), grey(50), grey(100), grey(150), grey(200)},
+         1,
+         2,
+         {grey(40), grey(160)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
