@@ -25,8 +25,9 @@ class ImageView;
 // Loads pictures by URL through the image cache: memory first, then disk, then the network, at most
 // kMaxConcurrentDownloads transfers at once; callers asking for a URL already on its way share its
 // transfer. Bodies are decoded off the main thread, no larger than needed: a picture for an image view
-// comes out at the pixels the view draws it at, any other whole up to ImageCache::kMaxDecodedPixels
-// (see there). The disk keeps the bytes as sent. Completions run on the main loop.
+// comes out at the pixels the view draws it at (when that is smaller), any other whole up to
+// ImageCache::kMaxDecodedPixels (see there). The disk keeps the bytes as sent. Completions run on the
+// main loop.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   public:
     using Options = unsigned;

@@ -90,9 +90,9 @@ std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scal
     if (!bitmap) return nullptr;
     int width = bitmap->width, height = bitmap->height;
     if (limits.drawnInto) {
+        // Shrunk to what it covers; a picture drawn larger is left for drawing to enlarge smoothly.
         auto [w, h] = drawnPixelSize(bitmap->originalWidth, bitmap->originalHeight, *limits.drawnInto);
-        if (!isAcceptableImageSize(w, h)) return nullptr;
-        if (w != width || h != height) {
+        if (w <= width && h <= height && (w != width || h != height)) {
             bitmap->pixels = resampleArea(bitmap->pixels, width, height, w, h);
             width = w;
             height = h;

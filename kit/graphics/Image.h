@@ -30,8 +30,8 @@ class Image {
     // A JPEG or PNG file; none when it cannot be read or does not decode.
     static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path, float scale = 1);
     // JPEG or PNG bytes decoded within limits; none when they do not decode. origin says where they
-    // came from (a URL). A picture drawn into a box comes out at exactly the pixels it is drawn at
-    // there (resampled after decoding), at scale.
+    // came from (a URL). A picture drawn smaller into a box comes out at exactly the pixels it is drawn
+    // at there (resampled after decoding).
     static std::shared_ptr<const Image> fromBytes(std::string_view bytes, float scale = 1,
                                                   std::string origin = {}, const DecodeLimits& limits = {});
     // Premultiplied ARGB32 pixels, row by row; none when their count is not width * height or the size

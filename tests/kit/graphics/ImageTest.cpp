@@ -147,6 +147,8 @@ TEST(Image, PictureDrawnIntoABoxComesOutAtThePixelsItIsDrawnAt) {
         {"covering a square", jpeg, PixelBox{16, 16, ImageFit::AspectFill}, 21, 16},
         {"inside a square", jpeg, PixelBox{16, 16, ImageFit::AspectFit}, 16, 12},
         {"a png", png, PixelBox{2, 3, ImageFit::Fill}, 2, 3},
+        {"drawn larger: as decoded", jpeg, PixelBox{200, 100, ImageFit::AspectFill}, 64, 48},
+        {"larger one way: as decoded", png, PixelBox{2, 5, ImageFit::Fill}, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
