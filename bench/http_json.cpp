@@ -1,6 +1,7 @@
 // A JSON operation of a 100 KB answer on loopback: the time from the answer's last byte (the
-// transport reporting the transfer complete) to the success handler on the main loop, against
-// parsing the same bytes alone. The difference is what the client adds.
+// transport reporting the transfer complete) to the success handler on the main loop. The parse is
+// timed where it runs, so what the client adds around it is reported directly: from the last byte to
+// the parse, and from the parsed answer to the handler.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -126,7 +127,7 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
     std::string body = answerBody();
     LoopbackServer server(body);
     auto transport = std::make_shared<TimingTransport>();
-    double overhead = 0, aroundParse = 0;
+    double parse = 0, aroundParse = 0;
     for (auto _ : state) {
         bool done = false;
         SteadyClock::time_point handled;
@@ -147,18 +148,16 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
             if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
         }
         auto seconds = [](SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); };
-        double delivery = seconds(handled - transport->lastByte.load());
+        state.SetIterationTime(seconds(handled - transport->lastByte.load()));
+        parse += seconds(operation->parseEnd.load() - operation->parseStart.load());
         aroundParse += seconds(operation->parseStart.load() - transport->lastByte.load()) +
                        seconds(handled - operation->parseEnd.load());
-        state.SetIterationTime(delivery);
-        // Paired with parsing the same bytes right away, so that the machine's load cancels out.
-        auto parseStart = SteadyClock::now();
-        benchmark::DoNotOptimize(kit::parseJson(body));
-        overhead += delivery - std::chrono::duration<double>(SteadyClock::now() - parseStart).count();
     }
-    state.counters["overhead_us"] = benchmark::Counter(overhead * 1e6 / double(state.iterations()));
-    // Last byte to the parse, and the parsed answer's way to the handler on the main loop.
-    state.counters["around_parse_us"] = benchmark::Counter(aroundParse * 1e6 / double(state.iterations()));
+    double iterations = double(state.iterations());
+    // The parse on the network thread, and what the client adds around it: last byte to the parse, and
+    // the parsed answer's way to the handler on the main loop.
+    state.counters["parse_us"] = benchmark::Counter(parse * 1e6 / iterations);
+    state.counters["around_parse_us"] = benchmark::Counter(aroundParse * 1e6 / iterations);
 }
 BENCHMARK(BM_JsonOperationLastByteToHandler)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

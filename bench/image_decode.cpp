@@ -51,6 +51,17 @@ void BM_ImageFromBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageFromBytes);
 
+// What the loader's decode thread spends on a 320 x 480 thumbnail for a grid cell of 106 x 162 points
+// at scale 2, made at the 216 x 324 pixels it is drawn at (decoded at 3/4, then resampled), against
+// decoding it whole (which the painter then had to shrink on the main thread).
+void BM_ThumbnailForCell(benchmark::State& state) {
+    const std::string jpeg = *kit::Image::fromBytes(thumbnailJpeg())->scaledTo({320, 480})->jpegData(0.85f);
+    kit::DecodeLimits limits;
+    if (state.range(0)) limits.drawnInto = kit::PixelBox{212, 324, kit::ImageFit::AspectFill};
+    for (auto _ : state) benchmark::DoNotOptimize(kit::Image::fromBytes(jpeg, 2, {}, limits));
+}
+BENCHMARK(BM_ThumbnailForCell)->ArgName("for_cell")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The floor: one reused handle decoding into a buffer that is already there.
 void BM_TurboJpegDirect(benchmark::State& state) {
     const std::string& jpeg = thumbnailJpeg();

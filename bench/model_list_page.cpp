@@ -1,11 +1,11 @@
 // A 1,000-item list page from the last byte of the answer to the delegate's callback: the transport
-// hands over the body, the JSON operation parses it off the main loop, the model answers on the main
-// loop (a first page also stores its update time). Parsing alone is measured beside it.
+// hands over the body on the main thread, the JSON operation parses it on a worker thread and hands
+// the answer back to the main loop, which wakes for it, and the model answers there (a first page
+// also stores its update time). Parsing alone is measured beside it.
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/ScriptedTransport.h"
-#include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
@@ -43,13 +43,13 @@ class Counter : public talvex::WallpaperModelDelegrate {
     void WallpaperModelGetWallpaperListComplete(const kit::Value&) override { ++pages; }
 };
 
-// The program's world on this thread: deterministic queues, a scratch home, the scripted transport.
+// The program's world with this thread as the main one: real worker threads, a scratch home, the
+// scripted transport.
 struct World {
     World() {
         home = std::filesystem::temp_directory_path() / ("talvex-bench-" + std::to_string(::getpid()));
         kit::AppHome::setRoot(home);
         kit::RunLoop::main().adoptCurrentThread();
-        kit::Dispatch::setDeterministic(true);
         kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
         kit::Transport::setShared(transport);
         model = kit::make<talvex::WallpaperModel>();
@@ -59,10 +59,10 @@ struct World {
         kit::Transport::setShared(nullptr);
         std::filesystem::remove_all(home);
     }
+    // Runs the main loop, sleeping until a worker hands it something, as the program does.
     void runUntilAnswered(int pages) {
         while (counter->pages < pages) {
-            kit::Dispatch::drainBackground();
-            kit::RunLoop::main().runTurn();
+            if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
         }
     }
 
@@ -77,8 +77,6 @@ void pageToCallback(benchmark::State& state, int direction) {
     const std::string body = listPage(1000);
     for (auto _ : state) {
         state.PauseTiming();
-        // The previous round's background work (the stored time going to disk) is not on this path.
-        kit::Dispatch::drainBackground();
         world.model->wallpaperDataByCate("1", 1, "1700000000", direction);
         auto index = world.transport->count() - 1;
         state.ResumeTiming();
@@ -101,8 +99,9 @@ void BM_ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(body.size()));
 }
 
-BENCHMARK(BM_FirstPageToCallback)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FurtherPageToCallback)->Unit(benchmark::kMicrosecond);
+// Wall time: the parse runs on another thread, which this thread's CPU time would leave out.
+BENCHMARK(BM_FirstPageToCallback)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FurtherPageToCallback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Painter.h"
+#include "kit/render/ShrunkImageCache.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Button.h"
@@ -38,12 +39,23 @@ std::shared_ptr<const kit::Image> thumbnail(int width, int height, int seed) {
     return kit::Image::fromPixels(width, height, std::move(pixels), 2);
 }
 
+// A thumbnail as the image loader gives it to a cell's image view (filled keeping its shape): made at
+// the pixels it covers there, or as sent.
+std::shared_ptr<const kit::Image> cellPicture(int width, int height, int seed, bool forCell) {
+    auto picture = thumbnail(width, height, seed);
+    if (!forCell) return picture;
+    float scale = kit::Screen::mainScreen().scale();
+    kit::PixelBox box{int(kCell.width * scale), int(kCell.height * scale), kit::ImageFit::AspectFill};
+    auto [w, h] = kit::drawnPixelSize(width, height, box);
+    return picture->scaledTo({w / scale, h / scale}, scale);
+}
+
 // The list screen: thumbnails of pixelWidth x pixelHeight in cells of 106 x 162 points.
 struct ListScreen {
     std::shared_ptr<kit::Window> window;
     std::shared_ptr<kit::ScrollView> grid;
 
-    ListScreen(int pixelWidth, int pixelHeight) {
+    ListScreen(int pixelWidth, int pixelHeight, bool forCells = false) {
         window = kit::make<kit::Window>();
         window->setBackgroundColor(kit::Color::white());
         grid = kit::make<kit::ScrollView>(kit::Rect{0, kTopBarHeight, 320, 568 - kTopBarHeight});
@@ -53,7 +65,7 @@ struct ListScreen {
                             kCell.height};
             auto cell = kit::make<kit::CollectionViewCell>(frame);
             auto image = kit::make<kit::ImageView>(kit::Rect{{0, 0}, kCell});
-            image->setImage(thumbnail(pixelWidth, pixelHeight, i));
+            image->setImage(cellPicture(pixelWidth, pixelHeight, i, forCells));
             image->setContentMode(kit::ContentMode::ScaleAspectFill);
             image->setClipsToBounds(true);
             cell->contentView()->addSubview(image);
@@ -91,38 +103,69 @@ void setUp() {
     (void)done;
 }
 
-// Arguments: the thumbnails' pixel size (212 x 324 fills a cell exactly at scale 2; larger ones show
-// through copies shrunk the first time they are drawn).
-void BM_FullFrame(benchmark::State& state) {
+// The grid's pictures as new objects over the same pixels: pictures the shrink cache has not seen, as
+// when a screen of new thumbnails arrives.
+void renewPictures(ListScreen& screen) {
+    for (const auto& view : screen.grid->subviews()) {
+        auto cell = std::dynamic_pointer_cast<kit::CollectionViewCell>(view);
+        if (!cell) continue;
+        for (const auto& content : cell->contentView()->subviews()) {
+            auto image = std::dynamic_pointer_cast<kit::ImageView>(content);
+            if (image && image->image()) image->setImage(image->image()->stretchable({}));
+        }
+    }
+}
+
+// Arguments: the thumbnails' pixel size, and whether the loader made them for their cells (as it does
+// for a picture bound to an image view: 320 x 480 comes out at the 216 x 324 pixels it covers) or they
+// come as sent and are shrunk while painting. Every frame is a first frame: a new painter, and pictures
+// the shrink cache has not seen.
+void BM_FirstFrame(benchmark::State& state) {
     setUp();
-    ListScreen screen(int(state.range(0)), int(state.range(1)));
+    ListScreen screen(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     kit::Size size = kit::Screen::mainScreen().bounds().size;
     float scale = kit::Screen::mainScreen().scale();
     for (auto _ : state) {
         state.PauseTiming();
+        kit::ShrunkImageCache::shared().endFrame();
+        renewPictures(screen);
         kit::Painter painter(size, scale);
         state.ResumeTiming();
         painter.paint(kit::DisplayListRecorder::recordScreen());
         benchmark::DoNotOptimize(painter.pixels());
     }
 }
-BENCHMARK(BM_FullFrame)->Args({212, 324})->Args({320, 480})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FirstFrame)
+    ->ArgNames({"w", "h", "for_cell"})
+    ->Args({212, 324, 0})
+    ->Args({320, 480, 0})
+    ->Args({320, 480, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
-// Scrolling: the grid moves by 10 points a frame, so all of it is drawn again under the still top bar.
+// Scrolling by 7.3 points a frame, so the pictures land between device pixels and all of the grid is
+// drawn again under the still top bar. The first frame is not measured.
 void BM_ScrollFrame(benchmark::State& state) {
     setUp();
-    ListScreen screen(212, 324);
+    ListScreen screen(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     kit::Painter painter(kit::Screen::mainScreen().bounds().size, kit::Screen::mainScreen().scale());
     painter.paint(kit::DisplayListRecorder::recordScreen());
     float offset = 0;
     for (auto _ : state) {
-        offset = offset >= 500 ? 0 : offset + 10;
+        offset = offset >= 500 ? 0 : offset + 7.3f;
         screen.grid->setContentOffset({0, offset});
         painter.paint(kit::DisplayListRecorder::recordScreen());
+        kit::ShrunkImageCache::shared().endFrame();
         benchmark::DoNotOptimize(painter.pixels());
     }
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScrollFrame)
+    ->ArgNames({"w", "h", "for_cell"})
+    ->Args({212, 324, 0})
+    ->Args({320, 480, 0})
+    ->Args({320, 480, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // What a thumbnail costs once, the first time it shows smaller than it is.
 void BM_ShrinkThumbnail(benchmark::State& state) {

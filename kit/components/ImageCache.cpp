@@ -86,8 +86,11 @@ std::uint64_t ImageCache::diskSize() const {
     return AppHome::folderSize(diskCacheFolder());
 }
 
-std::shared_ptr<const Image> ImageCache::decode(std::string_view bytes, const std::string& key) {
-    return Image::fromBytes(bytes, 1, key);
+std::shared_ptr<const Image> ImageCache::decode(std::string_view bytes, const std::string& key,
+                                                const std::optional<ViewPixels>& view) {
+    DecodeLimits limits{kMaxDecodedPixels, std::nullopt};
+    if (view) limits.drawnInto = view->box;
+    return Image::fromBytes(bytes, view ? view->scale : 1, key, limits);
 }
 
 void ImageCache::enqueue(std::function<void()> task) {
@@ -114,12 +117,12 @@ void ImageCache::enqueue(std::function<void()> task) {
     });
 }
 
-void ImageCache::queryDiskCacheForKey(const std::string& key,
+void ImageCache::queryDiskCacheForKey(const std::string& key, const std::optional<ViewPixels>& view,
                                       std::function<void(std::shared_ptr<const Image>)> done) {
-    enqueue([self = shared_from_this(), key, done = std::move(done)] {
+    enqueue([self = shared_from_this(), key, view, done = std::move(done)] {
         auto path = self->diskCachePathForKey(key);
         auto bytes = AppHome::readFile(path);
-        std::shared_ptr<const Image> image = bytes ? decode(*bytes, key) : nullptr;
+        std::shared_ptr<const Image> image = bytes ? decode(*bytes, key, view) : nullptr;
         // A truncated or damaged file counts as missing and is fetched again.
         if (bytes && !image) AppHome::removeAll(path);
         done(std::move(image));

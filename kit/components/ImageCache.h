@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,16 @@ namespace kit {
 class ImageCache : public std::enable_shared_from_this<ImageCache> {
   public:
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
+    // The most pixels a picture is decoded to: a larger JPEG decodes scaled down to fit, any other
+    // larger picture fails. The codec's own limit (kMaxImagePixels) still holds for what is sent.
+    static constexpr std::int64_t kMaxDecodedPixels = 16'000'000;
+
+    // A picture bound to a view: the box it is drawn into, in pixels, and the screen's scale.
+    struct ViewPixels {
+        PixelBox box;
+        float scale = 1;
+        bool operator==(const ViewPixels&) const = default;
+    };
     // Files older than this go when the disk cache is cleaned.
     static constexpr double kMaxAge = 7 * 24 * 3600;
 
@@ -36,9 +47,10 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
     // Decoded bytes held in memory now.
     std::size_t memoryCost() const;
 
-    // On the cache's queue: the picture of key decoded from its file, or none (no file, or one that
-    // does not decode, which is then removed). done runs on that queue.
-    void queryDiskCacheForKey(const std::string& key, std::function<void(std::shared_ptr<const Image>)> done);
+    // On the cache's queue: the picture of key decoded from its file (for view, when given), or none
+    // (no file, or one that does not decode, which is then removed). done runs on that queue.
+    void queryDiskCacheForKey(const std::string& key, const std::optional<ViewPixels>& view,
+                              std::function<void(std::shared_ptr<const Image>)> done);
     // On the cache's queue: the downloaded bytes of key, written whole.
     void storeData(const std::string& key, std::string bytes);
 
@@ -53,8 +65,10 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
     void clearDisk(std::function<void()> done = nullptr);
     void clearMemory();
 
-    // Decodes downloaded or stored bytes; none when they are not a whole picture.
-    static std::shared_ptr<const Image> decode(std::string_view bytes, const std::string& key);
+    // Decodes downloaded or stored bytes, whole (at scale 1) or at the pixels view draws them at;
+    // none when they are not a whole picture or too large.
+    static std::shared_ptr<const Image> decode(std::string_view bytes, const std::string& key,
+                                               const std::optional<ViewPixels>& view = std::nullopt);
 
   private:
     struct Entry {

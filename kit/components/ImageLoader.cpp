@@ -4,6 +4,9 @@
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Screen.h"
+
+#include <cmath>
 
 namespace kit {
 
@@ -16,8 +19,10 @@ std::shared_ptr<ImageLoader>& sharedLoader() {
 }
 
 // Failures worth remembering: the address itself is at fault, not the moment. Without a network the
-// host neither resolves nor answers, so those failures pass with it.
-bool isLasting(const Error& error) {
+// host neither resolves nor answers, and a server error (5xx) is the server's trouble, so those
+// failures pass.
+bool isLasting(const Error& error, const std::optional<HttpResponse>& response) {
+    if (response && response->statusCode() >= 500) return false;
     switch (error.code) {
         case ErrorCode::kCancelled:
         case ErrorCode::kTimedOut:
@@ -28,6 +33,38 @@ bool isLasting(const Error& error) {
         default:
             return true;
     }
+}
+
+// The pixels view draws a picture at: none for a view without a size or that draws its picture at
+// its own size.
+std::optional<ImageCache::ViewPixels> viewPixelsOf(const ImageView& view) {
+    ImageFit fit;
+    switch (view.contentMode()) {
+        case ContentMode::ScaleToFill:
+            fit = ImageFit::Fill;
+            break;
+        case ContentMode::ScaleAspectFit:
+            fit = ImageFit::AspectFit;
+            break;
+        case ContentMode::ScaleAspectFill:
+            fit = ImageFit::AspectFill;
+            break;
+        default:
+            return std::nullopt;
+    }
+    float scale = Screen::mainScreen().scale();
+    Size size = view.bounds().size;
+    double width = std::round(double(size.width) * scale), height = std::round(double(size.height) * scale);
+    if (!(width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide))
+        return std::nullopt;
+    return ImageCache::ViewPixels{{int(width), int(height), fit}, scale};
+}
+
+// A picture made for a view is kept apart from the whole one; a URL holds no line break.
+std::string memoryKey(const std::string& url, const std::optional<ImageCache::ViewPixels>& view) {
+    if (!view) return url;
+    return url + '\n' + std::to_string(view->box.width) + 'x' + std::to_string(view->box.height) + ' ' +
+           std::to_string(int(view->box.fit)) + ' ' + std::to_string(view->scale);
 }
 
 }  // namespace
@@ -56,14 +93,15 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
     }
     view->setImage(std::move(placeholder));
     if (!Url::parse(url)) return;
-    if (auto image = cache_->imageFromMemoryCacheForKey(url)) {
+    std::optional<ViewPixels> pixels = viewPixelsOf(*view);
+    if (auto image = cache_->imageFromMemoryCacheForKey(memoryKey(url, pixels))) {
         view->setImage(image);
         if (completion) completion(image, std::nullopt);
         return;
     }
     std::weak_ptr<ImageView> weakView = view;
     auto id = std::make_shared<std::uint64_t>(0);
-    *id = load(url, options, nullptr,
+    *id = load(url, pixels, options, nullptr,
                [self = shared_from_this(), weakView, key, id, completion](std::shared_ptr<const Image> image,
                                                                           const std::optional<Error>& error) {
                    auto shown = weakView.lock();
@@ -79,11 +117,11 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
 
 void ImageLoader::downloadWithURL(const std::string& url, Options options, Progress progress,
                                   Completion completion) {
-    load(url, options, std::move(progress), std::move(completion));
+    load(url, std::nullopt, options, std::move(progress), std::move(completion));
 }
 
-std::uint64_t ImageLoader::load(const std::string& url, Options options, Progress progress,
-                                Completion completion) {
+std::uint64_t ImageLoader::load(const std::string& url, const std::optional<ViewPixels>& view,
+                                Options options, Progress progress, Completion completion) {
     std::uint64_t id;
     bool failedBefore;
     {
@@ -100,24 +138,26 @@ std::uint64_t ImageLoader::load(const std::string& url, Options options, Progres
         deliver(id, completion, nullptr, Error{ErrorCode::kFileDoesNotExist, "the address failed before"});
         return id;
     }
-    if (auto image = cache_->imageFromMemoryCacheForKey(url)) {
+    std::string key = memoryKey(url, view);
+    if (auto image = cache_->imageFromMemoryCacheForKey(key)) {
         deliver(id, completion, std::move(image), std::nullopt);
         return id;
     }
     std::shared_ptr<Job> job;
     {
         std::lock_guard lock(mutex_);
-        auto& slot = jobs_[url];
+        auto& slot = jobs_[key];
         if (slot) {
             slot->waiters.push_back({id, std::move(progress), std::move(completion)});
             return id;
         }
         slot = job = std::make_shared<Job>(
-            Job{url, options, {{id, std::move(progress), std::move(completion)}}, nullptr});
+            Job{key, url, view, options, {{id, std::move(progress), std::move(completion)}}, nullptr});
     }
-    cache_->queryDiskCacheForKey(url, [self = shared_from_this(), job](std::shared_ptr<const Image> image) {
-        self->diskAnswered(job, std::move(image));
-    });
+    cache_->queryDiskCacheForKey(url, view,
+                                 [self = shared_from_this(), job](std::shared_ptr<const Image> image) {
+                                     self->diskAnswered(job, std::move(image));
+                                 });
     return id;
 }
 
@@ -220,7 +260,7 @@ void ImageLoader::startTransfers() {
 
 std::shared_ptr<HttpOperation> ImageLoader::makeTransfer(const std::shared_ptr<Job>& job) {
     auto operation =
-        std::make_shared<HttpOperation>(HttpRequest(job->key), transport_ ? transport_ : Transport::shared());
+        std::make_shared<HttpOperation>(HttpRequest(job->url), transport_ ? transport_ : Transport::shared());
     std::weak_ptr<ImageLoader> weakSelf = shared_from_this();
     std::weak_ptr<Job> weakJob = job;
     operation->setProgress([weakSelf, weakJob](std::int64_t received, std::int64_t expected) {
@@ -245,22 +285,22 @@ std::shared_ptr<HttpOperation> ImageLoader::makeTransfer(const std::shared_ptr<J
             auto job = weakJob.lock();
             if (!job) return;
             Dispatch::global().async([self, job, body] {
-                auto image = ImageCache::decode(body, job->key);
+                auto image = ImageCache::decode(body, job->url, job->view);
                 if (!image) {
                     self->finish(job, nullptr,
-                                 Error{ErrorCode::kCannotDecodeContent, "the answer is not a picture"});
+                                 Error{ErrorCode::kCannotDecodeContent, "the answer is not a picture"}, true);
                     return;
                 }
                 self->cache_->storeImageInMemory(job->key, image);
-                if (!(job->options & kCacheMemoryOnly)) self->cache_->storeData(job->key, body);
+                if (!(job->options & kCacheMemoryOnly)) self->cache_->storeData(job->url, body);
                 self->finish(job, std::move(image), std::nullopt);
             });
         },
-        [weakSelf, weakJob](const std::optional<HttpResponse>&, const Error& error) {
+        [weakSelf, weakJob](const std::optional<HttpResponse>& response, const Error& error) {
             auto self = weakSelf.lock();
             if (!self) return;
             self->transferEnded();
-            if (auto job = weakJob.lock()) self->finish(job, nullptr, error);
+            if (auto job = weakJob.lock()) self->finish(job, nullptr, error, isLasting(error, response));
         });
     return operation;
 }
@@ -274,14 +314,14 @@ void ImageLoader::transferEnded() {
 }
 
 void ImageLoader::finish(const std::shared_ptr<Job>& job, std::shared_ptr<const Image> image,
-                         std::optional<Error> error) {
+                         std::optional<Error> error, bool lasting) {
     std::vector<Waiter> waiters;
     {
         std::lock_guard lock(mutex_);
         if (!error) {
-            failed_.erase(job->key);
-        } else if (isLasting(*error)) {
-            failed_.insert(job->key);
+            failed_.erase(job->url);
+        } else if (lasting) {
+            failed_.insert(job->url);
         }
         if (!isCurrent(job)) return;
         jobs_.erase(job->key);

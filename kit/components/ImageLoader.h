@@ -24,7 +24,10 @@ class ImageView;
 
 // Loads pictures by URL through the image cache: memory first, then disk, then the network, at most
 // kMaxConcurrentDownloads transfers at once; callers asking for a URL already on its way share its
-// transfer. Bodies are decoded off the main thread; completions run on the main loop.
+// transfer. Bodies are decoded off the main thread, no larger than needed: a picture for an image view
+// comes out at the pixels the view draws it at (when that is smaller), any other whole up to
+// ImageCache::kMaxDecodedPixels (see there). The disk keeps the bytes as sent. Completions run on the
+// main loop.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   public:
     using Options = unsigned;
@@ -49,14 +52,16 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 
     const std::shared_ptr<ImageCache>& cache() const { return cache_; }
 
-    // Main thread. Shows placeholder at once, then the picture of url when it has loaded; a new call
-    // for the same view replaces this one, whose completion is then not called. The view is held
-    // weakly. A missing or unparseable url leaves the placeholder and calls no completion.
+    // Main thread. Shows placeholder at once, then the picture of url when it has loaded, made for the
+    // view's size and content mode as they are now (a view without a size, or that centres its picture,
+    // gets it whole); a new call for the same view replaces this one, whose completion is then not
+    // called. The view is held weakly. A missing or unparseable url leaves the placeholder and calls no
+    // completion.
     void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
                          std::shared_ptr<const Image> placeholder, Options options = 0,
                          Completion completion = nullptr);
 
-    // Any thread. The caches answer without a transfer.
+    // Any thread. The whole picture; the caches answer without a transfer.
     void downloadWithURL(const std::string& url, Options options, Progress progress, Completion completion);
 
     bool isRunning() const;
@@ -69,8 +74,11 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
         Progress progress;
         Completion completion;
     };
+    using ViewPixels = ImageCache::ViewPixels;
     struct Job {
-        std::string key;
+        std::string key;  // in the memory cache
+        std::string url;
+        std::optional<ViewPixels> view;
         Options options;
         std::vector<Waiter> waiters;
         std::shared_ptr<HttpOperation> operation;
@@ -80,7 +88,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
         std::uint64_t id;
     };
 
-    std::uint64_t load(const std::string& url, Options options, Progress progress, Completion completion);
+    std::uint64_t load(const std::string& url, const std::optional<ViewPixels>& view, Options options,
+                       Progress progress, Completion completion);
     void cancelLoad(std::uint64_t id);
     void deliver(std::uint64_t id, const Completion& completion, std::shared_ptr<const Image> image,
                  std::optional<Error> error);
@@ -89,8 +98,9 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
     void startTransfers();
     std::shared_ptr<HttpOperation> makeTransfer(const std::shared_ptr<Job>& job);
     void transferEnded();
+    // A lasting failure is remembered for the address (see kRetryFailed).
     void finish(const std::shared_ptr<Job>& job, std::shared_ptr<const Image> image,
-                std::optional<Error> error);
+                std::optional<Error> error, bool lasting = false);
 
     std::shared_ptr<ImageCache> cache_;
     std::shared_ptr<Transport> transport_;
@@ -98,7 +108,7 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
     std::map<std::string, std::shared_ptr<Job>> jobs_;
     std::deque<std::shared_ptr<Job>> queued_;
     int transfers_ = 0;
-    std::set<std::string> failed_;
+    std::set<std::string> failed_;  // URLs
     std::set<std::uint64_t> live_;
     std::uint64_t nextId_ = 1;
     // Completions waiting for the main loop, handed over in one turn.

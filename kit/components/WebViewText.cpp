@@ -74,11 +74,15 @@ std::string validUtf8(std::string_view text) {
     return out;
 }
 
+// How far past its "&" the ";" of the longest reference read ("&#x0010FFFF;" and the like) may lie.
+constexpr std::size_t kLongestReference = 12;
+
 // The text of the character reference "&...;" at pos, moving pos past it; none when there is none
-// there (the ampersand then stands for itself).
+// there (the ampersand then stands for itself). Only the reach of the longest reference is searched,
+// so a page of ampersands reads in one pass.
 std::optional<std::string> characterReference(std::string_view html, std::size_t& pos) {
-    std::size_t semicolon = html.find(';', pos + 1);
-    if (semicolon == std::string_view::npos || semicolon - pos > 12) return std::nullopt;
+    std::size_t semicolon = html.substr(0, pos + kLongestReference + 1).find(';', pos + 1);
+    if (semicolon == std::string_view::npos) return std::nullopt;
     std::string_view name = html.substr(pos + 1, semicolon - pos - 1);
     std::string text;
     if (name.size() > 1 && name[0] == '#') {

@@ -37,22 +37,25 @@ NamedCache& namedCache() {
 }  // namespace
 
 Image::Image(Private, int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
-             float scale, EdgeInsets capInsets, std::string origin)
+             float scale, EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight)
     : width_(width),
       height_(height),
+      originalWidth_(originalWidth),
+      originalHeight_(originalHeight),
       pixels_(std::move(pixels)),
       scale_(scale),
       capInsets_(capInsets),
       origin_(std::move(origin)) {}
 
 std::shared_ptr<const Image> Image::make(int width, int height, std::vector<std::uint32_t> pixels,
-                                         float scale, std::string origin) {
+                                         float scale, std::string origin, int originalWidth,
+                                         int originalHeight) {
     if (!isValidScale(scale) || !isAcceptableImageSize(width, height) ||
         pixels.size() != std::size_t(width) * height)
         return nullptr;
     return std::make_shared<const Image>(
         Private{}, width, height, std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels)),
-        scale, EdgeInsets{}, std::move(origin));
+        scale, EdgeInsets{}, std::move(origin), originalWidth, originalHeight);
 }
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {
@@ -80,20 +83,33 @@ std::shared_ptr<const Image> Image::fromFile(const std::filesystem::path& path, 
     return fromBytes(*bytes, scale, path.string());
 }
 
-std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scale, std::string origin) {
+std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scale, std::string origin,
+                                              const DecodeLimits& limits) {
     if (!isValidScale(scale)) return nullptr;
-    std::optional<Bitmap> bitmap = decodeImage(bytes);
+    std::optional<Bitmap> bitmap = decodeImage(bytes, limits);
     if (!bitmap) return nullptr;
-    return make(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale, std::move(origin));
+    int width = bitmap->width, height = bitmap->height;
+    if (limits.drawnInto) {
+        // Shrunk to what it covers; a picture drawn larger is left for drawing to enlarge smoothly.
+        auto [w, h] = drawnPixelSize(bitmap->originalWidth, bitmap->originalHeight, *limits.drawnInto);
+        if (w <= width && h <= height && (w != width || h != height)) {
+            bitmap->pixels = resampleArea(bitmap->pixels, width, height, w, h);
+            width = w;
+            height = h;
+        }
+    }
+    return make(width, height, std::move(bitmap->pixels), scale, std::move(origin), bitmap->originalWidth,
+                bitmap->originalHeight);
 }
 
 std::shared_ptr<const Image> Image::fromPixels(int pixelWidth, int pixelHeight,
                                                std::vector<std::uint32_t> pixels, float scale) {
-    return make(pixelWidth, pixelHeight, std::move(pixels), scale, {});
+    return make(pixelWidth, pixelHeight, std::move(pixels), scale, {}, pixelWidth, pixelHeight);
 }
 
 std::shared_ptr<const Image> Image::stretchable(EdgeInsets capInsets) const {
-    return std::make_shared<const Image>(Private{}, width_, height_, pixels_, scale_, capInsets, origin_);
+    return std::make_shared<const Image>(Private{}, width_, height_, pixels_, scale_, capInsets, origin_,
+                                         originalWidth_, originalHeight_);
 }
 
 std::shared_ptr<const Image> Image::scaledTo(Size size, float scale) const {
@@ -104,7 +120,8 @@ std::shared_ptr<const Image> Image::scaledTo(Size size, float scale) const {
         return nullptr;
     int width = pixelsCovering(size.width, scale), height = pixelsCovering(size.height, scale);
     if (!isAcceptableImageSize(width, height)) return nullptr;
-    return make(width, height, resampleArea(*pixels_, width_, height_, width, height), scale, origin_);
+    return make(width, height, resampleArea(*pixels_, width_, height_, width, height), scale, origin_,
+                originalWidth_, originalHeight_);
 }
 
 std::shared_ptr<const Image> Image::scaledBy(float factor) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/base/Geometry.h"
+#include "kit/graphics/ImageCodec.h"
 
 namespace kit {
 
@@ -28,9 +29,11 @@ class Image {
     static std::shared_ptr<const Image> named(const std::string& name);
     // A JPEG or PNG file; none when it cannot be read or does not decode.
     static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path, float scale = 1);
-    // JPEG or PNG bytes; none when they do not decode. origin says where they came from (a URL).
+    // JPEG or PNG bytes decoded within limits; none when they do not decode. origin says where they
+    // came from (a URL). A picture drawn smaller into a box comes out at exactly the pixels it is drawn
+    // at there (resampled after decoding).
     static std::shared_ptr<const Image> fromBytes(std::string_view bytes, float scale = 1,
-                                                  std::string origin = {});
+                                                  std::string origin = {}, const DecodeLimits& limits = {});
     // Premultiplied ARGB32 pixels, row by row; none when their count is not width * height or the size
     // is empty or above the limits.
     static std::shared_ptr<const Image> fromPixels(int pixelWidth, int pixelHeight,
@@ -38,6 +41,9 @@ class Image {
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
+    // The picture's own size in pixels, as it was sent: a picture decoded or copied smaller keeps it.
+    int originalPixelWidth() const { return originalWidth_; }
+    int originalPixelHeight() const { return originalHeight_; }
     int stride() const { return width_ * 4; }
     float scale() const { return scale_; }
     Size size() const { return {width_ / scale_, height_ / scale_}; }
@@ -56,8 +62,8 @@ class Image {
     const std::string& origin() const { return origin_; }
 
     // The image drawn into a new one of this size in points at this scale, averaging the pixels each
-    // new pixel covers. A size that is not whole in pixels rounds up. None when the new size is empty
-    // or above the limits.
+    // new pixel covers (keeping the original size). A size that is not whole in pixels rounds up. None when
+    // the new size is empty or above the limits.
     std::shared_ptr<const Image> scaledTo(Size size, float scale = 1) const;
     // The image drawn into a new one of its size times factor at one pixel per point.
     std::shared_ptr<const Image> scaledBy(float factor) const;
@@ -68,14 +74,17 @@ class Image {
     std::optional<std::string> pngData() const;
 
     Image(Private, int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
-          float scale, EdgeInsets capInsets, std::string origin);
+          float scale, EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight);
 
   private:
     static std::shared_ptr<const Image> make(int width, int height, std::vector<std::uint32_t> pixels,
-                                             float scale, std::string origin);
+                                             float scale, std::string origin, int originalWidth,
+                                             int originalHeight);
 
     int width_;
     int height_;
+    int originalWidth_;
+    int originalHeight_;
     std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
     float scale_;
     EdgeInsets capInsets_;

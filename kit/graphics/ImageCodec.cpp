@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace kit {
@@ -36,7 +37,33 @@ bool isPng(std::string_view bytes) {
     return bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8);
 }
 
-std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
+// The scale a JPEG of width x height decodes at: the largest of TurboJPEG's (at most 1) that fits
+// limits.maxPixels and, for a picture drawn into a box, the smallest of those that still covers what
+// is drawn. None when no scale fits.
+std::optional<tjscalingfactor> decodeScale(int width, int height, const DecodeLimits& limits) {
+    int count = 0;
+    const tjscalingfactor* all = tjGetScalingFactors(&count);
+    if (!all) return std::nullopt;
+    std::vector<tjscalingfactor> factors;
+    std::copy_if(all, all + count, std::back_inserter(factors),
+                 [](const tjscalingfactor& f) { return f.num > 0 && f.num <= f.denom; });
+    std::sort(factors.begin(), factors.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
+        return a.num * b.denom > b.num * a.denom;
+    });
+    std::optional<std::pair<int, int>> needed;
+    if (limits.drawnInto) needed = drawnPixelSize(width, height, *limits.drawnInto);
+    std::optional<tjscalingfactor> chosen;
+    for (const tjscalingfactor& factor : factors) {
+        int w = TJSCALED(width, factor), h = TJSCALED(height, factor);
+        if (std::int64_t(w) * h > limits.maxPixels) continue;
+        bool covers = needed && w >= needed->first && h >= needed->second;
+        if (chosen && !covers) break;
+        chosen = factor;
+    }
+    return chosen;
+}
+
+std::optional<Bitmap> decodeJpeg(std::string_view bytes, const DecodeLimits& limits) {
     TurboHandle turbo(tjInitDecompress(), tjDestroy);
     tjhandle handle = turbo.get();
     if (!handle) return std::nullopt;
@@ -45,25 +72,49 @@ std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
     if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
         !isAcceptableImageSize(width, height))
         return std::nullopt;
-    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+    std::optional<tjscalingfactor> scale = decodeScale(width, height, limits);
+    if (!scale) return std::nullopt;
+    const tjscalingfactor factor = *scale;
+    int w = TJSCALED(width, factor), h = TJSCALED(height, factor);
+    Bitmap bitmap{w, h, std::vector<std::uint32_t>(std::size_t(w) * h), width, height};
     // A warning (truncated or corrupt data) counts as failure: such a body is no picture.
-    if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()),
-                      width, width * 4, height, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()), w,
+                      w * 4, h, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
         return std::nullopt;
     return bitmap;
 }
 
-std::optional<Bitmap> decodePng(std::string_view bytes) {
+std::uint32_t bigEndian32(const char* p) {
+    auto byte = [p](int i) { return std::uint32_t(static_cast<unsigned char>(p[i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// Whether every chunk before the image data lies within the bytes. libpng allocates and clears the
+// length a text or palette chunk declares before reading it, so a file of a few dozen bytes could
+// otherwise cost gigabytes. (The chunks after the data are never read.)
+bool headerChunksFit(std::string_view png) {
+    for (std::size_t pos = 8; png.size() - pos >= 8;) {
+        std::uint64_t length = bigEndian32(png.data() + pos);
+        if (png.substr(pos + 4, 4) == "IDAT") break;
+        if (length + 4 > png.size() - pos - 8) return false;  // its data and checksum
+        pos += std::size_t(length) + 12;
+    }
+    return true;
+}
+
+std::optional<Bitmap> decodePng(std::string_view bytes, const DecodeLimits& limits) {
+    if (!headerChunksFit(bytes)) return std::nullopt;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     auto freeImage = std::unique_ptr<png_image, void (*)(png_imagep)>(&image, png_image_free);
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
     if (image.width > std::uint32_t(kMaxImageSide) || image.height > std::uint32_t(kMaxImageSide) ||
-        !isAcceptableImageSize(int(image.width), int(image.height)))
+        !isAcceptableImageSize(int(image.width), int(image.height)) ||
+        std::int64_t(image.width) * image.height > limits.maxPixels)
         return std::nullopt;
     image.format = kPngFormat;
     int width = int(image.width), height = int(image.height);
-    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height), width, height};
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), width * 4, nullptr))
         return std::nullopt;
     // libpng gives straight alpha in native ARGB32 order: premultiply in place.
@@ -97,9 +148,17 @@ bool isAcceptableImageSize(int width, int height) {
            std::int64_t(width) * height <= kMaxImagePixels;
 }
 
-std::optional<Bitmap> decodeImage(std::string_view bytes) {
-    if (isJpeg(bytes)) return decodeJpeg(bytes);
-    if (isPng(bytes)) return decodePng(bytes);
+std::pair<int, int> drawnPixelSize(int width, int height, const PixelBox& box) {
+    if (box.fit == ImageFit::Fill || width <= 0 || height <= 0)
+        return {std::max(1, box.width), std::max(1, box.height)};
+    double sx = double(box.width) / width, sy = double(box.height) / height;
+    double factor = box.fit == ImageFit::AspectFit ? std::min(sx, sy) : std::max(sx, sy);
+    return {std::max(1, int(std::lround(width * factor))), std::max(1, int(std::lround(height * factor)))};
+}
+
+std::optional<Bitmap> decodeImage(std::string_view bytes, const DecodeLimits& limits) {
+    if (isJpeg(bytes)) return decodeJpeg(bytes, limits);
+    if (isPng(bytes)) return decodePng(bytes, limits);
     return std::nullopt;
 }
 

@@ -2,75 +2,91 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 namespace kit {
 
 namespace {
 
-// The source pixels one destination pixel covers along an axis, with the share of each.
-struct Span {
-    int first = 0;
+// The source pixels each destination pixel covers along an axis, with the share of each: destination
+// pixel i takes weights[offset[i] ... offset[i + 1]) of the pixels from first[i] on.
+struct Coverage {
+    std::vector<int> first;
+    std::vector<std::size_t> offset;
     std::vector<float> weights;
 };
 
-std::vector<Span> coverage(int srcLength, int dstLength) {
-    std::vector<Span> spans(dstLength);
+Coverage coverage(int srcLength, int dstLength) {
+    Coverage c;
+    c.first.reserve(dstLength);
+    c.offset.reserve(std::size_t(dstLength) + 1);
+    c.offset.push_back(0);
     double ratio = double(srcLength) / dstLength;
     for (int i = 0; i < dstLength; ++i) {
         double lo = i * ratio, hi = std::min<double>(srcLength, (i + 1) * ratio);
         int first = std::min(srcLength - 1, int(lo));
         int last = std::max(first, std::min(srcLength - 1, int(std::ceil(hi)) - 1));
-        spans[i].first = first;
+        c.first.push_back(first);
         for (int s = first; s <= last; ++s)
-            spans[i].weights.push_back(
-                float((std::min<double>(hi, s + 1) - std::max<double>(lo, s)) / ratio));
+            c.weights.push_back(float((std::min<double>(hi, s + 1) - std::max<double>(lo, s)) / ratio));
+        c.offset.push_back(c.weights.size());
     }
-    return spans;
+    return c;
 }
 
-// One source row resampled across: 4 floats (a, r, g, b) per destination pixel.
-std::vector<float> resampleRow(const std::uint32_t* row, const std::vector<Span>& spans) {
-    std::vector<float> out(spans.size() * 4);
-    for (std::size_t x = 0; x < spans.size(); ++x) {
+// One source row resampled across into out: 4 floats (a, r, g, b) per destination pixel. The row is
+// unpacked to floats first, so that each tap is one 4-wide multiply-add.
+void resampleRow(const std::uint32_t* row, int srcWidth, const Coverage& across, std::vector<float>& unpacked,
+                 float* out) {
+    for (int x = 0; x < srcWidth; ++x) {
+        std::uint32_t p = row[x];
+        float* u = &unpacked[std::size_t(x) * 4];
+        u[0] = float(p >> 24);
+        u[1] = float((p >> 16) & 0xFF);
+        u[2] = float((p >> 8) & 0xFF);
+        u[3] = float(p & 0xFF);
+    }
+    for (std::size_t x = 0; x < across.first.size(); ++x) {
         float acc[4] = {};
-        const Span& span = spans[x];
-        for (std::size_t k = 0; k < span.weights.size(); ++k) {
-            std::uint32_t p = row[span.first + k];
-            float w = span.weights[k];
-            acc[0] += w * float(p >> 24);
-            acc[1] += w * float((p >> 16) & 0xFF);
-            acc[2] += w * float((p >> 8) & 0xFF);
-            acc[3] += w * float(p & 0xFF);
+        const float* source = &unpacked[std::size_t(across.first[x]) * 4];
+        for (std::size_t k = across.offset[x]; k < across.offset[x + 1]; ++k, source += 4) {
+            float w = across.weights[k];
+            for (int c = 0; c < 4; ++c) acc[c] += w * source[c];
         }
-        std::copy(acc, acc + 4, out.begin() + x * 4);
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
     }
-    return out;
 }
 
+// Rounded to the nearest of 0...255 (halves up; sums of shares are never far outside).
 std::uint32_t channel(float v) {
-    return std::uint32_t(std::clamp(std::lround(v), 0L, 255L));
+    return std::uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> resampleArea(std::span<const std::uint32_t> pixels, int srcWidth, int srcHeight,
                                         int dstWidth, int dstHeight) {
-    std::vector<Span> across = coverage(srcWidth, dstWidth), down = coverage(srcHeight, dstHeight);
+    Coverage across = coverage(srcWidth, dstWidth), down = coverage(srcHeight, dstHeight);
     std::vector<std::uint32_t> out(std::size_t(dstWidth) * dstHeight);
-    // Rows resampled across, kept only while a destination row still needs them: the source rows of
-    // successive destination rows only move forward.
-    std::deque<std::pair<int, std::vector<float>>> rows;
+    const std::size_t rowFloats = std::size_t(dstWidth) * 4;
+    std::vector<float> unpacked(std::size_t(srcWidth) * 4), acc(rowFloats);
+    // Source rows resampled across, in a ring of as many as one destination row covers at most: the
+    // source rows of successive destination rows only move forward.
+    std::size_t taps = 1;
+    for (int y = 0; y < dstHeight; ++y) taps = std::max(taps, down.offset[y + 1] - down.offset[y]);
+    std::vector<float> ring(taps * rowFloats);
+    int next = 0;  // the next source row to resample
     for (int y = 0; y < dstHeight; ++y) {
-        const Span& span = down[y];
-        int last = span.first + int(span.weights.size()) - 1;
-        while (!rows.empty() && rows.front().first < span.first) rows.pop_front();
-        for (int s = rows.empty() ? span.first : rows.back().first + 1; s <= last; ++s)
-            rows.emplace_back(s, resampleRow(pixels.data() + std::size_t(s) * srcWidth, across));
-        std::vector<float> acc(std::size_t(dstWidth) * 4);
-        for (std::size_t k = 0; k < span.weights.size(); ++k) {
-            const std::vector<float>& row = rows[k].second;
-            for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += span.weights[k] * row[i];
+        int first = down.first[y];
+        int last = first + int(down.offset[y + 1] - down.offset[y]) - 1;
+        for (next = std::max(next, first); next <= last; ++next)
+            resampleRow(pixels.data() + std::size_t(next) * srcWidth, srcWidth, across, unpacked,
+                        &ring[std::size_t(next) % taps * rowFloats]);
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int s = first; s <= last; ++s) {
+            float w = down.weights[down.offset[y] + std::size_t(s - first)];
+            const float* row = &ring[std::size_t(s) % taps * rowFloats];
+            for (std::size_t i = 0; i < rowFloats; ++i) acc[i] += w * row[i];
         }
         for (int x = 0; x < dstWidth; ++x) {
             const float* a = &acc[std::size_t(x) * 4];

@@ -186,7 +186,7 @@ void Painter::drawItem(const DisplayItem& item) {
 void Painter::drawImage(const DisplayItem& item) {
     const Image& image = *item.image;
     auto pieces = imagePieces(image, item.rect, item.mode);
-    if (pieces.size() == 1 && drawShrunk(item.image, pieces.front().dest, item.opacity)) return;
+    if (pieces.size() == 1 && drawPixelAligned(item.image, pieces.front().dest, item.opacity)) return;
     // The picture's pixels are only read: cairo wraps them without a copy.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels().data()));
     cairo_surface_t* source = cairo_image_surface_create_for_data(
@@ -212,20 +212,24 @@ void Painter::drawImage(const DisplayItem& item) {
     cairo_surface_destroy(source);
 }
 
-// A picture drawn smaller than it is goes through a copy shrunk to the whole pixels it covers, drawn pixel
-// for pixel. False when the picture is not drawn smaller.
-bool Painter::drawShrunk(const std::shared_ptr<const Image>& image, const Rect& dest, float opacity) {
+// A picture drawn at its own pixel size or smaller lands on whole device pixels and is drawn pixel for
+// pixel, never filtered: as it is (a picture the loader made for its view), or through a copy shrunk to
+// the pixels it covers. False when the picture is drawn larger.
+bool Painter::drawPixelAligned(const std::shared_ptr<const Image>& image, const Rect& dest, float opacity) {
     int left = int(std::lround(dest.x() * scale_)), top = int(std::lround(dest.y() * scale_));
-    int width = int(std::lround(dest.maxX() * scale_)) - left,
-        height = int(std::lround(dest.maxY() * scale_)) - top;
-    if (width <= 0 || height <= 0 || width > image->pixelWidth() || height > image->pixelHeight() ||
-        (width == image->pixelWidth() && height == image->pixelHeight()))
+    bool ownSize = std::abs(dest.width() * scale_ - float(image->pixelWidth())) < 1e-3f &&
+                   std::abs(dest.height() * scale_ - float(image->pixelHeight())) < 1e-3f;
+    int width = ownSize ? image->pixelWidth() : int(std::lround(dest.maxX() * scale_)) - left;
+    int height = ownSize ? image->pixelHeight() : int(std::lround(dest.maxY() * scale_)) - top;
+    if (width <= 0 || height <= 0 || width > image->pixelWidth() || height > image->pixelHeight())
         return false;
-    auto copy = ShrunkImageCache::shared().copyOf(image, width, height);
-    if (!copy) return false;
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(copy->pixels().data()));
+    auto drawn = ownSize || (width == image->pixelWidth() && height == image->pixelHeight())
+                     ? image
+                     : ShrunkImageCache::shared().copyOf(image, width, height);
+    if (!drawn) return false;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(drawn->pixels().data()));
     cairo_surface_t* source =
-        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, copy->stride());
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, drawn->stride());
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_surface(cr_, source, left, top);

@@ -52,7 +52,7 @@ class Painter {
     void paintItems(const DisplayList& list, const Rect& damage);
     void drawItem(const DisplayItem& item);
     void drawImage(const DisplayItem& item);
-    bool drawShrunk(const std::shared_ptr<const Image>& image, const Rect& dest, float opacity);
+    bool drawPixelAligned(const std::shared_ptr<const Image>& image, const Rect& dest, float opacity);
     void drawSpinner(const DisplayItem& item);
     void drawChevron(const DisplayItem& item);
     void drawClearMark(const DisplayItem& item);

@@ -11,6 +11,9 @@
 #include "kit/testing/Environment.h"
 #include "kit/ui/ImageView.h"
 
+#include <png.h>
+#include <turbojpeg.h>
+
 // Counts large allocations while a test asks, to show that a memory-cache hit makes no pixels.
 namespace {
 std::atomic<bool> countingAllocations{false};
@@ -183,16 +186,20 @@ TEST_F(ImageLoaderTest, FailedAddressFailsAtOnceUnlessRetried) {
 TEST_F(ImageLoaderTest, OnlyFailuresOfTheAddressItselfAreRemembered) {
     struct Case {
         const char* name;
-        std::optional<int> transportError;  // none: the server answers 404
+        std::optional<int> transportError;  // none: the server answers with status
+        int status;
         bool remembered;
     };
     const Case cases[] = {
-        {"not found", std::nullopt, true},
-        {"timed out", ErrorCode::kTimedOut, false},
-        {"no network: host not found", ErrorCode::kCannotFindHost, false},
-        {"no network: cannot connect", ErrorCode::kCannotConnectToHost, false},
-        {"connection lost", ErrorCode::kConnectionLost, false},
-        {"bad answer", ErrorCode::kBadServerResponse, true},
+        {"not found", std::nullopt, 404, true},
+        {"forbidden", std::nullopt, 403, true},
+        {"server error", std::nullopt, 500, false},
+        {"service unavailable", std::nullopt, 503, false},
+        {"timed out", ErrorCode::kTimedOut, 0, false},
+        {"no network: host not found", ErrorCode::kCannotFindHost, 0, false},
+        {"no network: cannot connect", ErrorCode::kCannotConnectToHost, 0, false},
+        {"connection lost", ErrorCode::kConnectionLost, 0, false},
+        {"bad answer", ErrorCode::kBadServerResponse, 0, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -206,7 +213,7 @@ TEST_F(ImageLoaderTest, OnlyFailuresOfTheAddressItselfAreRemembered) {
             transport_->fail(*transport_->find(url), {*c.transportError, c.name});
             drain();
         } else {
-            answer(url, 404, "missing");
+            answer(url, c.status, "failed");
         }
         ASSERT_TRUE(failed.error);
         std::size_t sent = transport_->count();
@@ -214,6 +221,10 @@ TEST_F(ImageLoaderTest, OnlyFailuresOfTheAddressItselfAreRemembered) {
         drain();
         EXPECT_EQ(transport_->count(), c.remembered ? sent : sent + 1);
         EXPECT_EQ(again.calls, c.remembered ? 1 : 0);
+        if (!c.remembered) {
+            answer(url);
+            EXPECT_TRUE(again.image);
+        }
     }
 }
 
@@ -225,6 +236,117 @@ TEST_F(ImageLoaderTest, BodyThatDoesNotDecodeIsAnError) {
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code, ErrorCode::kCannotDecodeContent);
     EXPECT_FALSE(AppHome::exists(loader_->cache()->diskCachePathForKey(a_)));
+}
+
+// Flat grey pictures of this size, made cheaply enough for wallpaper sizes.
+std::string greyJpegOf(int width, int height) {
+    std::vector<unsigned char> grey(std::size_t(width) * height, 0x80);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, grey.data(), width, width, height, TJPF_GRAY, &out, &size, TJSAMP_GRAY, 80, 0);
+    std::string jpeg(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    tjDestroy(handle);
+    return jpeg;
+}
+std::string greyPngOf(int width, int height) {
+    std::vector<unsigned char> grey(std::size_t(width) * height, 0x80);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, grey.data(), width, nullptr);
+    std::string png(size, '\0');
+    png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), width, nullptr);
+    png.resize(size);
+    png_image_free(&image);
+    return png;
+}
+
+TEST_F(ImageLoaderTest, WholePictureIsDecodedWithinTheBound) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int original;
+        int width, height;  // 0: fails
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"6000 x 6000 JPEG: scaled by 5/8 while decoding", greyJpegOf(6000, 6000), 6000, 3750, 3750});
+    cases.push_back({"4000 x 4000 JPEG: whole", greyJpegOf(4000, 4000), 4000, 4000, 4000});
+    // 16,004,000 pixels; a PNG cannot be scaled while decoding.
+    cases.push_back({"4001 x 4000 PNG", greyPngOf(4001, 4000), 4001, 0, 0});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::string url = "http://img.example.com/wallpaper" + std::to_string(i) + ".jpg";
+        Result result;
+        loader_->downloadWithURL(url, 0, nullptr, record(result));
+        drain();
+        answer(url, 200, c.body);
+        ASSERT_EQ(result.calls, 1);
+        if (c.width == 0) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->code, ErrorCode::kCannotDecodeContent);
+            EXPECT_FALSE(result.image);
+            continue;
+        }
+        ASSERT_TRUE(result.image);
+        EXPECT_EQ(result.image->pixelWidth(), c.width);
+        EXPECT_EQ(result.image->pixelHeight(), c.height);
+        EXPECT_EQ(result.image->scale(), 1);
+        EXPECT_EQ(result.image->originalPixelWidth(), c.original);
+        // The disk keeps the picture as it was sent.
+        EXPECT_EQ(AppHome::readFile(loader_->cache()->diskCachePathForKey(url)), c.body);
+        loader_->cache()->clearMemory();
+    }
+}
+
+TEST_F(ImageLoaderTest, PictureForAViewIsMadeAtThePixelsTheViewDrawsIt) {
+    const std::string photo = greyJpegOf(1280, 1920);
+    view_->setFrame({0, 0, 106, 162});  // a grid cell: 212 x 324 pixels at scale 2
+    view_->setContentMode(ContentMode::ScaleAspectFill);
+    Result shown;
+    loader_->setImageWithURL(view_, a_, placeholder_, 0, record(shown));
+    drain();
+    answer(a_, 200, photo);
+    ASSERT_TRUE(shown.image);
+    // Covering 212 x 324 keeping its shape takes 216 x 324 of the picture.
+    EXPECT_EQ(shown.image->pixelWidth(), 216);
+    EXPECT_EQ(shown.image->pixelHeight(), 324);
+    EXPECT_EQ(shown.image->scale(), 2);
+    EXPECT_EQ(shown.image->originalPixelWidth(), 1280);
+    EXPECT_EQ(shown.image->originalPixelHeight(), 1920);
+    EXPECT_EQ(view_->image(), shown.image);
+    EXPECT_EQ(AppHome::readFile(loader_->cache()->diskCachePathForKey(a_)), photo);
+
+    // The same address loaded whole is the whole picture, from the disk.
+    Result whole;
+    loader_->downloadWithURL(a_, 0, nullptr, record(whole));
+    drain();
+    ASSERT_TRUE(whole.image);
+    EXPECT_EQ(whole.image->pixelWidth(), 1280);
+    EXPECT_EQ(transport_->count(), 1u);
+
+    // Other views: another size, and a new loader reading the disk.
+    auto stretched = std::make_shared<ImageView>(Rect{0, 0, 50, 40});
+    Result other;
+    loader_->setImageWithURL(stretched, a_, nullptr, 0, record(other));
+    drain();
+    ASSERT_TRUE(other.image);
+    EXPECT_EQ(other.image->pixelWidth(), 100);
+    EXPECT_EQ(other.image->pixelHeight(), 80);
+    auto again = std::make_shared<ImageView>(Rect{0, 0, 106, 162});
+    again->setContentMode(ContentMode::ScaleAspectFill);
+    Result fromDisk;
+    freshLoader()->setImageWithURL(again, a_, nullptr, 0, record(fromDisk));
+    drain();
+    ASSERT_TRUE(fromDisk.image);
+    EXPECT_EQ(fromDisk.image->pixelWidth(), 216);
+    EXPECT_EQ(transport_->count(), 1u);
 }
 
 TEST_F(ImageLoaderTest, CancelAllStopsEveryLoadWithoutCompletions) {

@@ -31,6 +31,8 @@ TEST(WebViewTextTest, PagesReadAsPlainText) {
         {"&copy; &unknown; & alone; &#;", "&copy; &unknown; & alone; &#;"},
         {"[&#0;][&#x110000;][&#xD800;]", "[\xEF\xBF\xBD][\xEF\xBF\xBD][\xEF\xBF\xBD]"},
         {"x&nbsp;y", "x\xC2\xA0y"},
+        // A reference reaches at most twelve characters past its ampersand.
+        {"&#x000000041;|&#x0000000041;|&&&amp;", "A|&#x0000000041;|&&&"},
         {"bad \xFF\xFE bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
         {"<p>unclosed <script>never ends", "unclosed"},
         {"<p title=\"unclosed", ""},
@@ -40,6 +42,14 @@ TEST(WebViewTextTest, PagesReadAsPlainText) {
         SCOPED_TRACE(c.html);
         EXPECT_EQ(plainTextOfPage(c.html), c.text);
     }
+}
+
+// An ampersand looks for its semicolon no further than the longest reference reaches, so a page of
+// ampersands reads in one pass rather than one pass over the rest of the page for each of them (which
+// takes minutes at this size).
+TEST(WebViewTextTest, PageOfAmpersandsReadsInOnePass) {
+    const std::string page(6 << 20, '&');
+    EXPECT_EQ(plainTextOfPage(page), page);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "Fixtures.h"
@@ -155,6 +156,39 @@ TEST(ImageCodec, RefusesBodiesThatDoNotDecodeWhole) {
     }
 }
 
+// The most memory this process has held since the last reset, in bytes; the reset is Linux's
+// "clear_refs" peak reset.
+std::int64_t peakMemorySinceReset() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::atoll(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+bool resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return bool(clear);
+}
+
+TEST(ImageCodec, ChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocated) {
+    std::string header = pngOf(1, 1, 8, test::kGrey, {bytes({0})}).substr(0, 33);  // signature, IHDR
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+        SCOPED_TRACE(type);
+        // A chunk of four bytes that declares almost 2 GiB.
+        std::string chunk = test::pngChunk(type, std::string("ab\0c", 4));
+        chunk.replace(0, 4, bytes({0x7F, 0xF0, 0, 0}));
+        std::string png = header + chunk;
+        EXPECT_LT(png.size(), 50u);
+        ASSERT_TRUE(resetPeakMemory());
+        std::int64_t before = peakMemorySinceReset();
+        EXPECT_FALSE(decodeImage(png));
+        EXPECT_LT(peakMemorySinceReset() - before, std::int64_t(64) << 20);
+    }
+}
+
 TEST(ImageCodec, GarbageNeverDecodesOrCrashes) {
     std::mt19937 random(20240601);
     const std::string prefixes[] = {"", "\xFF\xD8\xFF", std::string("\x89PNG\r\n\x1A\n", 8)};
@@ -186,6 +220,47 @@ TEST(ImageCodec, DamagedPicturesDecodeToTheirSizeOrNotAtAll) {
             }
         }
     }
+}
+
+TEST(ImageCodec, JpegDecodesNoLargerThanNeeded) {
+    const std::string jpeg = jpegOf(gradientRgb(64, 48), 64, 48);
+    struct Case {
+        const char* name;
+        DecodeLimits limits;
+        int width, height;
+    } cases[] = {
+        {"whole", {}, 64, 48},
+        {"one pixel over the limit: 7/8", {64 * 48 - 1, std::nullopt}, 56, 42},
+        {"largest scale within the limit: 1/2", {1000, std::nullopt}, 32, 24},
+        {"drawn into a box: the smallest scale covering it", {kMaxImagePixels, PixelBox{16, 12}}, 16, 12},
+        {"a pixel more than a scale gives: the next larger", {kMaxImagePixels, PixelBox{17, 12}}, 24, 18},
+        // Covering 10 x 40 keeping the shape draws at 53 x 40; fitting inside it at 10 x 8.
+        {"aspect fill", {kMaxImagePixels, PixelBox{10, 40, ImageFit::AspectFill}}, 56, 42},
+        {"aspect fit", {kMaxImagePixels, PixelBox{10, 40, ImageFit::AspectFit}}, 16, 12},
+        {"drawn larger than it is: whole", {kMaxImagePixels, PixelBox{1000, 1000}}, 64, 48},
+        {"the limit wins over the box", {1000, PixelBox{64, 48}}, 32, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Bitmap> bitmap = decodeImage(jpeg, c.limits);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->width, c.width);
+        EXPECT_EQ(bitmap->height, c.height);
+        EXPECT_EQ(bitmap->pixels.size(), std::size_t(c.width) * c.height);
+        EXPECT_EQ(bitmap->originalWidth, 64);
+        EXPECT_EQ(bitmap->originalHeight, 48);
+    }
+}
+
+TEST(ImageCodec, PngAboveThePixelLimitFails) {
+    std::string png = pngOf(4, 4, 8, test::kGrey, std::vector<std::string>(4, std::string(4, '\x20')));
+    EXPECT_TRUE(decodeImage(png, {16, std::nullopt}));
+    EXPECT_FALSE(decodeImage(png, {15, std::nullopt}));
+    // A box does not shrink a PNG while decoding.
+    std::optional<Bitmap> bitmap = decodeImage(png, {16, PixelBox{1, 1}});
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, 4);
+    EXPECT_EQ(bitmap->originalWidth, 4);
 }
 
 std::vector<std::uint32_t> opaqueGradient(int w, int h) {

@@ -98,6 +98,7 @@ TEST(Image, ScaledCopyRefusesEmptyAndHugeSizes) {
 
 TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
     std::uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, clear = 0;
+    auto grey = [](std::uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; };
     struct Case {
         const char* name;
         int w, h;
@@ -112,6 +113,14 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
         {"three into two", 3, 1, {red, blue, blue}, 2, 1, {0xFFAA0055, blue}},
         {"two into three", 2, 1, {red, blue}, 3, 1, {red, 0xFF800080, blue}},
         {"columns of a 2x2 block", 2, 2, {red, blue, red, blue}, 1, 2, {0xFF800080, 0xFF800080}},
+        // Two and a half rows into each: (0 + 50 + 100 / 2) / 2.5 and (100 / 2 + 150 + 200) / 2.5.
+        {"rows keep their order",
+         1,
+         5,
+         {grey(0), grey(50), grey(100), grey(150), grey(200)},
+         1,
+         2,
+         {grey(40), grey(160)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +130,40 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
         std::vector<std::uint32_t> got(scaled->pixels().begin(), scaled->pixels().end());
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST(Image, PictureDrawnIntoABoxComesOutAtThePixelsItIsDrawnAt) {
+    const std::string jpeg = test::jpegOf(test::gradientRgb(64, 48), 64, 48);
+    const std::string png =
+        test::pngOf(4, 4, 8, test::kGrey, std::vector<std::string>(4, std::string(4, '\x20')));
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        std::optional<PixelBox> box;
+        int width, height;
+    } cases[] = {
+        {"whole", jpeg, std::nullopt, 64, 48},
+        {"stretched", jpeg, PixelBox{10, 20, ImageFit::Fill}, 10, 20},
+        {"covering a square", jpeg, PixelBox{16, 16, ImageFit::AspectFill}, 21, 16},
+        {"inside a square", jpeg, PixelBox{16, 16, ImageFit::AspectFit}, 16, 12},
+        {"a png", png, PixelBox{2, 3, ImageFit::Fill}, 2, 3},
+        {"drawn larger: as decoded", jpeg, PixelBox{200, 100, ImageFit::AspectFill}, 64, 48},
+        {"larger one way: as decoded", png, PixelBox{2, 5, ImageFit::Fill}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::fromBytes(c.bytes, 2, "http://127.0.0.1/a", {kMaxImagePixels, c.box});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->originalPixelWidth(), &c.bytes == &jpeg ? 64 : 4);
+        EXPECT_EQ(image->originalPixelHeight(), &c.bytes == &jpeg ? 48 : 4);
+        // Copies keep the picture's own size too.
+        EXPECT_EQ(image->scaledBy(0.5f)->originalPixelWidth(), image->originalPixelWidth());
+        EXPECT_EQ(image->stretchable({1, 1, 1, 1})->originalPixelHeight(), image->originalPixelHeight());
+    }
+    EXPECT_EQ(solid(3, 5, 0xFF000000)->originalPixelWidth(), 3);
 }
 
 TEST(Image, EncodesWhatItHolds) {

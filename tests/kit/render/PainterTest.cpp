@@ -360,6 +360,28 @@ TEST_F(PainterTest, PictureDrawnSmallerAveragesItsPixels) {
     }
 }
 
+// A picture made at the pixels it is drawn at (as the loader makes a cell's thumbnail) is drawn pixel for
+// pixel, also where scrolling left it between device pixels: never blurred.
+TEST_F(PainterTest, PictureAtItsOwnPixelsIsDrawnPixelForPixel) {
+    auto checker = pictureOf(
+        4, 4, 2, [](int x, int y) { return (x + y) % 2 ? argb(255, 255, 255, 255) : argb(255, 0, 0, 0); });
+    auto window = showWindow(Color::white());
+    auto view = make<ImageView>(Rect{3, 3, 2, 2});
+    view->setImage(checker);
+    window->addSubview(view);
+    for (float y : {3.0f, 3.3f, 3.7f}) {
+        SCOPED_TRACE(y);
+        view->setFrame({3, y, 2, 2});
+        Painter painter({10, 10}, 2);
+        painter.paint(DisplayListRecorder::recordView(*window));
+        int top = int(std::lround(y * 2));
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(painter.pixels()[(top + row) * painter.pixelWidth() + 6 + column],
+                          checker->pixelAt(column, row));
+    }
+}
+
 TEST_F(PainterTest, BrokenTextAndGeometryDoNotStopTheDrawing) {
     auto window = showWindow(Color::white());
     auto lost = make<View>(Rect{0, 0, 100, 100});
