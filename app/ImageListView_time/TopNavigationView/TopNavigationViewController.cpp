@@ -77,7 +77,13 @@ std::shared_ptr<kit::Button> TopNavigationViewController::makeButton(kit::Rect f
     return button;
 }
 
+std::shared_ptr<kit::View> TopNavigationViewController::stripView() {
+    view();
+    return tipVC_ ? tipVC_->view() : nullptr;
+}
+
 void TopNavigationViewController::setTopTitle(const std::string& title) {
+    view();
     titleField_->setText(title);
 }
 
@@ -97,7 +103,8 @@ void TopNavigationViewController::topBarButtonInAction(kit::Control& button) {
 }
 
 void TopNavigationViewController::showTip(const std::string& tip, float seconds) {
-    auto strip = tipVC_->view();
+    auto strip = stripView();
+    if (!strip) return;
     strip->layer().removeAllAnimations();
     tipVC_->showTip(tip);
     strip->setHidden(false);
@@ -111,7 +118,8 @@ void TopNavigationViewController::showTip(const std::string& tip, float seconds)
 }
 
 void TopNavigationViewController::hideTip() {
-    auto strip = tipVC_->view();
+    auto strip = stripView();
+    if (!strip) return;
     strip->layer().removeAllAnimations();
     kit::View::animate(
         TipFadeDuration, 0, kit::AnimationOptionCurveEaseOut, [&] { strip->setAlpha(0); },
@@ -122,10 +130,10 @@ void TopNavigationViewController::hideTip() {
 }
 
 void TopNavigationViewController::reset() {
-    auto strip = tipVC_->view();
-    strip->layer().removeAllAnimations();
+    auto strip = stripView();
+    if (strip) strip->layer().removeAllAnimations();
     view()->setFrame({0, 0, view()->frame().width(), topArea_ + tipViewHeight_});
-    strip->setFrame({0, topArea_, view()->frame().width(), tipViewHeight_});
+    if (strip) strip->setFrame({0, topArea_, view()->frame().width(), tipViewHeight_});
 }
 
 }  // namespace talvex

@@ -11,6 +11,7 @@ namespace kit {
 class Button;
 class Control;
 class TextField;
+class View;
 }  // namespace kit
 
 namespace talvex {
@@ -56,6 +57,8 @@ class TopNavigationViewController : public kit::ViewController {
     const std::shared_ptr<kit::TextField>& titleField() const { return titleField_; }
 
   private:
+    // The strip's view, with the bar's view loaded first; none when the bar holds no strip.
+    std::shared_ptr<kit::View> stripView();
     std::shared_ptr<kit::Button> makeButton(kit::Rect frame, int tag, const std::string& picture,
                                             const std::string& title);
 
