@@ -99,13 +99,15 @@ void SinaWeiboAuthorizeView::hide() {
     stopObserving();
     spinner_->stopAnimating();
     const kit::Rect frame = this->frame();
-    auto self = this->self<SinaWeiboAuthorizeView>();
+    std::weak_ptr<SinaWeiboAuthorizeView> weak = self<SinaWeiboAuthorizeView>();
     kit::View::animate(
         kSlideDuration,
         [this, frame] {
             setFrame({frame.x(), frame.height(), frame.width(), frame.height()});
         },
-        [self](bool) { self->removeFromSuperview(); });
+        [weak](bool) {
+            if (auto self = weak.lock()) self->removeFromSuperview();
+        });
 }
 
 void SinaWeiboAuthorizeView::backBtnOnClick() {
