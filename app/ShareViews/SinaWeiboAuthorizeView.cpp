@@ -19,6 +19,17 @@ namespace {
 
 constexpr const char* kPushOpened = "applicationDidBecomeActiveWithRmoteNotification";
 
+// The application's window: the key one unless a HUD or an alert holds the key in a window of its own
+// above, which would take the page away with it.
+std::shared_ptr<kit::Window> applicationWindow() {
+    auto key = kit::Window::keyWindow();
+    if (key && key->windowLevel() == kit::Window::LevelNormal) return key;
+    std::shared_ptr<kit::Window> found;
+    for (const auto& window : kit::Window::windows())
+        if (window->windowLevel() == kit::Window::LevelNormal) found = window;
+    return found;
+}
+
 }  // namespace
 
 void SinaWeiboAuthorizeView::install() {
@@ -73,7 +84,7 @@ void SinaWeiboAuthorizeView::init() {
 }
 
 void SinaWeiboAuthorizeView::show(kit::HttpRequest request) {
-    auto window = kit::Window::keyWindow();
+    auto window = applicationWindow();
     if (!window) return;
     const kit::Rect area = window->bounds();
     setFrame({0, area.height(), area.width(), area.height()});
