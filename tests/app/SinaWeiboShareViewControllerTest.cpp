@@ -163,45 +163,20 @@ TEST_F(SinaWeiboShareViewControllerTest, TheSheetIsLaidOutForEachSystemAndScreen
         bool fourInch;
         kit::Rect text, bar, strip, box, counter, separator;
         bool toolbar;
+        float buttonsY;  // of the back button; the publish button lies 4.5 points lower
     };
+    // clang-format off
     const Case cases[] = {
-        {"6.1",
-         false,
-         {10, 50, 300, 175},
-         {0, 0, 320, 48.5f},
-         {0, 231, 320, 33},
-         {10, 232, 140, 33},
-         {205, 241, 100, 15},
-         {272, 231, 0.5f, 33},
-         false},
-        {"6.1",
-         true,
-         {10, 50, 300, 175},
-         {0, 0, 320, 48.5f},
-         {0, 319, 320, 33},
-         {10, 323, 140, 33},
-         {205, 329, 100, 15},
-         {272, 319, 0.5f, 33},
-         false},
-        {"7.0",
-         false,
-         {10, 81.5f, 300, 141.5f},
-         {0, 0, 320, 72},
-         {0, 231, 320, 33},
-         {10, 230, 140, 33},
-         {205, 241, 100, 15},
-         {272, 231, 0.5f, 33},
-         true},
-        {"7.0",
-         true,
-         {10, 81.5f, 300, 141.5f},
-         {0, 0, 320, 72},
-         {0, 319, 320, 33},
-         {10, 321, 140, 33},
-         {205, 329, 100, 15},
-         {272, 319, 0.5f, 33},
-         true},
+        {"6.1", false, {10, 50, 300, 175}, {0, 0, 320, 48.5f}, {0, 231, 320, 33}, {10, 232, 140, 33},
+         {205, 241, 100, 15}, {272, 231, 0.5f, 33}, false, -1.5f},
+        {"6.1", true, {10, 50, 300, 175}, {0, 0, 320, 48.5f}, {0, 319, 320, 33}, {10, 323, 140, 33},
+         {205, 329, 100, 15}, {272, 319, 0.5f, 33}, false, -1.5f},
+        {"7.0", false, {10, 81.5f, 300, 141.5f}, {0, 0, 320, 72}, {0, 231, 320, 33}, {10, 230, 140, 33},
+         {205, 241, 100, 15}, {272, 231, 0.5f, 33}, true, 27},
+        {"7.0", true, {10, 81.5f, 300, 141.5f}, {0, 0, 320, 72}, {0, 319, 320, 33}, {10, 321, 140, 33},
+         {205, 329, 100, 15}, {272, 319, 0.5f, 33}, true, 27},
     };
+    // clang-format on
     bind();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + (c.fourInch ? " 4-inch" : " 3.5-inch"));
@@ -222,6 +197,12 @@ TEST_F(SinaWeiboShareViewControllerTest, TheSheetIsLaidOutForEachSystemAndScreen
         EXPECT_EQ(composer->separator()->frame(), c.separator);
         EXPECT_EQ(composer->sharetopView()->titleLabel()->text(), "分享到新浪微博");
         EXPECT_EQ(publishButton()->titleForState(kit::ControlStateNormal), "发布");
+        EXPECT_EQ(publishButton()->frame(), (kit::Rect{266.5f, c.buttonsY + 4.5f, 38, 39}));
+        EXPECT_EQ(publishButton()->titleColorForState(kit::ControlStateNormal),
+                  kit::Color::fromRGB(0, 127, 255));
+        EXPECT_EQ(publishButton()->titleColorForState(kit::ControlStateHighlighted),
+                  kit::Color::fromRGB(151, 217, 255));
+        EXPECT_EQ(composer->sharetopView()->backBtn()->frame(), (kit::Rect{0.5f, c.buttonsY, 47.5f, 47.5f}));
         EXPECT_TRUE(composer->checkbox()->isSelected());
         EXPECT_EQ(composer->checkbox()->imageForState(kit::ControlStateSelected)->origin(),
                   "guanzhu_check_checked");
@@ -419,6 +400,17 @@ TEST_F(SinaWeiboShareViewControllerTest, ARejectedTokenEndsTheUploadDropsTheBind
     EXPECT_TRUE(kit::ProgressHUD::isVisible());
     EXPECT_TRUE(signInPage());
     EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+}
+
+TEST_F(SinaWeiboShareViewControllerTest, ANickAnswerAfterARejectedTokenStoresNothing) {
+    bind(3600, false);
+    share();
+    ASSERT_TRUE(lastTo("users/show.json"));
+    const std::size_t nick = *lastTo("users/show.json");
+    publish(401, R"({"error":"invalid_access_token","error_code":21332})");
+    answer(nick, 200, R"({"screen_name":"壁纸控小薇"})");
+    EXPECT_FALSE(SinaWeiboBinding::hasNick());
+    EXPECT_TRUE(defaults().objectForKey(SinaWeiboBinding::kAuthDataKey).is_null());
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, AStoredBindingPastItsExpiryFailsThePublishWithoutSending) {
