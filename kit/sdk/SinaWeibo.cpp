@@ -173,19 +173,20 @@ void SinaWeibo::logIn() {
 }
 
 bool SinaWeibo::authorizePageShouldLoad(const HttpRequest& request) {
-    if (!page_ || !request.url()) return true;
+    if (!request.url()) return true;
     const Url& url = *request.url();
     auto registered = Url::parse(appRedirectURI_);
     bool toRedirect = registered && url.scheme() == registered->scheme() &&
                       url.host() == registered->host() && url.port() == registered->port() &&
                       url.path() == registered->path();
+    // The page never loads the answer itself, not even one that comes after the sign-in has ended;
+    // and a code handed to any other address would reach whoever owns it.
     if (toRedirect) {
-        takeAuthorizeAnswer(url.query());
+        if (page_) takeAuthorizeAnswer(url.query());
         return false;
     }
-    // A code handed to any other address would reach whoever owns it.
     if (queryValue(url.query(), "code")) {
-        signInFailed({kRedirectMismatch, "redirect_uri_mismatch"});
+        if (page_) signInFailed({kRedirectMismatch, "redirect_uri_mismatch"});
         return false;
     }
     return true;

@@ -161,10 +161,15 @@ TEST_F(SinaWeiboTest, LogInWithExpiredCredentialsClearsThemAndTheApiCookiesAndOp
     EXPECT_EQ(page->shown->timeoutInterval(), SinaWeibo::kRequestTimeout);
     EXPECT_TRUE(recorder->lines.empty());
 
-    // Each sign-in draws a new state.
+    // Each sign-in draws a new state; an answer that comes after the sign-in ended is neither loaded
+    // nor taken.
     std::string first = queryOf(address, "state");
     page->delegate.lock()->authorizePageDidCancel();
     EXPECT_TRUE(page->hidden);
+    EXPECT_EQ(recorder->lines, (std::vector<std::string>{"cancel"}));
+    EXPECT_FALSE(page->load(std::string(kRedirect) + "?code=late&state=" + first));
+    drain();
+    EXPECT_EQ(transport->count(), 0u);
     EXPECT_EQ(recorder->lines, (std::vector<std::string>{"cancel"}));
     weibo->logIn();
     EXPECT_NE(queryOf(page->shown->address(), "state"), first);
