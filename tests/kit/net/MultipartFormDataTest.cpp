@@ -4,7 +4,7 @@
 
 #include "kit/base/Random.h"
 #include "kit/net/CurlTransport.h"
-#include "kit/net/HttpClient.h"
+#include "kit/net/HttpOperation.h"
 #include "kit/net/MultipartFormData.h"
 #include "kit/testing/Environment.h"
 
@@ -81,13 +81,12 @@ TEST_F(MultipartFormDataTest, AServerReadsTheFieldsAndTheFile) {
     form.applyTo(request);
     bool done = false;
     auto transport = std::make_shared<CurlTransport>();
-    HttpClient client("http://127.0.0.1/", transport);
-    client
-        .operationWithRequest(
-            request, [&](const HttpResponse&, const std::string&) { done = true; },
-            [&](const std::optional<HttpResponse>&, const Error&) { done = true; })
-        ->start();
+    auto operation = std::make_shared<HttpOperation>(request, transport);
+    operation->setCompletion([&](const HttpResponse&, const std::string&) { done = true; },
+                             [&](const std::optional<HttpResponse>&, const Error&) { done = true; });
+    operation->start();
     EXPECT_TRUE(runUntil([&] { return done; }, 10));
+    operation.reset();
     transport.reset();
     server.stop();
     thread.join();
