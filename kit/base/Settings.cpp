@@ -3,6 +3,7 @@
 #include "kit/base/ReadFile.h"
 #include "kit/base/Url.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace kit {
@@ -19,7 +20,7 @@ Settings& shared() {
     return settings;
 }
 
-enum class Check { Text, Channel, Address, BaseAddress, Site, DownloadPrefix };
+enum class Check { Text, Channel, Address, BaseAddress, Site, DownloadPrefix, WechatAppId };
 
 struct Key {
     const char* name;
@@ -36,7 +37,7 @@ const Key kKeys[] = {
     {"webSite", &Settings::setWebSite, Check::Site},
     {"weiboApi", &Settings::setWeiboApi, Check::BaseAddress},
     {"weiboRedirectUrl", &Settings::setWeiboRedirectUrl, Check::Address},
-    {"wechatAppId", &Settings::setWechatAppId, Check::Text},
+    {"wechatAppId", &Settings::setWechatAppId, Check::WechatAppId},
     {"weiboAppKey", &Settings::setWeiboAppKey, Check::Text},
     {"weiboAppSecret", &Settings::setWeiboAppSecret, Check::Text},
     {"bindingPassphrase", &Settings::setBindingPassphrase, Check::Text},
@@ -66,6 +67,10 @@ std::string problem(const std::string& value, Check check) {
             return Url::parse(value) && value.back() != '/'
                        ? ""
                        : "must be an http(s) address without a final \"/\"";
+        case Check::WechatAppId:
+            return Settings::isWechatAppId(value)
+                       ? ""
+                       : "must be \"wx\" followed by 16 lower-case hexadecimal digits";
     }
     return "";
 }
@@ -89,7 +94,13 @@ Settings::Settings()
       sisterAppUrl_("pravik://"),
       sisterAppStoreUrl_("http://127.0.0.1:8765/store/pravik"),
       channel_("0005"),
-      installedSchemes_{"weixin", "sinaweibo"} {}
+      installedSchemes_{"weixin", "weixinapi", "sinaweibo"} {}
+
+bool Settings::isWechatAppId(std::string_view text) {
+    return text.size() == 18 && text.starts_with("wx") &&
+           std::all_of(text.begin() + 2, text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 std::optional<Settings> Settings::fromValue(const Value& value, std::string* error) {
     if (!value.is_object()) return fail(error, "not a JSON object"), std::nullopt;

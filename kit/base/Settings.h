@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -29,6 +30,9 @@ class Settings {
     // ("contentServer", "searchServer", "pingServer", "weiboApi") must be http(s) addresses ending
     // in "/". None otherwise, with the reason in error when given.
     static std::optional<Settings> fromValue(const Value& value, std::string* error = nullptr);
+    // The form of "wechatAppId": "wx" followed by 16 lower-case hexadecimal digits. The chat
+    // application returns through it as a URL scheme, so nothing else may stand there.
+    static bool isWechatAppId(std::string_view text);
 
     const std::string& contentServer() const { return contentServer_; }
     const std::string& searchServer() const { return searchServer_; }
@@ -45,7 +49,8 @@ class Settings {
     const std::string& sisterAppUrl() const { return sisterAppUrl_; }
     const std::string& sisterAppStoreUrl() const { return sisterAppStoreUrl_; }
     const std::string& channel() const { return channel_; }  // "0005"
-    // URL schemes that count as installed applications (e.g. "weixin", "sinaweibo").
+    // URL schemes that count as installed applications (e.g. "weixin", "sinaweibo"; "weixinapi": the
+    // installed chat application speaks the chat client library's interface).
     const std::vector<std::string>& installedSchemes() const { return installedSchemes_; }
 
     void setContentServer(std::string v) { contentServer_ = std::move(v); }

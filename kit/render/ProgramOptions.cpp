@@ -3,6 +3,7 @@
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
+#include "kit/security/DeviceToken.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
@@ -51,6 +52,10 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         }
         if (name == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (name == "--no-push-token") {
+            options.pushToken = false;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -103,6 +108,7 @@ std::string ProgramOptions::usage() {
            "  --script FILE         drive the program with the commands in FILE; - reads standard input\n"
            "  --pictures DIR        save pictures to DIR instead of the user's pictures folder\n"
            "  --launch-push JSON    launch as from a remote notification with this payload\n"
+           "  --no-push-token       registration for remote notifications fails (no device token)\n"
            "  --help                show this text\n"
            "\n"
            "Script commands, one a line (coordinates in points; # starts a comment):\n"
@@ -134,6 +140,8 @@ bool ProgramOptions::apply(std::string* error) const {
     if (systemVersion) profile.setSystemVersion(*systemVersion);
     DeviceProfile::set(profile);
     if (pictures) PhotoAlbumSaver::setPicturesFolder(*pictures);
+    Application::shared().setRemoteNotificationDeviceTokenSource(
+        pushToken ? std::function<std::string()>(&DeviceToken::value) : nullptr);
     return true;
 }
 

@@ -23,6 +23,8 @@ struct ProgramOptions {
     std::optional<std::string> script;
     // The push payload the program is launched from (a JSON object).
     std::optional<Value> launchPush;
+    // Whether push registration answers with the device token kept in Library/ (else it fails).
+    bool pushToken = true;
     bool help = false;
 
     // The options of arguments (without the program's name); none, with the reason in error, when one
@@ -32,8 +34,8 @@ struct ProgramOptions {
     static std::string usage();
 
     // Sets the kit up as the options say: settings file (without --settings, the one among the resources
-    // when there is one), home folder, device profile, pictures folder. False, with the reason in error,
-    // when the settings file cannot be used.
+    // when there is one), home folder, device profile, pictures folder, the push device token. False, with
+    // the reason in error, when the settings file cannot be used.
     bool apply(std::string* error) const;
     // The launch options handed to the application: the push payload under its key, when there is one.
     Value launchOptions() const;

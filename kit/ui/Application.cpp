@@ -129,7 +129,7 @@ void Application::reset() {
     app.statusBarAnimation_ = StatusBarAnimation::None;
     app.statusBarStyle_ = StatusBarStyle::Default;
     app.remoteTypes_ = RemoteNotificationTypeNone;
-    app.deviceToken_.reset();
+    app.deviceTokenSource_ = nullptr;
     app.performsURLOpening_ = false;
     app.openedURLs_.clear();
     AlertView::reset();
@@ -217,8 +217,8 @@ void Application::registerForRemoteNotificationTypes(unsigned types) {
     RunLoop::main().post([] {
         Application& app = shared();
         if (!app.delegate_) return;
-        if (app.deviceToken_)
-            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, *app.deviceToken_);
+        if (app.deviceTokenSource_)
+            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, app.deviceTokenSource_());
         else
             app.delegate_->didFailToRegisterForRemoteNotificationsWithError(
                 app, "remote notifications are not available on this device");

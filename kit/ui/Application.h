@@ -3,6 +3,7 @@
 #include "kit/base/Geometry.h"
 #include "kit/base/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,12 +73,13 @@ class Application {
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     Rect statusBarFrame() const;
 
-    // Registration for remote notifications answers on the next turn: with the device token the host
-    // gave, or with a failure when there is none (a desktop has no push service).
+    // Registration for remote notifications answers on the next turn: with the device token from the
+    // source the host set (asked at each registration), or with a failure when there is none (a desktop
+    // has no push service of its own).
     void registerForRemoteNotificationTypes(unsigned types);
     unsigned enabledRemoteNotificationTypes() const { return remoteTypes_; }
-    void setRemoteNotificationDeviceToken(std::optional<std::string> token) {
-        deviceToken_ = std::move(token);
+    void setRemoteNotificationDeviceTokenSource(std::function<std::string()> source) {
+        deviceTokenSource_ = std::move(source);
     }
 
     // Opening addresses. http and https addresses (checked: no spaces, controls or non-ASCII) go to the
@@ -104,7 +106,7 @@ class Application {
     StatusBarAnimation statusBarAnimation_ = StatusBarAnimation::None;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     unsigned remoteTypes_ = RemoteNotificationTypeNone;
-    std::optional<std::string> deviceToken_;
+    std::function<std::string()> deviceTokenSource_;
     bool performsURLOpening_ = false;
     std::vector<std::string> openedURLs_;
 };

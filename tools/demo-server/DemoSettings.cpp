@@ -18,7 +18,7 @@ kit::Settings demoSettings(int port) {
     s.setWeiboRedirectUrl(site + "/weibo/callback");
     s.setAppStoreUrl(site + "/store/talvex");
     s.setSisterAppStoreUrl(site + "/store/pravik");
-    s.setWechatAppId("wxdemo0000talvex");
+    s.setWechatAppId("wx5d2e7a90c4b1f386");
     s.setWeiboAppKey("3000000001");
     s.setWeiboAppSecret("7e1a9c3b5d2f4e6a8b0c1d2e3f4a5b6c");
     s.setBindingPassphrase("talvex_demo_binding_passphrases");

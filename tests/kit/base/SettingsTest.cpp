@@ -47,7 +47,8 @@ TEST_F(SettingsTest, LoadsTheShippedFile) {
     EXPECT_EQ(s.downloadPrefix(), "http://127.0.0.1:8765/download.php?id=");
     EXPECT_EQ(s.webSite(), "http://127.0.0.1:8765");
     EXPECT_EQ(s.channel(), "0005");
-    EXPECT_EQ(s.installedSchemes(), (std::vector<std::string>{"weixin", "sinaweibo"}));
+    EXPECT_EQ(s.installedSchemes(), (std::vector<std::string>{"weixin", "weixinapi", "sinaweibo"}));
+    EXPECT_EQ(s.wechatAppId(), "wx5d2e7a90c4b1f386");
     EXPECT_FALSE(s.bindingPassphrase().empty());
     EXPECT_FALSE(s.weiboAppSecret().empty());
 }
@@ -78,6 +79,8 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
         s.erase(key);
         return s.dump();
     };
+    const std::string kAppIdForm =
+        "\"wechatAppId\" must be \"wx\" followed by 16 lower-case hexadecimal digits";
     const std::pair<std::string, std::string> cases[] = {
         {"", "not valid JSON"},
         {"{\"contentServer\": ", "not valid JSON"},
@@ -95,6 +98,13 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
         {with("webSite", "http://h/"), "\"webSite\" must be an http(s) address without a final \"/\""},
         {with("downloadPrefix", "http://h/a b"), "\"downloadPrefix\" must be an http(s) address"},
         {with("downloadPrefix", "http://h/get?id="), "\"downloadPrefix\" must end in \"download.php?id=\""},
+        {with("wechatAppId", ""), kAppIdForm},
+        {with("wechatAppId", "wxdemo0000talvex"), kAppIdForm},
+        {with("wechatAppId", "wx5D2E7A90C4B1F386"), kAppIdForm},
+        {with("wechatAppId", "wx5d2e7a90c4b1f38"), kAppIdForm},
+        {with("wechatAppId", "wx5d2e7a90c4b1f3860"), kAppIdForm},
+        {with("wechatAppId", "xw5d2e7a90c4b1f386"), kAppIdForm},
+        {with("wechatAppId", "wx5d2e7a90c4b1f3:/"), kAppIdForm},
         {with("installedSchemes", Value::array({"weixin", 3})),
          "\"installedSchemes\" must be an array of strings"},
         {with("installedSchemes", "weixin"), "\"installedSchemes\" must be an array of strings"},

@@ -167,7 +167,7 @@ TEST_F(ApplicationTest, RegistrationAnswersOnTheNextTurn) {
     drain();
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"registrationFailed (active)"}));
 
-    app.setRemoteNotificationDeviceToken(std::string("\x01\xab", 2));
+    app.setRemoteNotificationDeviceTokenSource([] { return std::string("\x01\xab", 2); });
     app.registerForRemoteNotificationTypes(RemoteNotificationTypeAlert);
     drain();
     EXPECT_EQ(delegate->events.back(), std::string("token \x01\xab (active)"));
