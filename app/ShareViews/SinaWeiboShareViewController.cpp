@@ -221,7 +221,11 @@ void SinaWeiboShareViewController::handleSingleTap(kit::GestureRecognizer& recog
 
 std::optional<bool> SinaWeiboShareViewController::shouldReceiveTouch(kit::GestureRecognizer&,
                                                                      kit::Touch& touch) {
-    return !std::dynamic_pointer_cast<kit::Button>(touch.view());
+    auto view = touch.view();
+    // Buttons keep their own taps, and so does the share text: a tap there places the caret and must
+    // not take the keyboard away, or the text could not be edited again once the keyboard is down.
+    if (std::dynamic_pointer_cast<kit::Button>(view)) return false;
+    return !(view && weibotTextfield_ && view->isDescendantOfView(weibotTextfield_.get()));
 }
 
 bool SinaWeiboShareViewController::isEmptyOrNull(const std::optional<std::string>& text) {

@@ -74,6 +74,7 @@ class SinaWeiboShareViewController : public kit::ViewController,
     void accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error& error) override;
     void didFinishLoadingWithResult(kit::SinaWeiboRequest* request, const kit::Value& result) override;
     void didFailWithError(kit::SinaWeiboRequest* request, const kit::Error& error) override;
+    // False on a button and on the share text, which keep their own taps.
     std::optional<bool> shouldReceiveTouch(kit::GestureRecognizer& recognizer, kit::Touch& touch) override;
 
     const std::shared_ptr<kit::SinaWeibo>& sinaweibo() const { return sinaweibo_; }

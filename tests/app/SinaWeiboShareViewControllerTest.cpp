@@ -315,6 +315,12 @@ TEST_F(SinaWeiboShareViewControllerTest, TapsOnTheSheetHideTheKeyboardAndTheFoll
     EXPECT_TRUE(isShown());
     finger.tapAt({160, 450}, 2);  // two fingers: nothing
     EXPECT_TRUE(isShown());
+
+    // A tap on the share text brings the keyboard back and keeps it.
+    ASSERT_TRUE(finger.tap(*composer->weibotTextfield()));
+    EXPECT_EQ(kit::Keyboard::shared().firstResponder(), composer->weibotTextfield());
+    finger.tap(*composer->weibotTextfield());
+    EXPECT_TRUE(kit::Keyboard::shared().isVisible());
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, PublishingUploadsThePictureClosesAndShowsTheOutcome) {
