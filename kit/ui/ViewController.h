@@ -58,6 +58,8 @@ class ViewController : public Responder {
 
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+    // Kept as set, though they change nothing here: a phone-sized window has no popovers and presents
+    // every screen sliding up.
     bool isModalInPopover() const { return modalInPopover_; }
     void setModalInPopover(bool modal) { modalInPopover_ = modal; }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
@@ -106,11 +108,9 @@ class ViewController : public Responder {
     virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
 
   private:
-    friend class Application;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     struct Transition;
     static std::shared_ptr<Transition>& runningTransition();
-    static void reset();
 
     std::shared_ptr<ViewController> outermost();
     std::shared_ptr<const ViewController> outermost() const;
