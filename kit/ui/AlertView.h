@@ -50,9 +50,6 @@ class AlertView : public View {
     static std::shared_ptr<AlertView> showingAlert();
 
   private:
-    friend class Application;
-    static void reset();
-
     void enqueue();
     void present();
     void close();

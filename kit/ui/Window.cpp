@@ -1,5 +1,6 @@
 #include "kit/ui/Window.h"
 
+#include "kit/runtime/ProcessState.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
@@ -16,6 +17,7 @@ struct Windows {
 
 Windows& windowList() {
     static Windows list;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { list = Windows{}; });
     return list;
 }
 
@@ -81,10 +83,6 @@ std::vector<std::shared_ptr<Window>> Window::windows() {
 
 std::shared_ptr<Window> Window::keyWindow() {
     return windowList().key.lock();
-}
-
-void Window::reset() {
-    windowList() = Windows{};
 }
 
 }  // namespace kit

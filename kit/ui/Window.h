@@ -38,9 +38,6 @@ class Window : public View {
     std::shared_ptr<Responder> nextResponder() const override { return nullptr; }
 
   private:
-    friend class Application;
-    static void reset();
-
     std::shared_ptr<ViewController> rootViewController_;
     float level_ = LevelNormal;
     unsigned long shownOrder_ = 0;
