@@ -81,6 +81,7 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
 
 void AlertView::init() {
     build();
+    initCheck_.done();
 }
 
 // Title and message over the buttons: two buttons side by side (the cancel button left), otherwise one

@@ -32,6 +32,7 @@ void Window::init() {
     auto& list = windowList();
     std::erase_if(list.all, [](const auto& w) { return w.expired(); });
     list.all.push_back(self<Window>());
+    initCheck_.done();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

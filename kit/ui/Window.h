@@ -19,7 +19,7 @@ class Window : public View {
 
     Window();  // the screen's bounds
     explicit Window(Rect frame);
-    void init();
+    void init() override;
 
     std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
     // Puts the controller's view in the window, under the window's other subviews, and tells it that it
@@ -41,6 +41,7 @@ class Window : public View {
     std::shared_ptr<ViewController> rootViewController_;
     float level_ = LevelNormal;
     unsigned long shownOrder_ = 0;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit
