@@ -20,6 +20,7 @@ bool fromSystem7() {
 }  // namespace
 
 void TopNavigationViewController::init() {
+    ViewController::init();
     topArea_ = 43.5f;
     if (fromSystem7()) topArea_ = 72;
 }
