@@ -105,10 +105,8 @@ void NetworkStatusMonitor::startNotifier() {
         started_ = true;
     }
     check();
-    std::weak_ptr<NetworkStatusMonitor> weakSelf = shared_from_this();
-    timer_ = RunLoop::main().scheduleTimer(kCheckInterval, true, weakSelf, [weakSelf](Timer&) {
-        if (auto self = weakSelf.lock()) self->check();
-    });
+    timer_ =
+        RunLoop::main().scheduleTimer(kCheckInterval, true, shared_from_this(), &NetworkStatusMonitor::check);
 }
 
 NetworkStatus NetworkStatusMonitor::currentReachabilityStatus() const {
