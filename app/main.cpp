@@ -5,6 +5,7 @@
 #include "kit/render/ScriptDriver.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/RunLoop.h"
+#include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         std::cerr << "talvex: " << error << "\n";
         return 2;
     }
+    // Writes cut off by an earlier run (killed, power lost) left their temporary files behind.
+    kit::AppHome::removeStaleTemporaries();
     std::shared_ptr<std::istream> script;
     if (options->script == "-") {
         script = std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});

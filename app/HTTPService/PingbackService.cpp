@@ -1,8 +1,8 @@
 #include "HTTPService/PingbackService.h"
 
 #include "VELKAppDelegate.h"
+#include "WallpaperModel/ClientQuery.h"
 #include "WallpaperModel/WallpaperModel.h"
-#include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/HttpClient.h"
@@ -83,19 +83,12 @@ std::string PingbackService::getHRVWithNetStatus() const {
     return getHRV() + "&netstatus=" + (delegate ? delegate->netStatusNow() : std::string());
 }
 
-void PingbackService::send(std::string_view path, std::initializer_list<Field> fields) {
-    auto address = serviceHttpTag() + std::string(path);
-    for (const auto& field : fields) {
-        // Each value is one query component: outside text cannot add or cut parameters.
-        auto escaped = kit::Gb18030::escapeComponent(field.value);
-        if (!escaped) return;
-        address.append(field.prefix).append(*escaped);
-    }
-    if (fields.size() > 0) address += '&';
-    address += getHRVWithNetStatus();
+void PingbackService::send(std::string_view path, std::initializer_list<ClientQuery::Field> fields) {
+    auto address = ClientQuery::address(serviceHttpTag() + std::string(path), fields, getHRVWithNetStatus());
+    if (!address) return;
 
     kit::HttpClient client(serviceHttpTag());
-    auto request = client.requestWithMethod("GET", address);
+    auto request = client.requestWithMethod("GET", *address);
     request.setTimeoutInterval(kReportTimeout);
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WallpaperModel/ClientQuery.h"
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -78,12 +80,9 @@ class PingbackService {
     void doPingback_shareattentioncancel(const std::optional<std::string>& wallpaperId);
 
   private:
-    struct Field {
-        std::string_view prefix;  // fixed text before the value
-        std::string_view value;
-    };
-    // path, each field's text and value, "&" when there were values, then getHRVWithNetStatus.
-    void send(std::string_view path, std::initializer_list<Field> fields = {});
+    // The ping server, path, the fields and getHRVWithNetStatus (ClientQuery); a value that cannot be
+    // escaped sends nothing.
+    void send(std::string_view path, std::initializer_list<ClientQuery::Field> fields = {});
     // One value after prefix; nothing is sent when the value is missing.
     void sendValue(std::string_view path, std::string_view prefix, const std::optional<std::string>& value);
 

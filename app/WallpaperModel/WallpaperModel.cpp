@@ -1,11 +1,15 @@
 #include "WallpaperModel/WallpaperModel.h"
 
+#include "WallpaperModel/ClientQuery.h"
+
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
+#include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
+#include "kit/base/Version.h"
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
@@ -15,10 +19,13 @@
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/storage/PropertyList.h"
+#include "kit/storage/StoredName.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -87,28 +94,33 @@ std::string contentAddress(std::string_view path) {
     return kit::Settings::current().contentServer() + std::string(path);
 }
 
-struct QueryField {
-    std::string_view prefix;  // fixed text before the value ("cate_id=", "&p=")
-    std::string_view value;
-};
-
-// base, each field's fixed text and its value escaped as one query component, then the tail ("&"
-// before it when values came first). Escaping keeps outside text from adding or cutting parameters;
-// a value that cannot be escaped gives an address that never parses, so the request fails as a bad
+// A value that cannot be escaped gives an address that never parses, so the request fails as a bad
 // address.
-std::string queryAddress(std::string address, std::initializer_list<QueryField> fields,
-                         const std::string& tail) {
-    for (const auto& field : fields) {
-        auto escaped = kit::Gb18030::escapeComponent(field.value);
-        if (!escaped) return {};
-        address.append(field.prefix).append(*escaped);
-    }
-    if (fields.size() > 0) address += '&';
-    return address + tail;
+std::string queryAddress(std::string_view start, std::initializer_list<ClientQuery::Field> fields,
+                         std::string_view tail) {
+    return ClientQuery::address(start, fields, tail).value_or("");
 }
 
 bool holds(const kit::Value& answer, std::string_view key) {
     return answer.is_object() && answer.contains(key);
+}
+
+bool isArrayOfDictionaries(const kit::Value& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_object(); });
+}
+
+// A category list as the frame and the menu read it: "cate_info" an array of category dictionaries.
+bool isCategoryList(const kit::Value& answer) {
+    return isArrayOfDictionaries(kit::get(answer, "cate_info"));
+}
+
+// Recommended words as the search panel reads them: "hotsearch", and "recommend" a dictionary whose
+// own "recommend", when there, is an array of row dictionaries.
+bool isRecommendedWords(const kit::Value& answer) {
+    const auto& recommend = kit::get(answer, "recommend");
+    return holds(answer, "hotsearch") && recommend.is_object() &&
+           (!recommend.contains("recommend") || isArrayOfDictionaries(kit::get(recommend, "recommend")));
 }
 
 // The change time of a change-time answer when it is newer than the one stored under storedKey. An
@@ -183,39 +195,14 @@ std::optional<std::string> safeExtension(std::string_view pic) {
     return std::string(last.substr(dot));
 }
 
-// A stored welcome-picture name is read or deleted only when it stays inside the folder.
-bool isSafeStoredName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos &&
-           name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
-    }
-}
-
-// Versions compare part by part as numbers, a missing part counting as 0, so "1.3" is newer than
-// "1.2.10". Negative: a older than b.
-int compareVersions(std::string_view a, std::string_view b) {
-    auto left = split(a, '.'), right = split(b, '.');
-    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-        int x = i < left.size() ? kit::intOfText(left[i]) : 0;
-        int y = i < right.size() ? kit::intOfText(right[i]) : 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
 // The version as the notice shows it: at most its first three parts.
 std::string shownVersion(std::string_view version) {
-    auto parts = split(version, '.');
-    if (parts.size() <= 3) return std::string(version);
-    return kit::format("%@.%@.%@", parts[0], parts[1], parts[2]);
+    std::size_t end = 0;
+    for (int part = 0; part < 3; ++part) {
+        end = version.find('.', part == 0 ? 0 : end + 1);
+        if (end == std::string_view::npos) return std::string(version);
+    }
+    return std::string(version.substr(0, end));
 }
 
 }  // namespace
@@ -356,7 +343,7 @@ void WallpaperModel::askChangeTime(std::string_view path, std::string_view store
                                    void (WallpaperModel::*readStored)()) {
     auto self = shared_from_this();
     startJson(
-        contentAddress(path) + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress(path), {}, gethrvShort()), kShortTimeout,
         [self, storedKey, fromServer, readStored](const std::optional<kit::Value>& answer) {
             if (auto date = newerChangeTime(answer, storedKey))
                 (*self.*fromServer)(*date);
@@ -375,9 +362,10 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
     auto path = Path(myAppDocumentDir()) / kCatalogFile;
     auto self = shared_from_this();
     startJson(
-        contentAddress("cates_s.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("cates_s.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time](const std::optional<kit::Value>& answer) {
-            if (!answer || !kit::get(*answer, "cate_info").is_array()) {
+            // An answer of another form is taken as a failed request: neither delivered nor stored.
+            if (!answer || !isCategoryList(*answer)) {
                 self->readCatalogDataCached();
                 return;
             }
@@ -398,7 +386,7 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
 void WallpaperModel::readCatalogDataCached() {
     // A stored copy that cannot be read, or holds no categories, counts as missing.
     auto stored = readJsonFile(Path(myAppDocumentDir()) / kCatalogFile);
-    if (!stored || !kit::get(*stored, "cate_info").is_array()) {
+    if (!stored || !isCategoryList(*stored)) {
         readPresetCatalogData();
         return;
     }
@@ -434,9 +422,10 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
             self->readSearchRecommmondWordListData();
     };
     startJson(
-        contentAddress("hotsearch.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("hotsearch.php?"), {}, gethrvShort()), kShortTimeout,
         [self, path, time, fallBack](const std::optional<kit::Value>& answer) {
-            if (!answer || !holds(*answer, "hotsearch") || !holds(*answer, "recommend")) {
+            // An answer of another form is taken as a failed request: neither delivered nor stored.
+            if (!answer || !isRecommendedWords(*answer)) {
                 fallBack();
                 return;
             }
@@ -567,8 +556,12 @@ void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::st
             }
             auto text = kit::text(*answer, "1").value_or("");
             auto detailId = kit::text(*answer, "detid").value_or("");
-            (*photoDetaiInfoDic())[picId] = kit::Value{{"id", detailId}, {"content", text}};
-            self->savePhotoDetaiInfo();
+            kit::Value entry{{"id", detailId}, {"content", text}};
+            // An entry the archive cannot hold (a NUL character) would make every later save fail.
+            if (kit::PropertyList::canRepresent(kit::Value{{picId, entry}})) {
+                (*photoDetaiInfoDic())[picId] = std::move(entry);
+                self->savePhotoDetaiInfo();
+            }
             self->tell([&](auto& d) { d.wallpaperModelGetPicInforComplete(text); });
         },
         [self, generation](int code) {
@@ -585,8 +578,10 @@ void WallpaperModel::readPhotoDetaiInfoCached() {
 }
 
 void WallpaperModel::savePhotoDetaiInfo() {
-    if (const auto& dictionary = photoDetaiInfoDic())
-        kit::KeyedArchive::archiveToFile(*dictionary, Path(myAppDocumentDir()) / kDetailFile);
+    const auto& dictionary = photoDetaiInfoDic();
+    auto path = Path(myAppDocumentDir()) / kDetailFile;
+    if (dictionary && !kit::KeyedArchive::archiveToFile(*dictionary, path))
+        kit::logError("WallpaperModel: could not save the picture details to " + path.string());
 }
 
 void WallpaperModel::clearPhotoDetaiInfo() {
@@ -602,7 +597,7 @@ void WallpaperModel::forgetPhotoDetaiInfoForTesting() {
 void WallpaperModel::wallpaperDownloadWelcomePicture() {
     auto self = shared_from_this();
     startJson(
-        contentAddress("welcome.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("welcome.php?"), {}, gethrvShort()), kShortTimeout,
         [self](const std::optional<kit::Value>& answer) {
             if (answer) self->downloadWelcomePicture(*answer);
         },
@@ -647,7 +642,7 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
                 kit::AppHome::removeAll(path);
                 return;
             }
-            if (storedName && isSafeStoredName(*storedName) && *storedName != name)
+            if (storedName && kit::StoredName::staysInFolder(*storedName) && *storedName != name)
                 kit::AppHome::removeAll(folder / *storedName);
             defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
         });
@@ -657,13 +652,13 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
 void WallpaperModel::wallpaperCheckVersion() {
     auto self = shared_from_this();
     startJson(
-        contentAddress("ini/version.php?") + gethrvShort(), kShortTimeout,
+        queryAddress(contentAddress("ini/version.php?"), {}, gethrvShort()), kShortTimeout,
         [self](const std::optional<kit::Value>& answer) {
             if (!answer || !answer->is_object()) return;
             auto local = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
             auto remote = kit::text(*answer, "version").value_or("");
             if (auto url = kit::text(*answer, "url")) self->appurl_ = *url;
-            if (compareVersions(remote, local) <= 0 || self->appurl_.empty()) return;
+            if (kit::compareVersions(remote, local) <= 0 || self->appurl_.empty()) return;
             auto alert = kit::make<kit::AlertView>(
                 "", "发现新的版本" + kit::format("(%@),是否进行更新?", shownVersion(remote)), self, "取消",
                 std::vector<std::string>{"更新"});
@@ -679,8 +674,9 @@ void WallpaperModel::clickedButtonAtIndex(kit::AlertView& alertView, int buttonI
 
 void WallpaperModel::saveToken(std::string_view deviceToken) {
     kit::HttpClient client(kit::Settings::current().contentServer());
-    auto request = client.requestWithMethod("POST", contentAddress("collect.php?") + gethrvShort(),
-                                            {{"t", kit::lowerHex(deviceToken)}});
+    auto request =
+        client.requestWithMethod("POST", queryAddress(contentAddress("collect.php?"), {}, gethrvShort()),
+                                 {{"t", kit::lowerHex(deviceToken)}});
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
 }
 

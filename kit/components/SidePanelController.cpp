@@ -103,9 +103,7 @@ void SidePanelController::replacePanel(std::shared_ptr<ViewController>& slot,
 void SidePanelController::placePanel(ViewController& panel, View& container, Rect frame) {
     auto view = panel.view();
     view->setFrame(frame);
-    view->setAutoresizingMask(
-        AutoresizingFlexibleHeight |
-        (&container == centerContainer_.get() ? AutoresizingFlexibleWidth : AutoresizingNone));
+    view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     stylePanel(*view);
     bool onScreen = this->view()->window() != nullptr;
     if (onScreen) panel.beginAppearanceTransition(true, false);
@@ -130,15 +128,11 @@ void SidePanelController::stylePanel(View& panelView) {
 
 void SidePanelController::setLeftFixedWidth(float width) {
     leftWidth_ = std::max(0.0f, width);
-    if (left_ && left_->isViewLoaded() && left_->view()->superview())
-        left_->view()->setFrame(sideFrame(SidePanelState::LeftVisible));
     if (state_ == SidePanelState::LeftVisible && isViewLoaded()) setCenterX(restingCenterX());
 }
 
 void SidePanelController::setRightFixedWidth(float width) {
     rightWidth_ = std::max(0.0f, width);
-    if (right_ && right_->isViewLoaded() && right_->view()->superview())
-        right_->view()->setFrame(sideFrame(SidePanelState::RightVisible));
     if (state_ == SidePanelState::RightVisible && isViewLoaded()) setCenterX(restingCenterX());
 }
 
@@ -178,13 +172,6 @@ void SidePanelController::viewDidLoad() {
     }
 }
 
-Rect SidePanelController::sideFrame(SidePanelState side) {
-    Rect bounds = view()->bounds();
-    if (centerHidden_ && side == state_) return bounds;
-    if (side == SidePanelState::LeftVisible) return {0, 0, leftWidth_, bounds.height()};
-    return {bounds.width() - rightWidth_, 0, rightWidth_, bounds.height()};
-}
-
 float SidePanelController::restingCenterX() {
     float width = view()->bounds().width();
     switch (state_) {
@@ -213,7 +200,7 @@ void SidePanelController::uncover(SidePanelState side) {
     (left ? rightContainer_ : leftContainer_)->setHidden(true);
     container->setHidden(false);
     if (panel && !(panel->isViewLoaded() && panel->view()->superview() == container))
-        placePanel(*panel, *container, sideFrame(side));
+        placePanel(*panel, *container, container->bounds());
 }
 
 // Operations.
@@ -232,10 +219,7 @@ void SidePanelController::showCenterPanelAnimated(bool animated) {
     double duration = animated ? maximumAnimationDuration_ : 0;
     if (centerHidden_) {
         centerHidden_ = false;
-        if (isViewLoaded()) {
-            putCenterBack();
-            fitSidePanel(duration);
-        }
+        if (isViewLoaded()) putCenterBack();
     }
     closeToCenter(duration);
 }
@@ -246,7 +230,6 @@ void SidePanelController::setCenterPanelHidden(bool hidden, bool animated, doubl
     if (!isViewLoaded()) return;
     if (!hidden) putCenterBack();
     duration = animated ? std::max(0.0, duration) : 0;
-    fitSidePanel(duration);
     slideCenter(restingCenterX(), duration, 0);
 }
 
@@ -256,27 +239,11 @@ void SidePanelController::putCenterBack() {
         placePanel(*center_, *centerContainer_, centerContainer_->bounds());
 }
 
-// The showing side panel takes the whole width while the centre is hidden, else its fixed width.
-void SidePanelController::fitSidePanel(double duration) {
-    if (state_ == SidePanelState::CenterVisible) return;
-    const auto& side = state_ == SidePanelState::LeftVisible ? left_ : right_;
-    if (!side || !side->isViewLoaded()) return;
-    Rect frame = sideFrame(state_);
-    if (duration > 0)
-        View::animate(duration, 0, AnimationOptionBeginFromCurrentState,
-                      [&] { side->view()->setFrame(frame); });
-    else
-        side->view()->setFrame(frame);
-}
-
 void SidePanelController::openSide(SidePanelState side, double duration) {
     if (centerHidden_ && side != state_) {
         // The other side opens: the hidden centre comes back beside it.
         centerHidden_ = false;
-        if (isViewLoaded()) {
-            putCenterBack();
-            fitSidePanel(0);
-        }
+        if (isViewLoaded()) putCenterBack();
     }
     state_ = side;
     if (!isViewLoaded()) return;

@@ -15,11 +15,13 @@ class View;
 
 enum class SidePanelState { CenterVisible, LeftVisible, RightVisible };
 
-// A container of three screens. The centre panel fills the view; uncovering a side panel slides the
-// centre panel aside so that the side panel's fixed width shows beside it. Horizontal pans on the
-// centre panel open and close the sides; a tap on the centre panel's visible edge brings it back.
-// While a side panel shows, the centre panel can be hidden (slid fully off screen): the side panel
-// then takes the whole width. A side panel's view is loaded when that side is first uncovered.
+// A container of three screens. Every panel's view has the container's full bounds at x = 0; the
+// centre panel lies on top, and uncovering a side panel slides the centre panel aside so that the side
+// panel's fixed width shows beside it (the left panel's left part, the right panel's right part), so a
+// side panel laid out at the screen's width keeps both its edges where they belong. Horizontal pans on
+// the centre panel open and close the sides; a tap on the centre panel's visible edge brings it back.
+// While a side panel shows, the centre panel can be hidden (slid fully off screen), uncovering the
+// whole side panel. A side panel's view is loaded when that side is first uncovered.
 // Subclasses that override viewDidLoad call this one first.
 class SidePanelController : public ViewController {
   public:
@@ -79,14 +81,12 @@ class SidePanelController : public ViewController {
     void replacePanel(std::shared_ptr<ViewController>& slot, std::shared_ptr<ViewController> panel);
     void placePanel(ViewController& panel, View& container, Rect frame);
     void unplacePanel(ViewController& panel);
-    Rect sideFrame(SidePanelState side);
     float restingCenterX();
     void setCenterX(float x);
     void uncover(SidePanelState side);
     void openSide(SidePanelState side, double duration);
     void closeToCenter(double duration);
     void putCenterBack();
-    void fitSidePanel(double duration);
     void slideCenter(float x, double duration, float overshoot);
     void settle(unsigned slide);
     void setCoverShown(bool shown);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -53,6 +55,15 @@ bool writeAll(int fd, std::string_view bytes) {
         if (n <= 0) return false;
         bytes.remove_prefix(std::size_t(n));
     }
+    return true;
+}
+
+// The name writeAtomically gives its temporary file: "." NAME "." and six letters or digits.
+bool isTemporaryName(std::string_view name) {
+    constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+    if (name.size() < 2 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.') return false;
+    for (char c : name.substr(name.size() - kSuffix + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -135,12 +146,12 @@ std::uint64_t AppHome::folderSize(const fs::path& path) {
     return total;
 }
 
-std::optional<std::string> AppHome::readFile(const fs::path& path) {
+std::optional<std::string> AppHome::readFile(const fs::path& path, std::uint64_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> result;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) <= maxBytes) {
         std::string bytes;
         bytes.reserve(std::size_t(info.st_size));
         char buffer[65536];
@@ -153,6 +164,7 @@ std::optional<std::string> AppHome::readFile(const fs::path& path) {
                 break;
             }
             bytes.append(buffer, std::size_t(n));
+            if (bytes.size() > maxBytes) break;  // the file grew while being read
         }
     }
     ::close(fd);
@@ -174,6 +186,19 @@ bool AppHome::writeAtomically(const fs::path& path, std::string_view bytes, std:
     }
     syncFolder(dir);
     return true;
+}
+
+void AppHome::removeStaleTemporaries() {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    fs::recursive_directory_iterator it(root(), fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (fs::is_regular_file(it->symlink_status(entryError)) &&
+            isTemporaryName(it->path().filename().string()))
+            stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale) fs::remove(path, ec);
 }
 
 }  // namespace kit

@@ -41,13 +41,19 @@ class AppHome {
     // Total size of the regular files below a folder (symbolic links are not followed); 0 when none.
     static std::uint64_t folderSize(const std::filesystem::path& path);
 
-    // The whole file; none when it cannot be read.
-    static std::optional<std::string> readFile(const std::filesystem::path& path);
+    // The whole file; none when it cannot be read or holds more than maxBytes (refused before
+    // anything is read).
+    static std::optional<std::string> readFile(const std::filesystem::path& path,
+                                               std::uint64_t maxBytes = UINT64_MAX);
     // Writes bytes to a temporary file in the same folder, flushes it to disk and renames it over
     // path, so readers see either the old file or the new one. On failure the old file stays and no
     // temporary file is left behind. mode: the new file's permission bits (default 0644).
     static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                 std::optional<mode_t> mode = std::nullopt);
+    // Removes the temporary files (".NAME.XXXXXX") that writes cut off before their rename (the
+    // program killed, the machine down) left anywhere below the root. Called once at start, before
+    // the program writes: a write under way at that moment would fail.
+    static void removeStaleTemporaries();
 };
 
 }  // namespace kit

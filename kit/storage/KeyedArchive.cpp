@@ -41,7 +41,7 @@ bool KeyedArchive::archiveToFile(const Value& root, const std::filesystem::path&
 }
 
 std::optional<Value> KeyedArchive::unarchiveFromFile(const std::filesystem::path& path) {
-    std::optional<std::string> bytes = AppHome::readFile(path);
+    std::optional<std::string> bytes = AppHome::readFile(path, PropertyList::kMaxDataSize);
     if (!bytes) return std::nullopt;
     return unarchive(*bytes);
 }

@@ -23,7 +23,8 @@ class KeyedArchive {
 
     // Writes the archive atomically (AppHome::writeAtomically); false leaves any earlier file.
     static bool archiveToFile(const Value& root, const std::filesystem::path& path);
-    // None when the file is missing or unreadable as an archive.
+    // None when the file is missing, larger than PropertyList::kMaxDataSize or unreadable as an
+    // archive.
     static std::optional<Value> unarchiveFromFile(const std::filesystem::path& path);
 };
 

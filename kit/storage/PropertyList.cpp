@@ -16,6 +16,9 @@ namespace {
 
 // Deeper nesting is refused both ways: the reader recurses once per level.
 constexpr int kMaxDepth = 512;
+// Text once every shared string is copied at each use, in UTF-8 bytes. Twice the largest file, so a
+// file without shared strings always fits (UTF-16 text grows by half as UTF-8).
+constexpr std::uint64_t kMaxExpandedText = 2 * PropertyList::kMaxDataSize;
 constexpr std::size_t kTrailerSize = 32;
 constexpr std::string_view kMagic = "bplist00";
 
@@ -86,7 +89,9 @@ plist_t toNode(const Value& value) {
 // The parser underneath recurses without a limit and copies shared objects, so a crafted file
 // could exhaust the stack or memory. Before handing bytes over, the object graph is checked: every
 // offset, length and reference in bounds, only the six kinds of objects, no cycles, bounded
-// nesting and a bounded size once shared objects are counted at each use.
+// nesting, and a bounded size once shared objects are counted at each use, both in objects and in
+// bytes of text (one long string referenced many thousand times is a small file but gigabytes once
+// read).
 
 class Structure {
   public:
@@ -120,6 +125,7 @@ class Structure {
         int state = 0;               // 0 unseen, 1 being walked, 2 done
         int height = 0;
         std::uint64_t size = 0;  // objects once shared ones are counted at each use
+        std::uint64_t text = 0;  // bytes of text, likewise
     };
 
     std::uint64_t number(std::uint64_t pos, unsigned width) const {
@@ -175,6 +181,8 @@ class Structure {
                 unsigned unit = type == 0x5 ? 1 : 2;
                 if (!length(info, pos, n) || n > tableOffset_ / unit || !fits(pos, n * unit)) return false;
                 object.kind = Kind::string;
+                // A UTF-16 unit becomes at most 3 bytes of UTF-8.
+                object.text = type == 0x5 ? n : 3 * n;
                 return noNul(pos, n, unit);
             }
             case 0xA:
@@ -224,7 +232,8 @@ class Structure {
                 }
                 object.height = std::max(object.height, child.height);
                 object.size += child.size;
-                if (object.size > maxSize) return false;
+                object.text += child.text;
+                if (object.size > maxSize || object.text > kMaxExpandedText) return false;
                 continue;
             }
             object.height += 1;
@@ -236,7 +245,8 @@ class Structure {
                 --stack.back().next;
             }
         }
-        return objects_[top].size <= maxSize && objects_[top].height <= kMaxDepth;
+        return objects_[top].size <= maxSize && objects_[top].text <= kMaxExpandedText &&
+               objects_[top].height <= kMaxDepth;
     }
 
     std::string_view bytes_;
@@ -327,11 +337,13 @@ std::optional<std::string> PropertyList::binaryData(const Value& value) {
     if (!bytes) return std::nullopt;
     std::string result(bytes, length);
     plist_to_bin_free(bytes);
+    // What could not be read back is not written.
+    if (result.size() > kMaxDataSize) return std::nullopt;
     return result;
 }
 
 std::optional<Value> PropertyList::fromBinaryData(std::string_view bytes) {
-    if (!Structure(bytes).check()) return std::nullopt;
+    if (bytes.size() > kMaxDataSize || !Structure(bytes).check()) return std::nullopt;
     plist_t node = nullptr;
     plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
     if (!node) return std::nullopt;

@@ -59,7 +59,7 @@ void UserDefaults::followRoot() {
     saveScheduled_ = false;
     fs::path path = fileIn(root);
     if (!AppHome::exists(path)) return;
-    std::optional<std::string> bytes = AppHome::readFile(path);
+    std::optional<std::string> bytes = AppHome::readFile(path, PropertyList::kMaxDataSize);
     std::optional<Value> stored = bytes ? PropertyList::fromBinaryData(*bytes) : std::nullopt;
     if (stored && stored->is_object()) {
         values_ = std::move(*stored);

@@ -2,7 +2,7 @@
 #include "BaseView/WelcomeViewController.h"
 #include "CatalogView/CatalogViewController.h"
 #include "ImageListView_time/ImageListViewController.h"
-#include "ScreenFixture.h"
+#include "FrameFixture.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 
 #include "kit/net/NetworkStatusMonitor.h"
@@ -18,7 +18,7 @@
 namespace talvex::test {
 namespace {
 
-class AppDelegateTest : public ScreenFixture {
+class AppDelegateTest : public FrameFixture {
   protected:
     AppDelegateTest() {
         kit::NetworkStatusMonitor::setProbe([this](const std::string&) { return network; });

@@ -9,6 +9,7 @@ const std::string kStoredList =
     R"({"cate_info":[{"cate_id":"2","cate_name":"stored"}],"default":{"default":"2"}})";
 const std::string kWords =
     R"({"hotsearch":["蓝天"],"recommend":{"recommend":[{"pic":"a.jpg","name":"n","id":"3"}]}})";
+const std::string kWordsWithoutRows = R"({"hotsearch":[],"recommend":{"x":1}})";
 
 class CatalogAndWordsTest : public ModelFixture {
   protected:
@@ -77,6 +78,12 @@ TEST_F(CatalogAndWordsTest, CategoryListChain) {
         {"unreadable stored copy: preset", "{\"cate_info\":[", std::nullopt, std::nullopt, "200", "200", 1},
         {"stored copy without cate_info: preset", R"({"default":{"default":"2"}})", std::nullopt,
          std::nullopt, "200", "200", 1},
+        {"server categories that are arrays: stored", kStoredList, R"({"date":"5"})",
+         R"({"cate_info":[["1","风景"]],"default":["1"]})", "2", "2", 2},
+        {"stored categories that are arrays: preset", R"({"cate_info":[["2","stored"]]})", std::nullopt,
+         std::nullopt, "200", "200", 1},
+        {"server list without categories", std::nullopt, R"({"date":"5"})", R"({"cate_info":[]})", "-", "0",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,14 +110,46 @@ TEST_F(CatalogAndWordsTest, CategoryListChain) {
     }
 }
 
-TEST_F(CatalogAndWordsTest, ListWithoutCategoriesLeavesStoredTimeAndFile) {
-    write(catalogFile(), kStoredList);
-    defaults().setObject(kit::Value("50"), "WallPaperCatalogdataUpdateTime");
-    model->wallpaperCatalogListData();
-    answerLast(R"({"date":"60"})");
-    answerLast(R"({"default":{"default":"1"}})");
-    EXPECT_EQ(defaults().stringForKey("WallPaperCatalogdataUpdateTime"), "50");
-    EXPECT_EQ(kit::AppHome::readFile(catalogFile()), kStoredList);
+TEST_F(CatalogAndWordsTest, AnswersOfAnotherFormLeaveStoredTimeAndFile) {
+    struct Case {
+        const char* name;
+        bool words;  // the recommended words, else the category list
+        std::string body;
+    };
+    const Case cases[] = {
+        {"list without categories", false, R"({"default":{"default":"1"}})"},
+        {"categories that are arrays", false, R"({"cate_info":[["1","风景"]],"default":["1"]})"},
+        {"one category that is text", false, R"({"cate_info":[{"cate_id":"1"},"2"]})"},
+        {"words without hotsearch", true, R"({"recommend":{"recommend":[]}})"},
+        {"recommend that is an array", true, R"({"hotsearch":["a"],"recommend":[[["a.jpg","n","3"]]]})"},
+        {"rows that are arrays", true,
+         R"({"hotsearch":["a"],"recommend":{"recommend":[["a.jpg","n","3"]]}})"},
+        {"rows that are no array", true, R"({"hotsearch":["a"],"recommend":{"recommend":{"pic":"a.jpg"}}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& stored = c.words ? kWords : kStoredList;
+        const auto file = c.words ? wordsFile() : catalogFile();
+        const char* timeKey =
+            c.words ? "WallPaperSearchRecommonddataUpdateTime" : "WallPaperCatalogdataUpdateTime";
+        write(file, stored);
+        defaults().setObject(kit::Value("50"), timeKey);
+        delegate->events.clear();
+
+        if (c.words)
+            model->wallpaperSearchRecommmondWordListData();
+        else
+            model->wallpaperCatalogListData();
+        answerLast(R"({"date":"60"})");
+        answerLast(c.body);
+
+        // Answered from the stored copy, which stays as it was.
+        EXPECT_EQ(delegate->events, std::vector<std::string>{c.words ? "Words" : "Catalog 2"});
+        EXPECT_EQ(delegate->answer,
+                  c.words ? *kit::parseJson(kWords) : kit::get(*kit::parseJson(kStoredList), "cate_info"));
+        EXPECT_EQ(defaults().stringForKey(timeKey), "50");
+        EXPECT_EQ(kit::AppHome::readFile(file), stored);
+    }
 }
 
 TEST_F(CatalogAndWordsTest, StoredTimeIsNewerOrNot) {
@@ -229,6 +268,7 @@ TEST_F(CatalogAndWordsTest, RecommendedWordsChain) {
          "Words",
          "RecommandRequestfromLocal"},
         {"stored copy is not checked again", R"({"other":1})", {std::nullopt}, "Words", std::nullopt},
+        {"words without rows are words", std::nullopt, {R"({"date":"5"})", kWordsWithoutRows}, "Words", "5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,7 @@
 #include "CatalogView/CatalogTableViewCell.h"
 #include "CatalogView/CatalogViewController.h"
 #include "ImageListView_time/ImageListViewController.h"
-#include "ScreenFixture.h"
+#include "FrameFixture.h"
 #include "SearchView/SearchViewController.h"
 #include "SettingView/SettingViewController.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 using Direction = kit::TouchSynthesizer::Direction;
 
-class FrameTest : public ScreenFixture {
+class FrameTest : public FrameFixture {
   protected:
     FrameTest() {
         frame = kit::make<BaseViewController>();

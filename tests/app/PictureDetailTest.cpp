@@ -149,6 +149,43 @@ TEST_F(PictureDetailTest, WithoutDelegateACachedPictureIsFetched) {
     EXPECT_EQ(requestCount(), 1u);
 }
 
+TEST_F(PictureDetailTest, AnEntryTheArchiveCannotHoldIsDeliveredButNotKept) {
+    const std::pair<std::string, std::string> table[] = {
+        {"1", R"({"1":"a\u0000b","detid":"d1"})"},
+        {"2", R"({"1":"two","detid":"d\u0000"})"},
+        {std::string("3\0", 2), R"({"1":"three","detid":"d3"})"},
+    };
+    for (const auto& [id, body] : table) {
+        SCOPED_TRACE(body);
+        ask(id);
+        answerLast(body);
+        auto delivered = delegate->events.back();
+        EXPECT_TRUE(delivered.starts_with("Info ")) << delivered;
+        // Asked again, it is fetched again.
+        auto before = requestCount();
+        ask(id);
+        EXPECT_EQ(requestCount(), before + 1);
+        answerLast(body);
+        EXPECT_EQ(delegate->events.back(), delivered);
+    }
+    // The cache is still saved.
+    ask("4");
+    answerLast(R"({"1":"four","detid":"d4"})");
+    EXPECT_EQ(storedCache(), (kit::Value{{"4", {{"id", "d4"}, {"content", "four"}}}}));
+}
+
+TEST_F(PictureDetailTest, AFailedSaveIsLogged) {
+    // A folder where the file belongs: the write fails.
+    ASSERT_TRUE(kit::AppHome::makeDirectories(detailFile() / "blocked"));
+    ask("1");
+    testing::internal::CaptureStderr();
+    answerLast(R"({"1":"one"})");
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("could not save the picture details to " + detailFile().string()), std::string::npos)
+        << log;
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"Info one"});
+}
+
 TEST_F(PictureDetailTest, IdsAreEscapedAsQueryValues) {
     ask("1&detid=x", "", "");
     EXPECT_EQ(lastAddress(), detail("1%26detid%3Dx", "", ""));

@@ -1,72 +1,54 @@
 #pragma once
 
-#include "HTTPService/PingbackService.h"
-#include "ModelFixture.h"
-#include "VELKAppDelegate.h"
-
 #include "kit/base/DeviceProfile.h"
+#include "kit/base/Make.h"
+#include "kit/storage/Bundle.h"
+#include "kit/testing/Environment.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TouchSynthesizer.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace talvex::test {
 
-// Screens of the program on the scripted transport and the manual clock, with a finger that moves on
-// virtual time and the usage reports readable as their paths.
-class ScreenFixture : public ModelFixture {
+// A key window of the device's size holding one screen, the built pictures, and a finger on virtual time.
+class ScreenFixture : public kit::testing::Environment {
   protected:
-    ScreenFixture() { kit::Application::reset(); }
-    ~ScreenFixture() override {
-        // Background work still held starts its requests now, so that the model fixture can end them.
-        drain();
+    ScreenFixture() {
         kit::Application::reset();
+        kit::Bundle::setResourceRoot(std::filesystem::path(TALVEX_BINARY_DIR) / "resources");
+    }
+    ~ScreenFixture() override {
+        kit::Application::reset();
+        kit::Bundle::setResourceRoot(resourceRoot_);
     }
 
-    // Three categories: the daily list, one whose name arrives GB 18030-escaped (动漫) and one plain.
-    static kit::Value catalog() {
-        return kit::Value::array({kit::Value{{"cate_id", "200"}, {"cate_name", "每日精选"}},
-                                  kit::Value{{"cate_id", "5"}, {"cate_name", "%B6%AF%C2%FE"}},
-                                  kit::Value{{"cate_id", "7"}, {"cate_name", "风景"}}});
-    }
-
-    static void setSystemVersion(const std::string& version) {
+    // Makes the device run the system version on a screen of the given size and scale.
+    static void useDevice(const std::string& systemVersion, bool fourInch = true, float scale = 2) {
         auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
+        profile.setSystemVersion(systemVersion);
+        profile.setIs4Inch(fourInch);
+        profile.setScale(scale);
         kit::DeviceProfile::set(profile);
     }
 
-    // The usage reports sent so far: each one's path and values without the query tail and the final
-    // "&" ("cate.gif?cate_id=5", "firstlaunch.gif?").
-    std::vector<std::string> pings() const {
-        std::vector<std::string> reports;
-        const std::string server = "http://ping.test/";
-        const std::string tail = PingbackService::sharedPingbackService()->getHRV();
-        for (std::size_t i = 0; i < transport->count(); ++i) {
-            std::string url = transport->request(i).url;
-            if (!url.starts_with(server)) continue;
-            std::string report = url.substr(server.size(), url.find(tail) - server.size());
-            if (report.ends_with("&")) report.pop_back();
-            reports.push_back(report);
-        }
-        return reports;
+    // Shows the screen's view as the content of a new key window, laid out.
+    void show(const std::shared_ptr<kit::ViewController>& screen) {
+        window = kit::make<kit::Window>();
+        window->addSubview(screen->view());
+        window->makeKeyAndVisible();
+        drain();
     }
 
-    // The requests to the content server so far, as paths without the query.
-    std::vector<std::string> contentPaths() const {
-        std::vector<std::string> paths;
-        for (std::size_t i = 0; i < transport->count(); ++i) {
-            std::string url = transport->request(i).url;
-            if (!url.starts_with("http://content.test/")) continue;
-            url = url.substr(std::string("http://content.test/").size());
-            paths.push_back(url.substr(0, url.find('?')));
-        }
-        return paths;
-    }
+    std::shared_ptr<kit::Window> window;
+    kit::TouchSynthesizer finger{[this](double seconds) { advance(seconds); }};
 
-    kit::TouchSynthesizer touches{[this](double seconds) { advance(seconds); }};
+  private:
+    const std::filesystem::path resourceRoot_ = kit::Bundle::resourceRoot();
 };
 
 }  // namespace talvex::test

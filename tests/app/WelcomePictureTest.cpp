@@ -105,11 +105,18 @@ TEST_F(WelcomePictureTest, SafeNamesAreAccepted) {
 
 TEST_F(WelcomePictureTest, StoredNameOutsideTheFolderIsNeverDeleted) {
     ASSERT_TRUE(kit::AppHome::writeAtomically(documents() / "Catalog.dat", "{}"));
-    defaults().setObject(kit::Value{{"time", "100"}, {"name", "../Catalog.dat"}}, "welcomePicture");
-    ASSERT_TRUE(refresh(welcome(R"("200")", "13", "d.jpg")));
-    deliver(12000);
-    EXPECT_TRUE(kit::AppHome::exists(documents() / "Catalog.dat"));
-    EXPECT_EQ(kit::get(stored(), "name"), "13.jpg");
+    int date = 200;
+    // "." names the folder itself, with the new picture in it.
+    for (const char* name : {"../Catalog.dat", "."}) {
+        SCOPED_TRACE(name);
+        defaults().setObject(kit::Value{{"time", "100"}, {"name", name}}, "welcomePicture");
+        auto id = std::to_string(++date);
+        ASSERT_TRUE(refresh(welcome('"' + id + '"', id, "d.jpg")));
+        deliver(12000);
+        EXPECT_TRUE(kit::AppHome::exists(documents() / "Catalog.dat"));
+        EXPECT_TRUE(kit::AppHome::exists(folder() / (id + ".jpg")));
+        EXPECT_EQ(kit::get(stored(), "name"), id + ".jpg");
+    }
 }
 
 TEST_F(WelcomePictureTest, FailedInformationRequestChangesNothing) {

@@ -8,6 +8,7 @@
 #include "kit/net/Transport.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
+#include "kit/storage/UserDefaults.h"
 #include "kit/testing/Environment.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,39 @@ TEST_F(ModelAgainstDemoServerTest, BrowsesSearchesAndReports) {
         return log && log->find("cate.gif") != std::string::npos;
     };
     EXPECT_TRUE(runUntil(logged, 15));
+}
+
+TEST_F(ModelAgainstDemoServerTest, AnswersOfTheWrongTypesNeverReplaceTheStoredCopies) {
+    ASSERT_TRUE(started);
+    auto& defaults = kit::UserDefaults::standard();
+    model->wallpaperCatalogListData();
+    ASSERT_EQ(next(), "Catalog 200");
+    auto categories = recorder->answer;
+    model->wallpaperSearchRecommmondWordListData();
+    ASSERT_EQ(next(), "Words");
+    auto words = recorder->answer;
+    const auto documents = kit::AppHome::documents();
+    auto catalogFile = kit::AppHome::readFile(documents / "Catalog.dat");
+    auto wordsFile = kit::AppHome::readFile(documents / "SearchRecommondWord.dat");
+    ASSERT_TRUE(catalogFile && wordsFile);
+
+    // The server's change times are newer again, and its answers come with arrays for dictionaries.
+    defaults.setObject(kit::Value("1"), "WallPaperCatalogdataUpdateTime");
+    defaults.setObject(kit::Value("1"), "WallPaperSearchRecommonddataUpdateTime");
+    ASSERT_TRUE(server->setFault("/cates_s.php", "wrongtypes"));
+    ASSERT_TRUE(server->setFault("/hotsearch.php", "wrongtypes"));
+
+    model->wallpaperCatalogListData();
+    EXPECT_EQ(next(), "Catalog 200");
+    EXPECT_EQ(recorder->answer, categories);
+    model->wallpaperSearchRecommmondWordListData();
+    EXPECT_EQ(next(), "Words");
+    EXPECT_EQ(recorder->answer, words);
+
+    EXPECT_EQ(kit::AppHome::readFile(documents / "Catalog.dat"), catalogFile);
+    EXPECT_EQ(kit::AppHome::readFile(documents / "SearchRecommondWord.dat"), wordsFile);
+    EXPECT_EQ(defaults.stringForKey("WallPaperCatalogdataUpdateTime"), "1");
+    EXPECT_EQ(defaults.stringForKey("WallPaperSearchRecommonddataUpdateTime"), "1");
 }
 
 }  // namespace

@@ -223,7 +223,6 @@ TEST_F(SidePanelControllerTest, HidingTheCentrePanelOnlyWhileASideShowsAndOnlyWh
     advance(0.11);
     EXPECT_FLOAT_EQ(centreContainer->frame().x(), -320);
     EXPECT_FALSE(centerView()->superview());
-    EXPECT_FLOAT_EQ(frame_->rightPanel()->view()->frame().width(), 320);
 
     // Hiding again changes nothing; showing it again with the flag slides it back beside the menu.
     std::size_t styledBefore = frame_->styled.size();
@@ -235,7 +234,6 @@ TEST_F(SidePanelControllerTest, HidingTheCentrePanelOnlyWhileASideShowsAndOnlyWh
     settle();
     EXPECT_FLOAT_EQ(centerX(), -270);
     EXPECT_EQ(frame_->state(), SidePanelState::RightVisible);
-    EXPECT_FLOAT_EQ(frame_->rightPanel()->view()->frame().width(), 270);
 }
 
 TEST_F(SidePanelControllerTest, ShowingTheCentreBringsAHiddenCentreBackFirst) {
@@ -266,7 +264,6 @@ TEST_F(SidePanelControllerTest, ShowingTheCentreWhileTheHidingSlideRunsKeepsItIn
     settle();
     EXPECT_TRUE(centerView()->superview());
     EXPECT_FLOAT_EQ(centerX(), 0);
-    EXPECT_FLOAT_EQ(frame_->leftPanel()->view()->frame().width(), 270);
 }
 
 TEST_F(SidePanelControllerTest, OpeningTheOtherSideBringsAHiddenCentreBackBesideIt) {
@@ -277,8 +274,6 @@ TEST_F(SidePanelControllerTest, OpeningTheOtherSideBringsAHiddenCentreBackBeside
     EXPECT_FALSE(frame_->isCenterPanelHidden());
     EXPECT_TRUE(centerView()->superview());
     EXPECT_FLOAT_EQ(centerX(), 270);
-    EXPECT_FLOAT_EQ(frame_->rightPanel()->view()->frame().width(), 270);
-    EXPECT_FLOAT_EQ(frame_->leftPanel()->view()->frame().width(), 270);
 }
 
 TEST_F(SidePanelControllerTest, SidePanelsArePlacedStyledAndToldTheyAppearWhenFirstUncovered) {
@@ -297,8 +292,53 @@ TEST_F(SidePanelControllerTest, SidePanelsArePlacedStyledAndToldTheyAppearWhenFi
     EXPECT_EQ(rightContent_->appearances, 1);
     ASSERT_EQ(frame_->styled.size(), 2u);
     EXPECT_EQ(frame_->styled[1], frame_->rightPanel()->view().get());
-    EXPECT_EQ(frame_->rightPanel()->view()->frame(), (Rect{50, 0, 270, window_->bounds().height()}));
     EXPECT_FALSE(leftPanel_->isViewLoaded());
+}
+
+TEST_F(SidePanelControllerTest, SidePanelsKeepTheFullBoundsSoTheirOuterEdgesShow) {
+    // Each side panel lays out a bar at its outer edge for the screen's width, as the menus do.
+    Rect bounds = window_->bounds();
+    auto leftEdge = make<View>(Rect{0, 300, 10, 75});
+    leftPanel_->view()->addSubview(leftEdge);
+    auto rightEdge = make<View>(Rect{bounds.width() - 10, 300, 10, 75});
+    rightContent_->view()->addSubview(rightEdge);
+    struct Case {
+        std::string name;
+        std::function<void(SidePanelController&)> open;
+        std::shared_ptr<ViewController> panel;
+        std::shared_ptr<View> edge;
+        // A point beside the edge bar that the centre panel still covers, and one the panel shows.
+        float coveredX, shownX;
+    };
+    const std::vector<Case> cases{
+        {"left", [](auto& f) { f.showLeftPanelAnimated(true); }, frame_->leftPanel(), leftEdge, 275, 265},
+        {"right", [](auto& f) { f.showRightPanelAnimated(true); }, frame_->rightPanel(), rightEdge, 45, 55},
+        {"right with the centre hidden",
+         [](auto& f) {
+             f.showRightPanelAnimated(false);
+             f.setCenterPanelHidden(true, true, 0.2);
+         },
+         frame_->rightPanel(), rightEdge, -1, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_->showCenterPanelAnimated(false);
+        settle();
+        c.open(*frame_);
+        settle();
+        EXPECT_EQ(c.panel->view()->convertRectToView(c.panel->view()->bounds(), frame_->view().get()),
+                  bounds);
+        Rect edge = c.edge->convertRectToView(c.edge->bounds(), nullptr);
+        EXPECT_EQ(window_->hitTest({edge.x() + 5, edge.y() + 5}), c.edge);
+        auto panelTakes = [&](float x) {
+            auto hit = window_->hitTest({x, 200});
+            return hit && hit->isDescendantOfView(c.panel->view().get());
+        };
+        if (c.coveredX >= 0) {
+            EXPECT_FALSE(panelTakes(c.coveredX));
+        }
+        EXPECT_TRUE(panelTakes(c.shownX));
+    }
 }
 
 TEST_F(SidePanelControllerTest, PanelsFindTheirContainerAlsoThroughANavigationController) {

@@ -114,6 +114,47 @@ TEST(AppHome, ReadFileGivesWholeBytesOrNone) {
     EXPECT_EQ(AppHome::readFile(home.path() / "empty"), std::string());
     EXPECT_EQ(AppHome::readFile(home.path() / "missing"), std::nullopt);
     EXPECT_EQ(AppHome::readFile(home.path()), std::nullopt);
+
+    // A size limit refuses a larger file and takes one of exactly that size.
+    EXPECT_EQ(AppHome::readFile(home.path() / "f", bytes.size() - 1), std::nullopt);
+    EXPECT_EQ(AppHome::readFile(home.path() / "f", bytes.size()), bytes);
+}
+
+TEST(AppHome, StaleTemporariesAreRemovedAnywhereBelowTheRootAndNothingElse) {
+    TempHome home;
+    TempHome outside;  // another root, whose files are not ours
+    AppHome::setRoot(home.path());
+    const fs::path stale[] = {
+        AppHome::documents() / ".Catalog.dat.Ab3xZ9",
+        AppHome::preferences() / ".com.talvex.wallpaper.plist.000000",
+        AppHome::documents() / "imageListData" / ".200.dat.qwerty",
+    };
+    const fs::path kept[] = {
+        AppHome::documents() / "Catalog.dat",   AppHome::documents() / ".hidden",
+        AppHome::documents() / ".a.abcde",    // five characters
+        AppHome::documents() / ".a.abcdefg",  // seven
+        AppHome::documents() / ".a.abc-ef",   // not a letter or digit
+        AppHome::documents() / "a.abcdef",    // no leading dot
+        AppHome::documents() / ".abcdef",     // no name
+        outside.path() / ".Catalog.dat.Ab3xZ9",
+    };
+    for (const auto& path : stale) {
+        ASSERT_TRUE(AppHome::makeDirectories(path.parent_path()));
+        put(path, "cut off");
+    }
+    for (const auto& path : kept) put(path, "kept");
+    ASSERT_TRUE(AppHome::makeDirectories(AppHome::caches() / ".folder.abcdef"));
+    put(AppHome::caches() / ".folder.abcdef" / "inside", "kept");
+    fs::create_symlink(outside.path() / ".Catalog.dat.Ab3xZ9", AppHome::tmp() / ".link.abcdef");
+
+    AppHome::removeStaleTemporaries();
+    for (const auto& path : stale) EXPECT_FALSE(AppHome::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_EQ(AppHome::readFile(path), "kept") << path;
+    EXPECT_EQ(AppHome::readFile(AppHome::caches() / ".folder.abcdef" / "inside"), "kept");
+    EXPECT_TRUE(fs::is_symlink(AppHome::tmp() / ".link.abcdef"));
+
+    AppHome::setRoot(home.path() / "missing");
+    AppHome::removeStaleTemporaries();  // a root that does not exist yet
 }
 
 TEST(AppHome, WriteAtomicallyReplacesTheFileWithTheGivenMode) {

@@ -3,6 +3,7 @@
 #include "kit/storage/AppHome.h"
 #include "kit/storage/PropertyList.h"
 
+#include "HandMadePlist.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 namespace kit {
 namespace {
 
+using test::arrayOf;
+using test::ascii;
+using test::bplist;
+using test::dictionaryOf;
+using test::ref;
 using test::TempHome;
 
 // Equal including the kind of each number: Value's own == takes 1 and 1.0 as equal.
@@ -138,39 +144,6 @@ TEST(KeyedArchive, EveryTruncationAndByteFlipIsSafe) {
     }
 }
 
-// Hand-made binary property lists: each object is (marker bytes), references are one byte.
-std::string bplist(const std::vector<std::string>& objects, std::uint8_t top = 0) {
-    std::string bytes = "bplist00";
-    std::vector<std::uint32_t> offsets;
-    for (const std::string& object : objects) {
-        offsets.push_back(std::uint32_t(bytes.size()));
-        bytes += object;
-    }
-    std::uint64_t table = bytes.size();
-    for (std::uint32_t offset : offsets)
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += char(offset >> shift);
-    std::string trailer(32, '\0');
-    trailer[6] = 4;  // offset size
-    trailer[7] = 4;  // reference size
-    auto put64 = [&](std::size_t at, std::uint64_t n) {
-        for (int k = 0; k < 8; ++k) trailer[at + k] = char(n >> (56 - 8 * k));
-    };
-    put64(8, objects.size());
-    put64(16, top);
-    put64(24, table);
-    return bytes + trailer;
-}
-
-std::string ref(std::uint32_t n) {
-    return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-}
-
-std::string arrayOf(const std::vector<std::uint32_t>& refs) {
-    std::string object(1, char(0xA0 | refs.size()));
-    for (std::uint32_t r : refs) object += ref(r);
-    return object;
-}
-
 TEST(PropertyList, HandMadeListsReadAsExpected) {
     // Sanity check of the builder: ["ab", 7, true]
     std::optional<Value> value = PropertyList::fromBinaryData(bplist({arrayOf({1, 2, 3}),
@@ -179,6 +152,12 @@ TEST(PropertyList, HandMadeListsReadAsExpected) {
                                                                       std::string("\x10\x07", 2), "\x09"}));
     ASSERT_TRUE(value);
     expectSame(*value, Value::array({"ab", 7, true}));
+
+    // A string shared a thousand times is fine while the copies stay within bounds.
+    std::string text(1000, 'x');
+    value = PropertyList::fromBinaryData(bplist({arrayOf(std::vector<std::uint32_t>(1000, 1)), ascii(text)}));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, Value(std::vector<std::string>(1000, text)));
 }
 
 TEST(PropertyList, HostileStructuresGiveNone) {
@@ -191,12 +170,17 @@ TEST(PropertyList, HostileStructuresGiveNone) {
     for (std::uint32_t i = 0; i < 60; ++i) wide.push_back(arrayOf({i + 1, i + 1}));
     wide.push_back("\x09");
 
+    // A file of a few kilobytes whose one string is used 65,000 times: 84 MB once copied at each use.
+    std::string shared = bplist({arrayOf(std::vector<std::uint32_t>(100, 1)),
+                                 arrayOf(std::vector<std::uint32_t>(650, 2)), ascii(std::string(1300, 'x'))});
+
     struct Case {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
         {"nesting far too deep", bplist(deep)},
+        {"one string used 65,000 times", shared},
         {"expands exponentially", bplist(wide)},
         {"array containing itself", bplist({arrayOf({0})})},
         {"cycle through two arrays", bplist({arrayOf({1}), arrayOf({0})})},
@@ -220,6 +204,22 @@ TEST(PropertyList, HostileStructuresGiveNone) {
         EXPECT_EQ(PropertyList::fromBinaryData(c.bytes), std::nullopt);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
+}
+
+TEST(KeyedArchive, AFileAboveTheSizeCapIsNotRead) {
+    TempHome home;
+    std::filesystem::path path = AppHome::documents() / "wallpaperDetailInfo.dat";
+    // A well-formed archive whose root is text of 33 MiB.
+    std::string bytes =
+        bplist({dictionaryOf({1, 2, 3}, {4, 5, 6}), ascii("$archiver"), ascii("$version"), ascii("$root"),
+                ascii("TalvexKeyedArchive"), std::string("\x10\x01", 2), ascii(std::string(33 << 20, 'x'))});
+    ASSERT_TRUE(AppHome::writeAtomically(path, bytes));
+    EXPECT_EQ(KeyedArchive::unarchiveFromFile(path), std::nullopt);
+    EXPECT_EQ(KeyedArchive::archive(Value(std::string(33 << 20, 'x'))), std::nullopt);
+
+    std::string fits(1 << 20, 'x');
+    ASSERT_TRUE(KeyedArchive::archiveToFile(Value(fits), path));
+    EXPECT_EQ(KeyedArchive::unarchiveFromFile(path), Value(fits));
 }
 
 TEST(KeyedArchive, FilesRoundTripAndAFailedWriteKeepsTheEarlierFile) {

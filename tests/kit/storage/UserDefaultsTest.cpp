@@ -4,6 +4,7 @@
 #include "kit/storage/AppHome.h"
 #include "kit/storage/PropertyList.h"
 
+#include "HandMadePlist.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,8 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
         {"truncated", valid.substr(0, valid.size() - 5)},
         {"JSON", R"({"k": "v"})"},
         {"another root", *PropertyList::binaryData(Value::array({"k", "v"}))},
+        {"above the size cap", test::bplist({test::dictionaryOf({1}, {2}), test::ascii("k"),
+                                             test::ascii(std::string(33 << 20, 'v'))})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
