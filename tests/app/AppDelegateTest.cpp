@@ -1,8 +1,8 @@
 #include "BaseView/BaseViewController.h"
 #include "BaseView/WelcomeViewController.h"
 #include "CatalogView/CatalogViewController.h"
-#include "ImageListView_time/ImageListViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 
 #include "kit/net/NetworkStatusMonitor.h"
@@ -20,14 +20,12 @@ namespace {
 
 class AppDelegateTest : public FrameFixture {
   protected:
-    AppDelegateTest() {
-        kit::NetworkStatusMonitor::setProbe([this](const std::string&) { return network; });
-    }
     ~AppDelegateTest() override { kit::NetworkStatusMonitor::setProbe(nullptr); }
 
     // A launch as the program makes it, with its background work run.
     void launch(kit::Value payload = kit::Value()) {
-        kit::Application::reset();
+        resetApplication();
+        kit::NetworkStatusMonitor::setProbe([this](const std::string&) { return network; });
         app = kit::make<VELKAppDelegate>();
         kit::Value options = kit::Value::object();
         if (!payload.is_null()) options[kit::Application::LaunchOptionsRemoteNotificationKey] = payload;
@@ -41,7 +39,7 @@ class AppDelegateTest : public FrameFixture {
                       kit::Value{{"cate_info", array}, {"default", {{"default", defaultId}}}});
     }
     void answerPending(const std::string& path, const kit::Value& body) {
-        for (std::size_t i = 0; i < requestCount(); ++i) {
+        for (std::size_t i = 0; i < transport->count(); ++i) {
             if (transport->state(i) == kit::ScriptedTransport::State::Pending &&
                 transport->request(i).url.starts_with("http://content.test/" + path)) {
                 answer(i, body.dump());
@@ -53,16 +51,8 @@ class AppDelegateTest : public FrameFixture {
     std::shared_ptr<ImageListViewController> list() const { return app->myBaseVC()->velkImageListVC(); }
     std::shared_ptr<CatalogViewController> menu() const { return app->myBaseVC()->velkCatalogVC(); }
     const std::vector<std::string>& opened() const { return kit::Application::shared().openedURLs(); }
-    static std::shared_ptr<kit::AlertView> alert() { return kit::AlertView::showingAlert(); }
-    static std::string hudText() {
-        auto hud = WallpaperKWProgressHUD::sharedView();
-        return WallpaperKWProgressHUD::isVisible() ? hud->statusLabel()->text() : "<none>";
-    }
+    std::string hudShows() const { return hudVisible() ? hudText() : "<none>"; }
     kit::Value appraise() { return defaults().objectForKey("appraise"); }
-    std::size_t requested(const std::string& path) const {
-        auto paths = contentPaths();
-        return std::size_t(std::count(paths.begin(), paths.end(), path));
-    }
 
     kit::NetworkStatus network = kit::NetworkStatus::ReachableViaWiFi;
     int listDate = 1000;
@@ -226,6 +216,7 @@ TEST_F(AppDelegateTest, ALaunchPushAddressOpensOnceTheCoverHasFaded) {
 
 TEST_F(AppDelegateTest, LeavingSavesTheDetailCacheBeforeTellingTheScreensAndReturningClearsTheBadge) {
     launch();
+    auto model = kit::make<WallpaperModel>();
     model->wallpaperGetPicInfo("11", "", "");  // fills the shared cache
     drain();
     answerLast(R"({"1": "海边", "detid": "9"})");
@@ -252,13 +243,13 @@ TEST_F(AppDelegateTest, LeavingSavesTheDetailCacheBeforeTellingTheScreensAndRetu
 }
 
 TEST_F(AppDelegateTest, TheDeviceTokenGoesToTheContentServer) {
-    kit::Application::reset();
+    resetApplication();
     kit::Application::shared().setRemoteNotificationDeviceToken(std::string("\x01\xab", 2));
     app = kit::make<VELKAppDelegate>();
     kit::Application::shared().launch(app);
     drain();
     std::optional<kit::TransportRequest> upload;
-    for (std::size_t i = 0; i < requestCount(); ++i)
+    for (std::size_t i = 0; i < transport->count(); ++i)
         if (transport->request(i).url.starts_with("http://content.test/collect.php?"))
             upload = transport->request(i);
     ASSERT_TRUE(upload);
@@ -268,7 +259,9 @@ TEST_F(AppDelegateTest, TheDeviceTokenGoesToTheContentServer) {
 // What a push the user opens does, recorded as the notification's user information.
 class PushTest : public AppDelegateTest {
   protected:
-    PushTest() {
+    // Also records the notifications of the opened pushes from then on.
+    void launch() {
+        AppDelegateTest::launch();
         center().addObserver(
             observer, [this](const kit::Notification& n) { posted.push_back(n.userInfo); },
             "applicationDidBecomeActiveWithRmoteNotification");
@@ -392,7 +385,7 @@ TEST_F(AppDelegateTest, TheNetworkStateIsShownAndCarriedByTheReports) {
     app->startCheckNetStatus();
     drain();
     EXPECT_EQ(app->netStatusNow(), "ReachableViaWiFi");
-    EXPECT_EQ(hudText(), "<none>");
+    EXPECT_EQ(hudShows(), "<none>");
 
     struct Case {
         kit::NetworkStatus status;
@@ -413,7 +406,7 @@ TEST_F(AppDelegateTest, TheNetworkStateIsShownAndCarriedByTheReports) {
         app->hostReach()->setStatusForTesting(c.status);
         drain();
         EXPECT_EQ(app->netStatusNow(), c.name);
-        EXPECT_EQ(hudText(), c.hud);
+        EXPECT_EQ(hudShows(), c.hud);
         if (c.mask) {
             EXPECT_EQ(WallpaperKWProgressHUD::sharedView()->maskType(), c.mask);
         }
@@ -421,10 +414,10 @@ TEST_F(AppDelegateTest, TheNetworkStateIsShownAndCarriedByTheReports) {
         EXPECT_TRUE(lastAddress().ends_with("&netstatus=" + c.name));
         if (c.shownFor > 0) {
             advance(c.shownFor - 0.01);
-            EXPECT_EQ(hudText(), c.hud);
+            EXPECT_EQ(hudShows(), c.hud);
         }
         advance(0.2);
-        EXPECT_EQ(hudText(), "<none>");
+        EXPECT_EQ(hudShows(), "<none>");
     }
 }
 
@@ -480,7 +473,7 @@ TEST_F(AppDelegateTest, TheRatingAnswerIsStored) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        kit::Application::reset();
+        resetApplication();
         kit::Application::shared().launch(app);
         defaults().setObject(kit::Value{{"num", 5}, {"type", "later"}}, "appraise");
         app->pleaseStarUs();

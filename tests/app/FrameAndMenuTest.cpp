@@ -1,8 +1,8 @@
 #include "BaseView/BaseViewController.h"
 #include "CatalogView/CatalogTableViewCell.h"
 #include "CatalogView/CatalogViewController.h"
-#include "ImageListView_time/ImageListViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListViewController.h"
 #include "SearchView/SearchViewController.h"
 #include "SettingView/SettingViewController.h"
 
@@ -24,10 +24,7 @@ class FrameTest : public FrameFixture {
   protected:
     FrameTest() {
         frame = kit::make<BaseViewController>();
-        window = kit::make<kit::Window>();
-        window->setRootViewController(frame);
-        window->makeKeyAndVisible();
-        drain();
+        show(frame);
     }
 
     // The frame completed as the launch completes it.
@@ -49,7 +46,7 @@ class FrameTest : public FrameFixture {
         frame->showRightPanelAnimated(true);
         advance(1);
     }
-    void tapRow(int r) { ASSERT_TRUE(touches.tap(*row(r))) << "row " << r; }
+    void tapRow(int r) { ASSERT_TRUE(finger.tap(*row(r))) << "row " << r; }
     // The bar of row r: full width or the 10-point strip at the right edge.
     std::string bar(int r) const {
         auto cell = row(r);
@@ -62,7 +59,6 @@ class FrameTest : public FrameFixture {
     kit::Value positions() { return defaults().objectForKey("imagelistPositionByCate"); }
 
     std::shared_ptr<BaseViewController> frame;
-    std::shared_ptr<kit::Window> window;
 };
 
 TEST_F(FrameTest, TheViewHoldsTheSearchPanelAloneUntilTheCategoriesArrive) {
@@ -121,12 +117,12 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
 
 TEST_F(FrameTest, SwipesThatOpenASidePanelAreReported) {
     complete();
-    touches.swipe(Direction::Left, {220, 300});
+    finger.swipe(Direction::Left, {220, 300});
     advance(1);
     EXPECT_EQ(frame->state(), kit::SidePanelState::RightVisible);
-    touches.swipe(Direction::Right, {40, 300});  // closing sends nothing
+    finger.swipe(Direction::Right, {40, 300});  // closing sends nothing
     advance(1);
-    touches.swipe(Direction::Right, {100, 300});
+    finger.swipe(Direction::Right, {100, 300});
     advance(1);
     EXPECT_EQ(frame->state(), kit::SidePanelState::LeftVisible);
     frame->showCenterPanelAnimated(false);
@@ -318,7 +314,7 @@ TEST_F(FrameTest, ASearchClearsTheSelectionAndCancelsAWaitingSwitch) {
 TEST_F(FrameTest, APushedCategoryClosesSettingsAndWhatTheyShowThenSelectsItsRow) {
     complete("200");
     openMenu();
-    ASSERT_TRUE(touches.tap(*menu()->settingButton()));
+    ASSERT_TRUE(finger.tap(*menu()->settingButton()));
     advance(1);
     auto settings = menu()->tempSettingNav();
     ASSERT_TRUE(settings);
@@ -373,7 +369,7 @@ TEST_F(FrameTest, TheSettingsScreenOpensInItsOwnNavigationAndClosesWithItsBackBu
         EXPECT_TRUE(navigation->isModalInPopover());
         EXPECT_EQ(frame->presentedViewController(), navigation);
 
-        ASSERT_TRUE(touches.tap(*menu()->settingVC()->backButton()));
+        ASSERT_TRUE(finger.tap(*menu()->settingVC()->backButton()));
         advance(1);
         EXPECT_EQ(frame->presentedViewController(), nullptr);
     }
