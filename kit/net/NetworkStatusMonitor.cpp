@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"
@@ -23,6 +24,16 @@ NetworkStatusMonitor::Probe& currentProbe() {
     [[maybe_unused]] static const bool forgets =
         ProcessState::registerReset([] { NetworkStatusMonitor::setProbe(nullptr); });
     return probe;
+}
+
+// The steered status and the started monitors it reaches; main thread only.
+std::optional<NetworkStatus>& simulatedStatus() {
+    static std::optional<NetworkStatus> status;
+    return status;
+}
+std::vector<std::weak_ptr<NetworkStatusMonitor>>& startedMonitors() {
+    static std::vector<std::weak_ptr<NetworkStatusMonitor>> monitors;
+    return monitors;
 }
 
 bool sameAddress(const sockaddr* a, const sockaddr* b) {
@@ -104,6 +115,9 @@ void NetworkStatusMonitor::startNotifier() {
         if (started_) return;
         started_ = true;
     }
+    auto& started = startedMonitors();
+    std::erase_if(started, [](const auto& monitor) { return monitor.expired(); });
+    started.push_back(weak_from_this());
     check();
     std::weak_ptr<NetworkStatusMonitor> weakSelf = shared_from_this();
     timer_ = RunLoop::main().scheduleTimer(kCheckInterval, true, weakSelf, [weakSelf](Timer&) {
@@ -117,13 +131,27 @@ NetworkStatus NetworkStatusMonitor::currentReachabilityStatus() const {
 }
 
 void NetworkStatusMonitor::setStatusForTesting(NetworkStatus status) {
+    postFound(status);
+}
+
+void NetworkStatusMonitor::postFound(NetworkStatus status) {
     std::weak_ptr<NetworkStatusMonitor> weakSelf = shared_from_this();
     RunLoop::main().post([weakSelf, status] {
         if (auto self = weakSelf.lock()) self->found(status);
     });
 }
 
+void NetworkStatusMonitor::setSimulatedStatus(std::optional<NetworkStatus> status) {
+    simulatedStatus() = status;
+    for (const auto& weakMonitor : startedMonitors())
+        if (auto monitor = weakMonitor.lock()) monitor->check();
+}
+
 void NetworkStatusMonitor::check() {
+    if (auto status = simulatedStatus()) {
+        postFound(*status);
+        return;
+    }
     std::weak_ptr<NetworkStatusMonitor> weakSelf = shared_from_this();
     Probe probe;
     {
@@ -133,6 +161,8 @@ void NetworkStatusMonitor::check() {
     Dispatch::global().async([weakSelf, probe, host = host_] {
         NetworkStatus status = probe(host);
         RunLoop::main().post([weakSelf, status] {
+            // A probe still on its way when the host took over must not undo the steered status.
+            if (simulatedStatus()) return;
             if (auto self = weakSelf.lock()) self->found(status);
         });
     });

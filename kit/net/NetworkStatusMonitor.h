@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "kit/runtime/RunLoop.h"
@@ -34,12 +35,18 @@ class NetworkStatusMonitor : public std::enable_shared_from_this<NetworkStatusMo
 
     // Test seam: the status as if it had been found now (a change is posted on the main loop).
     void setStatusForTesting(NetworkStatus status);
+    // The status every monitor finds from now on instead of probing, as the host steers it (the
+    // loopback always counts as Wi-Fi); none probes again. Started monitors look again at once, so a
+    // change is posted on the main loop as a real one would be. Main thread only.
+    static void setSimulatedStatus(std::optional<NetworkStatus> status);
     // The probe every monitor uses; the program's resolves the host and asks the routing table.
     static void setProbe(Probe probe);
     static NetworkStatus probeHost(const std::string& host);
 
   private:
     void check();
+    // Takes status as found, on the main loop.
+    void postFound(NetworkStatus status);
     void found(NetworkStatus status);
 
     std::string host_;

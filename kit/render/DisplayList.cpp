@@ -64,25 +64,43 @@ bool DisplayList::covers(std::size_t index, const Rect& area) const {
     }
 }
 
+// Whether later items hide all of the item at index. Only groups opened after it can make a later item
+// see-through over it.
+bool DisplayList::isCovered(std::size_t index) const {
+    const Rect& area = items_[index].bounds;
+    std::vector<float> opacities;
+    for (std::size_t j = index + 1; j < items_.size(); ++j) {
+        const DisplayItem& item = items_[j];
+        if (isPush(item.kind)) {
+            opacities.push_back(item.kind == DisplayItem::Kind::PushGroup ? item.opacity : 1.0f);
+        } else if (item.kind == DisplayItem::Kind::Pop) {
+            if (!opacities.empty()) opacities.pop_back();
+        } else if (std::all_of(opacities.begin(), opacities.end(), [](float o) { return o >= 1; }) &&
+                   covers(j, area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<DisplayList::ShownText> DisplayList::shownTexts() const {
     std::vector<ShownText> shown;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const DisplayItem& text = items_[i];
-        if (text.kind != DisplayItem::Kind::Text || text.bounds.isEmpty()) continue;
-        // Only groups opened after the text can make a later item see-through over it.
-        std::vector<float> opacities;
-        bool covered = false;
-        for (std::size_t j = i + 1; j < items_.size() && !covered; ++j) {
-            const DisplayItem& item = items_[j];
-            if (isPush(item.kind)) {
-                opacities.push_back(item.kind == DisplayItem::Kind::PushGroup ? item.opacity : 1.0f);
-            } else if (item.kind == DisplayItem::Kind::Pop) {
-                if (!opacities.empty()) opacities.pop_back();
-            } else if (std::all_of(opacities.begin(), opacities.end(), [](float o) { return o >= 1; })) {
-                covered = covers(j, text.bounds);
-            }
-        }
-        if (!covered) shown.push_back({text.text, text.bounds});
+        if (text.kind != DisplayItem::Kind::Text || text.bounds.isEmpty() || isCovered(i)) continue;
+        shown.push_back({text.text, text.bounds});
+    }
+    return shown;
+}
+
+std::vector<DisplayList::ShownImage> DisplayList::shownImages() const {
+    std::vector<ShownImage> shown;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const DisplayItem& picture = items_[i];
+        if (picture.kind != DisplayItem::Kind::Image || !picture.image || picture.bounds.isEmpty() ||
+            picture.opacity <= 0 || isCovered(i))
+            continue;
+        shown.push_back({picture.image, picture.bounds});
     }
     return shown;
 }

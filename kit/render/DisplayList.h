@@ -75,6 +75,11 @@ class DisplayList {
         std::string text;
         Rect rect;  // the visible part of the item's rect
     };
+    // A picture that shows on screen, and its visible part.
+    struct ShownImage {
+        std::shared_ptr<const Image> image;
+        Rect rect;
+    };
 
     DisplayList() = default;
     explicit DisplayList(std::vector<DisplayItem> items, std::optional<double> nextChange = std::nullopt);
@@ -88,11 +93,14 @@ class DisplayList {
 
     // The texts a person sees: items that no opaque fill or picture drawn after them covers whole.
     std::vector<ShownText> shownTexts() const;
+    // The pictures a person sees, back to front, by the same rule.
+    std::vector<ShownImage> shownImages() const;
 
     bool operator==(const DisplayList&) const = default;
 
   private:
     bool covers(std::size_t index, const Rect& area) const;
+    bool isCovered(std::size_t index) const;
 
     std::vector<DisplayItem> items_;
     std::optional<double> nextChange_;

@@ -102,8 +102,6 @@ Host::~Host() {
     if (clockSource_) RunLoop::main().removeClockSource(clockSource_);
     RunLoop::main().cancelPerforms(wheelToken_.get());
     wakeup_.reset();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (!options_.headless) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -119,6 +117,8 @@ bool Host::open(std::string* error) {
     };
     // Ctrl-C ends the program as usual; only closing the window is the application's termination.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display for the window");
 
     Size points = Screen::mainScreen().bounds().size;
@@ -126,11 +126,7 @@ bool Host::open(std::string* error) {
     window_ = SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                painter_->pixelWidth(), painter_->pixelHeight(), SDL_WINDOW_SHOWN);
     if (!window_) return fail("cannot open the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return fail("cannot draw in the window");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 painter_->pixelWidth(), painter_->pixelHeight());
-    if (!texture_) return fail("cannot draw in the window");
+    if (!SDL_GetWindowSurface(window_)) return fail("cannot draw in the window");
     SDL_StopTextInput();
 
     SDL_SysWMinfo info;
@@ -210,17 +206,28 @@ void Host::step(std::optional<double> deadline) {
 }
 
 void Host::paint() {
-    auto damage = painter_->paint(DisplayListRecorder::recordScreen());
-    if (!damage) return;
-    SDL_Rect rect{int(damage->x()), int(damage->y()), int(damage->width()), int(damage->height())};
-    const std::uint32_t* first = painter_->pixels() + std::size_t(rect.y) * painter_->pixelWidth() + rect.x;
-    SDL_UpdateTexture(texture_, &rect, first, painter_->pixelWidth() * 4);
-    present();
+    if (auto damage = painter_->paint(DisplayListRecorder::recordScreen())) present(*damage);
 }
 
-void Host::present() {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+void Host::present(std::optional<Rect> area) {
+    // The surface is made again after the window changed size, so it is asked for every time.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    SDL_Rect all{0, 0, std::min(surface->w, painter_->pixelWidth()),
+                 std::min(surface->h, painter_->pixelHeight())};
+    SDL_Rect rect = all;
+    if (area) {
+        SDL_Rect wanted{int(area->x()), int(area->y()), int(area->width()), int(area->height())};
+        if (!SDL_IntersectRect(&wanted, &all, &rect)) return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const std::uint32_t* from = painter_->pixels() + std::size_t(rect.y) * painter_->pixelWidth() + rect.x;
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(rect.y) * surface->pitch +
+               std::size_t(rect.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888, from, painter_->pixelWidth() * 4,
+                      surface->format->format, to, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 Point Host::pointAt(int x, int y) const {
@@ -234,7 +241,9 @@ void Host::handle(const SDL_Event& event) {
             quit();
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                present(std::nullopt);
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit();
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Window;
 union SDL_Event;
 
@@ -21,7 +19,9 @@ class Painter;
 // while there is nothing to do. The window is the screen's size times a scale, drawn at that scale.
 // The mouse is one finger; the wheel drags the scroll view under the pointer; keys and the input
 // method type into the text input that has the keyboard; F1 is the home button; closing the window
-// ends the program. Headless, the same loop runs without any of SDL's video.
+// ends the program. Frames go to the window's own surface, without a renderer: on a display without
+// graphics hardware, creating one (software OpenGL) would take longer than everything else at launch.
+// Headless, the same loop runs without any of SDL's video.
 class Host {
   public:
     struct Options {
@@ -59,7 +59,8 @@ class Host {
     void turn();
     void handle(const SDL_Event& event);
     void paint();
-    void present();
+    // Shows area of the painter's frame in the window; none: all of it.
+    void present(std::optional<Rect> area);
     void updateTextInput();
     void updateTitle();
     Point pointAt(int x, int y) const;
@@ -70,8 +71,6 @@ class Host {
     Options options_;
     bool quit_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<Wakeup> wakeup_;
     int clockSource_ = 0;

@@ -3,6 +3,7 @@
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
+#include "kit/render/ScriptDriver.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
@@ -56,7 +57,7 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         if (i + 1 >= arguments.size()) {
             bool known = name == "--home" || name == "--settings" || name == "--device" ||
                          name == "--system-version" || name == "--scale" || name == "--script" ||
-                         name == "--pictures" || name == "--launch-push";
+                         name == "--pictures" || name == "--launch-push" || name == "--network";
             return fail(known ? name + " needs a value" : "unknown option " + name);
         }
         const std::string& value = arguments[++i];
@@ -78,6 +79,9 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
             auto scale = parseScale(value);
             if (!scale) return fail("--scale must be a number above 0 and at most 4");
             options.windowScale = *scale;
+        } else if (name == "--network") {
+            options.network = parseNetwork(value);
+            if (!options.network) return fail("--network must be wifi, wwan or none");
         } else if (name == "--launch-push") {
             auto payload = parseJson(value);
             if (!payload || !payload->is_object()) return fail("--launch-push must be a JSON object");
@@ -103,26 +107,21 @@ std::string ProgramOptions::usage() {
            "  --script FILE         drive the program with the commands in FILE; - reads standard input\n"
            "  --pictures DIR        save pictures to DIR instead of the user's pictures folder\n"
            "  --launch-push JSON    launch as from a remote notification with this payload\n"
+           "  --network wifi|wwan|none\n"
+           "                        the network the program sees (default: what the system reports)\n"
            "  --help                show this text\n"
            "\n"
-           "Script commands, one a line (coordinates in points; # starts a comment):\n"
-           "  wait SECONDS                 let the program run\n"
-           "  waitfor TEXT [TIMEOUT]       until TEXT shows on screen (default 10 s); fails the script "
-           "otherwise\n"
-           "  tap X Y | tapon TEXT         tap a point, or the text shown on screen\n"
-           "  drag X1 Y1 X2 Y2 [SECONDS]   move a finger from one point to another\n"
-           "  swipe left|right|up|down [X Y]\n"
-           "  type TEXT | key return|backspace\n"
-           "                               typing into the text input that has the keyboard\n"
-           "  alert INDEX                  tap that button of the alert on screen\n"
-           "  background | foreground      the home button\n"
-           "  push JSON                    a remote notification with that payload arrives\n"
-           "  openurl URL                  another application hands the program an address\n"
-           "  shot FILE.png                the screen as a picture\n"
-           "  dump FILE.json               the views of every window\n"
-           "  opened FILE                  the addresses the program asked to open, one a line\n"
-           "  quit                         end the program\n"
-           "TEXT may be written in double quotes, with JSON escapes.\n";
+           "Script commands, one a line (coordinates in points; # starts a comment):\n" +
+           ScriptDriver::commandsHelp() +
+           "TEXT and NAME may be written in double quotes, with JSON escapes. A wait that times out, or a\n"
+           "command that cannot be carried out, fails the script.\n";
+}
+
+std::optional<NetworkStatus> ProgramOptions::parseNetwork(std::string_view text) {
+    if (text == "wifi") return NetworkStatus::ReachableViaWiFi;
+    if (text == "wwan") return NetworkStatus::ReachableViaWWAN;
+    if (text == "none") return NetworkStatus::NotReachable;
+    return std::nullopt;
 }
 
 bool ProgramOptions::apply(std::string* error) const {
@@ -134,6 +133,7 @@ bool ProgramOptions::apply(std::string* error) const {
     if (systemVersion) profile.setSystemVersion(*systemVersion);
     DeviceProfile::set(profile);
     if (pictures) PhotoAlbumSaver::setPicturesFolder(*pictures);
+    if (network) NetworkStatusMonitor::setSimulatedStatus(network);
     return true;
 }
 

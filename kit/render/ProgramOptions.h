@@ -1,10 +1,12 @@
 #pragma once
 
 #include "kit/base/Value.h"
+#include "kit/net/NetworkStatusMonitor.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -23,6 +25,8 @@ struct ProgramOptions {
     std::optional<std::string> script;
     // The push payload the program is launched from (a JSON object).
     std::optional<Value> launchPush;
+    // The network every status monitor reports, instead of what it finds.
+    std::optional<NetworkStatus> network;
     bool help = false;
 
     // The options of arguments (without the program's name); none, with the reason in error, when one
@@ -30,10 +34,12 @@ struct ProgramOptions {
     static std::optional<ProgramOptions> parse(const std::vector<std::string>& arguments, std::string* error);
     // What --help prints.
     static std::string usage();
+    // A network as --network and the script's network command write it: "wifi", "wwan" or "none".
+    static std::optional<NetworkStatus> parseNetwork(std::string_view text);
 
     // Sets the kit up as the options say: settings file (without --settings, the one among the resources
-    // when there is one), home folder, device profile, pictures folder. False, with the reason in error,
-    // when the settings file cannot be used.
+    // when there is one), home folder, device profile, pictures folder, steered network. False, with the
+    // reason in error, when the settings file cannot be used.
     bool apply(std::string* error) const;
     // The launch options handed to the application: the push payload under its key, when there is one.
     Value launchOptions() const;

@@ -2,12 +2,16 @@
 
 #include "kit/base/Text.h"
 #include "kit/base/Value.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/NetworkStatusMonitor.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Host.h"
 #include "kit/render/Painter.h"
+#include "kit/render/ProgramOptions.h"
 #include "kit/render/ViewDump.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
+#include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
@@ -27,7 +31,7 @@
 namespace kit {
 namespace {
 
-constexpr double kDefaultWaitForTimeout = 10;
+constexpr double kDefaultWaitTimeout = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 // Coordinates and times beyond this are mistakes, not requests.
 constexpr double kLargestNumber = 1e6;
@@ -74,6 +78,33 @@ std::optional<std::pair<std::string, std::string>> textArgument(const std::strin
     return std::nullopt;
 }
 
+// "WANTED [TIMEOUT]": the wanted text and the time-out; none when malformed.
+std::optional<std::pair<std::string, double>> wantedAndTimeout(const std::string& arguments) {
+    auto text = textArgument(arguments);
+    if (!text || text->first.empty()) return std::nullopt;
+    double timeout = kDefaultWaitTimeout;
+    if (arguments.front() != '"') {
+        // A last word that is a number is the time-out.
+        auto split = text->first.find_last_of(" \t");
+        if (split != std::string::npos) {
+            if (auto seconds = number(text->first.substr(split + 1))) {
+                timeout = *seconds;
+                text->first = trimWhitespaceAndNewlines(text->first.substr(0, split));
+            }
+        }
+    } else if (!text->second.empty()) {
+        auto seconds = number(text->second);
+        if (!seconds) return std::nullopt;
+        timeout = *seconds;
+    }
+    return std::pair{text->first, std::max(0.0, timeout)};
+}
+
+// Texts from outside may hold bytes that are not UTF-8: they are written replaced, never refused.
+std::string jsonText(const Value& value) {
+    return value.dump(2, ' ', false, Value::error_handler_t::replace) + "\n";
+}
+
 std::string describe(const Rect& r) {
     std::ostringstream out;
     out << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -90,6 +121,222 @@ struct ScriptDriver::Lines {
     bool ended = false;
     bool failed = false;
 };
+
+std::span<const ScriptDriver::Command> ScriptDriver::commands() {
+    using Arguments = const std::string&;
+    using Result = std::optional<int>;
+    static const Command table[] = {
+        {"wait", "wait SECONDS", "let the program run",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto seconds = numbers(words(a));
+             if (!seconds || seconds->size() != 1 || seconds->front() < 0) return d.malformed();
+             d.host_.runFor(seconds->front());
+             return std::nullopt;
+         }},
+        {"waitfor", "waitfor TEXT [TIMEOUT]", "until a text that is or holds TEXT shows (default 10 s)",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             return d.waitFor(a, false, [&d](const std::string& text) {
+                 return d.findText(text, Match::Holding).has_value();
+             });
+         }},
+        {"waitexact", "waitexact TEXT [TIMEOUT]", "until a text that is exactly TEXT shows",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             return d.waitFor(a, false, [&d](const std::string& text) {
+                 return d.findText(text, Match::Exact).has_value();
+             });
+         }},
+        {"waitgone", "waitgone TEXT [TIMEOUT]", "until no text that is or holds TEXT shows",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             return d.waitFor(a, true, [&d](const std::string& text) {
+                 return d.findText(text, Match::Holding).has_value();
+             });
+         }},
+        {"waitimage", "waitimage NAME [TIMEOUT]",
+         "until the picture NAME (or from an address holding NAME) shows",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             return d.waitFor(a, false,
+                              [&d](const std::string& name) { return d.findImage(name).has_value(); });
+         }},
+        {"tap", "tap X Y", "tap a point",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto point = numbers(words(a));
+             if (!point || point->size() != 2) return d.malformed();
+             d.touches_->tapAt({float((*point)[0]), float((*point)[1])});
+             return std::nullopt;
+         }},
+        {"tapon", "tapon TEXT", "tap the text shown on screen that is, or else holds, TEXT",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto text = textArgument(a);
+             if (!text || text->first.empty() || !text->second.empty()) return d.malformed();
+             auto shown = d.findText(text->first, Match::Holding);
+             if (!shown) return d.fail(Failed, "\"" + text->first + "\" is not on screen", true);
+             d.touches_->tapAt(shown->rect.center());
+             return std::nullopt;
+         }},
+        {"tapimage", "tapimage NAME",
+         "tap the topmost picture NAME (or from an address holding NAME), as image or background",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto name = textArgument(a);
+             if (!name || name->first.empty() || !name->second.empty()) return d.malformed();
+             auto shown = d.findImage(name->first);
+             if (!shown) return d.fail(Failed, "the picture \"" + name->first + "\" is not on screen", true);
+             d.touches_->tapAt(shown->rect.center());
+             return std::nullopt;
+         }},
+        {"drag", "drag X1 Y1 X2 Y2 [SECONDS]", "move a finger from one point to another",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto values = numbers(words(a));
+             if (!values || (values->size() != 4 && values->size() != 5) ||
+                 (values->size() == 5 && (*values)[4] < 0))
+                 return d.malformed();
+             const auto& v = *values;
+             d.touches_->drag({float(v[0]), float(v[1])}, {float(v[2]), float(v[3])},
+                              v.size() == 5 ? v[4] : kDefaultDragSeconds);
+             return std::nullopt;
+         }},
+        {"swipe", "swipe left|right|up|down [X Y]", "a quick swipe, from the screen's centre or X Y",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             static const std::pair<const char*, TouchSynthesizer::Direction> directions[] = {
+                 {"left", TouchSynthesizer::Direction::Left},
+                 {"right", TouchSynthesizer::Direction::Right},
+                 {"up", TouchSynthesizer::Direction::Up},
+                 {"down", TouchSynthesizer::Direction::Down}};
+             auto args = words(a);
+             const std::pair<const char*, TouchSynthesizer::Direction>* direction = nullptr;
+             for (const auto& candidate : directions)
+                 if (!args.empty() && args[0] == candidate.first) direction = &candidate;
+             auto point =
+                 numbers(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+             if (!direction || !point || (point->size() != 0 && point->size() != 2)) return d.malformed();
+             Point from = Screen::mainScreen().bounds().center();
+             if (point->size() == 2) from = {float((*point)[0]), float((*point)[1])};
+             d.touches_->swipe(direction->second, from);
+             return std::nullopt;
+         }},
+        {"type", "type TEXT", "type into the text input that has the keyboard",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto text = textArgument(a);
+             if (!text || text->first.empty() || !text->second.empty()) return d.malformed();
+             if (!Keyboard::shared().type(text->first))
+                 return d.fail(Failed, "no text input has the keyboard", true);
+             return std::nullopt;
+         }},
+        {"key", "key return|backspace", "press that key of the keyboard",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a != "return" && a != "backspace") return d.malformed();
+             bool typed =
+                 a == "return" ? Keyboard::shared().pressReturn() : Keyboard::shared().deleteBackward();
+             if (!typed) return d.fail(Failed, "no text input has the keyboard", true);
+             return std::nullopt;
+         }},
+        {"alert", "alert INDEX", "tap that button of the alert on screen",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto index = numbers(words(a));
+             if (!index || index->size() != 1 || index->front() != std::floor(index->front()))
+                 return d.malformed();
+             auto alert = AlertView::showingAlert();
+             if (!alert) return d.fail(Failed, "no alert is on screen", true);
+             int button = int(index->front());
+             if (button < 0 || button >= alert->numberOfButtons())
+                 return d.fail(Failed, "the alert has no button " + std::to_string(button), true);
+             alert->tapButtonAtIndex(button);
+             return std::nullopt;
+         }},
+        {"background", "background", "the home button: the program goes to the background",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (!a.empty()) return d.malformed();
+             Application::shared().enterBackground();
+             return std::nullopt;
+         }},
+        {"foreground", "foreground", "the program comes back from the background",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (!a.empty()) return d.malformed();
+             Application::shared().enterForeground();
+             return std::nullopt;
+         }},
+        {"inactive", "inactive", "the program stays in front but inactive (a call, a system panel)",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (!a.empty()) return d.malformed();
+             Application& application = Application::shared();
+             if (application.applicationState() == ApplicationState::Background)
+                 return d.fail(Failed, "the program is in the background");
+             application.resignActive();
+             return std::nullopt;
+         }},
+        {"active", "active", "the program becomes active again after inactive",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (!a.empty()) return d.malformed();
+             Application& application = Application::shared();
+             if (application.applicationState() == ApplicationState::Background)
+                 return d.fail(Failed, "the program is in the background (foreground brings it back)");
+             application.becomeActive();
+             return std::nullopt;
+         }},
+        {"network", "network wifi|wwan|none", "the network changes to Wi-Fi, a mobile network or none",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto status = ProgramOptions::parseNetwork(a);
+             if (!status) return d.malformed();
+             NetworkStatusMonitor::setSimulatedStatus(*status);
+             return std::nullopt;
+         }},
+        {"push", "push JSON", "a remote notification with that payload (an object) arrives",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             auto payload = parseJson(a);
+             if (!payload || !payload->is_object()) return d.malformed();
+             Application::shared().receiveRemoteNotification(*payload);
+             return std::nullopt;
+         }},
+        {"openurl", "openurl URL", "another application hands the program an address",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             Application::shared().handleIncomingURL(a);
+             return std::nullopt;
+         }},
+        {"shot", "shot FILE.png", "the screen as a picture",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             std::string error;
+             if (!Painter::writePng(*Painter::snapshotScreen(), a, &error)) return d.fail(Failed, error);
+             return std::nullopt;
+         }},
+        {"dump", "dump FILE.json", "the application and the views of every window",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             return d.write(a, jsonText(dumpScreen()));
+         }},
+        {"defaults", "defaults FILE.json", "the user's settings",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             return d.write(a, jsonText(UserDefaults::standard().dictionaryRepresentation()));
+         }},
+        {"opened", "opened FILE", "the addresses the program asked to open, one a line",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             std::string text;
+             for (const auto& url : Application::shared().openedURLs()) text += url + "\n";
+             return d.write(a, text);
+         }},
+        {"quit", "quit", "end the program",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (!a.empty()) return d.malformed();
+             d.host_.quit();
+             return Quit;
+         }},
+    };
+    return table;
+}
+
+std::string ScriptDriver::commandsHelp() {
+    constexpr std::size_t kColumn = 31;
+    std::string help;
+    for (const auto& command : commands()) {
+        std::string line = "  " + std::string(command.usage);
+        line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ')
+                                      : "\n" + std::string(kColumn, ' ');
+        help += line + std::string(command.summary) + "\n";
+    }
+    return help;
+}
 
 ScriptDriver::ScriptDriver(Host& host, std::shared_ptr<std::istream> input, std::ostream& errors)
     : host_(host),
@@ -113,6 +360,9 @@ ScriptDriver::ScriptDriver(Host& host, std::shared_ptr<std::istream> input, std:
 ScriptDriver::~ScriptDriver() = default;
 
 std::optional<int> ScriptDriver::run() {
+    // What the launch set off shows before the first command looks, however soon its line arrives.
+    host_.settle();
+    if (host_.hasQuit()) return Quit;
     while (true) {
         auto ready = [this] {
             std::lock_guard lock(lines_->mutex);
@@ -141,6 +391,15 @@ std::optional<int> ScriptDriver::run() {
     }
 }
 
+std::optional<int> ScriptDriver::execute(const std::string& name, const std::string& arguments) {
+    for (const auto& command : commands()) {
+        if (command.name != name) continue;
+        command_ = &command;
+        return command.handler(*this, arguments);
+    }
+    return fail(Malformed, "unknown command \"" + name + "\"");
+}
+
 std::optional<int> ScriptDriver::fail(int status, const std::string& message, bool showScreen) {
     errors_ << "script line " << lineNumber_ << ": " << message << "\n";
     if (showScreen) {
@@ -159,138 +418,45 @@ std::optional<int> ScriptDriver::fail(int status, const std::string& message, bo
     return status;
 }
 
-// The shown text that is text, else the first that holds it.
-std::optional<DisplayList::ShownText> ScriptDriver::findText(const std::string& text) const {
-    auto shown = DisplayListRecorder::recordScreen().shownTexts();
-    for (const auto& item : shown)
-        if (item.text == text) return item;
-    for (const auto& item : shown)
-        if (item.text.find(text) != std::string::npos) return item;
+std::optional<int> ScriptDriver::malformed() {
+    return fail(Malformed, "usage: " + std::string(command_->usage));
+}
+
+std::optional<int> ScriptDriver::write(const std::string& path, const std::string& contents) {
+    if (!AppHome::writeAtomically(path, contents)) return fail(Failed, "cannot write " + path);
     return std::nullopt;
 }
 
-std::optional<int> ScriptDriver::execute(const std::string& command, const std::string& arguments) {
-    auto malformed = [&](const std::string& form) { return fail(Malformed, "usage: " + form); };
-    std::vector<std::string> args = words(arguments);
-    Application& application = Application::shared();
+std::optional<int> ScriptDriver::waitFor(const std::string& arguments, bool gone,
+                                         const std::function<bool(const std::string&)>& found) {
+    auto wanted = wantedAndTimeout(arguments);
+    if (!wanted) return malformed();
+    const auto& [what, timeout] = *wanted;
+    if (host_.runUntil([&] { return found(what) != gone; }, timeout)) return std::nullopt;
+    std::ostringstream message;
+    message << "\"" << what << "\" " << (gone ? "still showed after " : "did not show within ") << timeout
+            << " s";
+    return fail(Failed, message.str(), true);
+}
 
-    if (command == "wait") {
-        auto seconds = numbers(args);
-        if (!seconds || seconds->size() != 1 || seconds->front() < 0) return malformed("wait SECONDS");
-        host_.runFor(seconds->front());
-    } else if (command == "waitfor") {
-        auto text = textArgument(arguments);
-        if (!text || text->first.empty()) return malformed("waitfor TEXT [TIMEOUT]");
-        double timeout = kDefaultWaitForTimeout;
-        std::string rest = text->second;
-        if (arguments.front() != '"') {
-            // A last word that is a number is the time-out.
-            auto split = text->first.find_last_of(" \t");
-            if (split != std::string::npos) {
-                if (auto seconds = number(text->first.substr(split + 1))) {
-                    timeout = *seconds;
-                    text->first = trimWhitespaceAndNewlines(text->first.substr(0, split));
-                }
-            }
-        } else if (!rest.empty()) {
-            auto seconds = number(rest);
-            if (!seconds) return malformed("waitfor TEXT [TIMEOUT]");
-            timeout = *seconds;
-        }
-        const std::string& wanted = text->first;
-        if (!host_.runUntil([&] { return findText(wanted).has_value(); }, std::max(0.0, timeout))) {
-            std::ostringstream message;
-            message << "\"" << wanted << "\" did not show within " << timeout << " s";
-            return fail(Failed, message.str(), true);
-        }
-    } else if (command == "tap") {
-        auto point = numbers(args);
-        if (!point || point->size() != 2) return malformed("tap X Y");
-        touches_->tapAt({float((*point)[0]), float((*point)[1])});
-    } else if (command == "tapon") {
-        auto text = textArgument(arguments);
-        if (!text || text->first.empty() || !text->second.empty()) return malformed("tapon TEXT");
-        auto shown = findText(text->first);
-        if (!shown) return fail(Failed, "\"" + text->first + "\" is not on screen", true);
-        touches_->tapAt(shown->rect.center());
-    } else if (command == "drag") {
-        auto values = numbers(args);
-        if (!values || (values->size() != 4 && values->size() != 5) ||
-            (values->size() == 5 && (*values)[4] < 0))
-            return malformed("drag X1 Y1 X2 Y2 [SECONDS]");
-        const auto& v = *values;
-        touches_->drag({float(v[0]), float(v[1])}, {float(v[2]), float(v[3])},
-                       v.size() == 5 ? v[4] : kDefaultDragSeconds);
-    } else if (command == "swipe") {
-        static const std::pair<const char*, TouchSynthesizer::Direction> directions[] = {
-            {"left", TouchSynthesizer::Direction::Left},
-            {"right", TouchSynthesizer::Direction::Right},
-            {"up", TouchSynthesizer::Direction::Up},
-            {"down", TouchSynthesizer::Direction::Down}};
-        const std::pair<const char*, TouchSynthesizer::Direction>* direction = nullptr;
-        for (const auto& d : directions)
-            if (!args.empty() && args[0] == d.first) direction = &d;
-        auto point = numbers(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
-        if (!direction || !point || (point->size() != 0 && point->size() != 2))
-            return malformed("swipe left|right|up|down [X Y]");
-        Point from = Screen::mainScreen().bounds().center();
-        if (point->size() == 2) from = {float((*point)[0]), float((*point)[1])};
-        touches_->swipe(direction->second, from);
-    } else if (command == "type") {
-        auto text = textArgument(arguments);
-        if (!text || text->first.empty() || !text->second.empty()) return malformed("type TEXT");
-        if (!Keyboard::shared().type(text->first))
-            return fail(Failed, "no text input has the keyboard", true);
-    } else if (command == "key") {
-        if (args.size() != 1 || (args[0] != "return" && args[0] != "backspace"))
-            return malformed("key return|backspace");
-        bool typed =
-            args[0] == "return" ? Keyboard::shared().pressReturn() : Keyboard::shared().deleteBackward();
-        if (!typed) return fail(Failed, "no text input has the keyboard", true);
-    } else if (command == "alert") {
-        auto index = numbers(args);
-        if (!index || index->size() != 1 || index->front() != std::floor(index->front()))
-            return malformed("alert INDEX");
-        auto alert = AlertView::showingAlert();
-        if (!alert) return fail(Failed, "no alert is on screen", true);
-        int button = int(index->front());
-        if (button < 0 || button >= alert->numberOfButtons())
-            return fail(Failed, "the alert has no button " + std::to_string(button), true);
-        alert->tapButtonAtIndex(button);
-    } else if (command == "background" || command == "foreground") {
-        if (!args.empty()) return malformed(command);
-        if (command == "background")
-            application.enterBackground();
-        else
-            application.enterForeground();
-    } else if (command == "push") {
-        auto payload = parseJson(arguments);
-        if (!payload || !payload->is_object()) return malformed("push JSON (an object)");
-        application.receiveRemoteNotification(*payload);
-    } else if (command == "openurl") {
-        if (arguments.empty()) return malformed("openurl URL");
-        application.handleIncomingURL(arguments);
-    } else if (command == "shot") {
-        std::string error;
-        if (arguments.empty()) return malformed("shot FILE.png");
-        if (!Painter::writePng(*Painter::snapshotScreen(), arguments, &error)) return fail(Failed, error);
-    } else if (command == "dump") {
-        if (arguments.empty()) return malformed("dump FILE.json");
-        // Texts from outside may hold bytes that are not UTF-8: they are written replaced, never refused.
-        std::string json = dumpScreen().dump(2, ' ', false, Value::error_handler_t::replace) + "\n";
-        if (!AppHome::writeAtomically(arguments, json)) return fail(Failed, "cannot write " + arguments);
-    } else if (command == "opened") {
-        if (arguments.empty()) return malformed("opened FILE");
-        std::string text;
-        for (const auto& url : application.openedURLs()) text += url + "\n";
-        if (!AppHome::writeAtomically(arguments, text)) return fail(Failed, "cannot write " + arguments);
-    } else if (command == "quit") {
-        if (!args.empty()) return malformed("quit");
-        host_.quit();
-        return Quit;
-    } else {
-        return fail(Malformed, "unknown command \"" + command + "\"");
-    }
+// The shown text that is text, else (holding) the first that holds it.
+std::optional<DisplayList::ShownText> ScriptDriver::findText(const std::string& text, Match match) const {
+    auto shown = DisplayListRecorder::recordScreen().shownTexts();
+    for (const auto& item : shown)
+        if (item.text == text) return item;
+    if (match == Match::Holding)
+        for (const auto& item : shown)
+            if (item.text.find(text) != std::string::npos) return item;
+    return std::nullopt;
+}
+
+// The topmost shown picture named name, else the topmost from an address that holds name.
+std::optional<DisplayList::ShownImage> ScriptDriver::findImage(const std::string& name) const {
+    auto shown = DisplayListRecorder::recordScreen().shownImages();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (it->image->origin() == name) return *it;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (it->image->origin().find(name) != std::string::npos) return *it;
     return std::nullopt;
 }
 

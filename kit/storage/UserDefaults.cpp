@@ -114,6 +114,12 @@ Value UserDefaults::objectForKey(std::string_view key) {
     return get(values_, key);
 }
 
+Value UserDefaults::dictionaryRepresentation() {
+    followRoot();
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) {
     return asText(objectForKey(key));
 }

@@ -27,6 +27,8 @@ class UserDefaults {
 
     // The stored entry; a null Value when there is none.
     Value objectForKey(std::string_view key);
+    // Every entry, as one dictionary.
+    Value dictionaryRepresentation();
     // The entry as text when it is a string or a number.
     std::optional<std::string> stringForKey(std::string_view key);
     // Lenient readings of the entry, as kit::boolValue, kit::intValue and kit::doubleValue read it;

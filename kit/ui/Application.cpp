@@ -135,10 +135,21 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const Va
     return launched;
 }
 
-void Application::enterBackground() {
-    if (state_ == ApplicationState::Background) return;
+void Application::resignActive() {
+    if (state_ != ApplicationState::Active) return;
     state_ = ApplicationState::Inactive;
     if (delegate_) delegate_->applicationWillResignActive(*this);
+}
+
+void Application::becomeActive() {
+    if (state_ != ApplicationState::Inactive) return;
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return;
+    resignActive();
     state_ = ApplicationState::Background;
     if (delegate_) delegate_->applicationDidEnterBackground(*this);
 }
@@ -146,8 +157,8 @@ void Application::enterBackground() {
 void Application::enterForeground() {
     if (state_ != ApplicationState::Background) return;
     if (delegate_) delegate_->applicationWillEnterForeground(*this);
-    state_ = ApplicationState::Active;
-    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+    state_ = ApplicationState::Inactive;
+    becomeActive();
 }
 
 void Application::terminate() {
@@ -155,15 +166,14 @@ void Application::terminate() {
 }
 
 void Application::receiveRemoteNotification(const Value& payload) {
-    if (state_ != ApplicationState::Background) {
+    if (state_ == ApplicationState::Active) {
         if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
         return;
     }
-    if (delegate_) delegate_->applicationWillEnterForeground(*this);
+    if (state_ == ApplicationState::Background && delegate_) delegate_->applicationWillEnterForeground(*this);
     state_ = ApplicationState::Inactive;
     if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
-    state_ = ApplicationState::Active;
-    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+    becomeActive();
 }
 
 bool Application::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {

@@ -47,14 +47,18 @@ class Application {
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
 
     // Life cycle. launch hands the delegate the launch (the application is inactive meanwhile) and
-    // then makes it active.
+    // then makes it active. resignActive and becomeActive move between active and inactive while in the
+    // foreground (a call or a system panel over the application); each does nothing from any other
+    // state. Going to the background from inactive resigns nothing again.
     bool launch(std::shared_ptr<ApplicationDelegate> delegate, const Value& launchOptions = Value::object());
+    void resignActive();
+    void becomeActive();
     void enterBackground();
     void enterForeground();
     void terminate();
-    // A remote notification arrives: while the application is in the background the user opened it, so
-    // the application comes to the foreground and receives it while inactive; otherwise it receives it
-    // in its current state.
+    // A remote notification arrives. While active the application receives it as it is. Otherwise the
+    // user opened it (from the background, or from the system panel that made the application inactive):
+    // the application comes to the foreground if needed, receives it while inactive, then becomes active.
     void receiveRemoteNotification(const Value& payload);
     // An address handed to the application from another one (a chat application returning).
     bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = {});

@@ -69,6 +69,11 @@ class CollectionView : public ScrollView {
     std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(const IndexPath& indexPath) const;
     std::vector<std::shared_ptr<CollectionViewCell>> visibleCells() const;
     std::optional<IndexPath> indexPathForSelectedItem() const { return selected_; }
+    // The items per section as read from the data source since the last reload (for the view dump);
+    // none until they are read.
+    std::optional<std::vector<int>> countsAtLastReload() const {
+        return countsValid_ ? std::optional(itemCounts_) : std::nullopt;
+    }
 
     void layoutSubviews() override;
     void touchesBegan(const Touches& touches) override;

@@ -123,6 +123,13 @@ int TableView::numberOfRowsInSection(int section) {
     return int(sections_[std::size_t(section)].rowTops.size()) - 1;
 }
 
+std::optional<std::vector<int>> TableView::countsAtLastReload() const {
+    if (!rowsValid_) return std::nullopt;
+    std::vector<int> counts;
+    for (const auto& section : sections_) counts.push_back(int(section.rowTops.size()) - 1);
+    return counts;
+}
+
 bool TableView::contains(const IndexPath& indexPath) {
     return indexPath.row >= 0 && indexPath.row < numberOfRowsInSection(indexPath.section);
 }

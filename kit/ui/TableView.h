@@ -62,6 +62,9 @@ class TableView : public ScrollView {
     int numberOfSections();
     int numberOfRowsInSection(int section);
     Rect rectForRowAtIndexPath(const IndexPath& indexPath);
+    // The rows per section as read from the data source since the last reload (for the view dump);
+    // none until they are read.
+    std::optional<std::vector<int>> countsAtLastReload() const;
 
     // A cell that left the screen under identifier, ready to be filled again; none when there is none.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);

@@ -18,7 +18,10 @@ class NetworkStatusMonitorTest : public testing::Environment {
             },
             NetworkStatusMonitor::kChangedNotification);
     }
-    ~NetworkStatusMonitorTest() override { NetworkStatusMonitor::setProbe(nullptr); }
+    ~NetworkStatusMonitorTest() override {
+        NetworkStatusMonitor::setSimulatedStatus(std::nullopt);
+        NetworkStatusMonitor::setProbe(nullptr);
+    }
 
     NetworkStatus found_ = NetworkStatus::ReachableViaWiFi;
     std::shared_ptr<NetworkStatusMonitor> monitor_ =
@@ -46,6 +49,33 @@ TEST_F(NetworkStatusMonitorTest, TestSeamSetsTheStatus) {
     drain();
     EXPECT_EQ(monitor_->currentReachabilityStatus(), NetworkStatus::ReachableViaWWAN);
     EXPECT_EQ(seen_.size(), 1u);
+}
+
+TEST_F(NetworkStatusMonitorTest, TheHostSteersEveryMonitorAsARealChangeWould) {
+    // Steered before the start: the first report is the steered status, whatever the probe finds.
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::ReachableViaWWAN);
+    monitor_->startNotifier();
+    drain();
+    EXPECT_EQ(seen_, std::vector{NetworkStatus::ReachableViaWWAN});
+    // A change shows on the next turn, not at the next check; the same status again posts nothing.
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::NotReachable);
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::NotReachable);
+    drain();
+    advance(NetworkStatusMonitor::kCheckInterval * 2);
+    EXPECT_EQ(seen_, (std::vector{NetworkStatus::ReachableViaWWAN, NetworkStatus::NotReachable}));
+    // Let go, the probe speaks again.
+    NetworkStatusMonitor::setSimulatedStatus(std::nullopt);
+    drain();
+    EXPECT_EQ(seen_.back(), NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(seen_.size(), 3u);
+}
+
+TEST_F(NetworkStatusMonitorTest, AProbeOnItsWayDoesNotUndoTheSteeredStatus) {
+    monitor_->startNotifier();
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::NotReachable);
+    drain();
+    EXPECT_EQ(seen_, std::vector{NetworkStatus::NotReachable});
+    EXPECT_EQ(monitor_->currentReachabilityStatus(), NetworkStatus::NotReachable);
 }
 
 TEST(NetworkStatusProbeTest, LoopbackIsReachableAndNoHostIsNot) {

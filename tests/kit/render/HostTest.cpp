@@ -105,6 +105,36 @@ class HostTest : public testing::RenderFixture {
     std::shared_ptr<HostDelegate> delegate = std::make_shared<HostDelegate>();
 };
 
+// The colour the window shows at a point in screen points.
+Color shownAt(Point point) {
+    // The host's window is the last one made in this process.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* made = SDL_GetWindowFromID(id)) window = made;
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || surface->format->BytesPerPixel != 4) return Color::clear();
+    auto* row = static_cast<const std::uint8_t*>(surface->pixels) + int(point.y * kScale) * surface->pitch;
+    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[int(point.x * kScale)];
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return Color::fromRGB(r, g, b);
+}
+
+TEST_F(HostTest, TheWindowShowsEachFrameAndWhatChangedInIt) {
+    delegate->window->setBackgroundColor(Color::fromRGB(0, 0, 255));
+    delegate->button->setBackgroundColor(Color::fromRGB(255, 0, 0));
+    host.settle();
+    EXPECT_EQ(shownAt({10, 100}), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAt({250, 25}), Color::fromRGB(255, 0, 0));
+    // Only the button changes: the part around it is shown again at its place.
+    delegate->button->setBackgroundColor(Color::fromRGB(0, 255, 0));
+    host.settle();
+    EXPECT_EQ(shownAt({250, 25}), Color::fromRGB(0, 255, 0));
+    EXPECT_EQ(shownAt({299, 49}), Color::fromRGB(0, 255, 0));
+    EXPECT_EQ(shownAt({301, 51}), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAt({10, 100}), Color::fromRGB(0, 0, 255));
+}
+
 TEST_F(HostTest, MouseIsOneFinger) {
     send({button(SDL_MOUSEBUTTONDOWN, 250, 25), button(SDL_MOUSEBUTTONUP, 250, 25)});
     EXPECT_EQ(delegate->taps, 1);

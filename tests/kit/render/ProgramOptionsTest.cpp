@@ -18,7 +18,7 @@ TEST_F(ProgramOptionsTest, ReadsEveryOption) {
     auto options = ProgramOptions::parse(
         {"--home", "/tmp/h", "--settings", "s.json", "--device", "iphone4", "--system-version", "6.1.4",
          "--scale", "1.5", "--headless", "--script", "-", "--pictures", "/tmp/p", "--launch-push",
-         R"({"acForza0": "search", "acForza2": "星空"})"},
+         R"({"acForza0": "search", "acForza2": "星空"})", "--network", "wwan"},
         &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->home, "/tmp/h");
@@ -29,6 +29,7 @@ TEST_F(ProgramOptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->script, "-");
     EXPECT_EQ(options->pictures, "/tmp/p");
+    EXPECT_EQ(options->network, NetworkStatus::ReachableViaWWAN);
     EXPECT_EQ(
         text(get(options->launchOptions(), Application::LaunchOptionsRemoteNotificationKey), "acForza2"),
         "星空");
@@ -53,6 +54,7 @@ TEST_F(ProgramOptionsTest, RefusesWhatItCannotUse) {
         {"--scale", "-2"},          {"--scale", "nan"},
         {"--scale", "2x"},          {"--scale", "100"},
         {"--launch-push", "[1]"},   {"--launch-push", "{\"acForza0\":"},
+        {"--network", "lte"},       {"--network", "WIFI"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
@@ -63,10 +65,10 @@ TEST_F(ProgramOptionsTest, RefusesWhatItCannotUse) {
 }
 
 TEST_F(ProgramOptionsTest, SetsTheKitUp) {
-    auto options =
-        ProgramOptions::parse({"--device", "iphone4", "--system-version", "6.1", "--home",
-                               (home() / "elsewhere").string(), "--pictures", (home() / "album").string()},
-                              nullptr);
+    auto options = ProgramOptions::parse(
+        {"--device", "iphone4", "--system-version", "6.1", "--home", (home() / "elsewhere").string(),
+         "--pictures", (home() / "album").string(), "--network", "none"},
+        nullptr);
     ASSERT_TRUE(options);
     ASSERT_TRUE(options->apply(nullptr));
     DeviceProfile profile = DeviceProfile::current();
@@ -75,7 +77,13 @@ TEST_F(ProgramOptionsTest, SetsTheKitUp) {
     EXPECT_EQ(profile.systemVersion(), "6.1");
     EXPECT_EQ(AppHome::root(), home() / "elsewhere");
     EXPECT_EQ(PhotoAlbumSaver::picturesFolder(), home() / "album");
+    // On loopback the monitor would find Wi-Fi.
+    auto monitor = NetworkStatusMonitor::reachabilityWithHostName("127.0.0.1");
+    monitor->startNotifier();
+    drain();
+    EXPECT_EQ(monitor->currentReachabilityStatus(), NetworkStatus::NotReachable);
     PhotoAlbumSaver::setPicturesFolder(std::nullopt);
+    NetworkStatusMonitor::setSimulatedStatus(std::nullopt);
 }
 
 TEST_F(ProgramOptionsTest, SettingsFileThatCannotBeReadStopsTheStart) {

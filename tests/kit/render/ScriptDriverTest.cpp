@@ -4,18 +4,30 @@
 #include "kit/base/Value.h"
 #include "kit/components/ProgressHUD.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/NetworkStatusMonitor.h"
 #include "kit/render/Host.h"
 #include "kit/render/Painter.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/render/ViewDump.h"
+#include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
+#include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/CollectionViewDataSource.h"
+#include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -109,10 +121,28 @@ const Value* findNode(const Value& node, const std::function<bool(const Value&)>
     return nullptr;
 }
 
-class ScriptDriverTest : public testing::RenderFixture {
+// A headless host with a driver's script and what the driver reported.
+class DriverFixture : public testing::RenderFixture {
   protected:
-    ScriptDriverTest() { useRealTime(); }
+    DriverFixture() { useRealTime(); }
 
+    std::optional<int> runScript(const std::string& script) {
+        ScriptDriver driver(host, std::make_shared<std::istringstream>(script), errors);
+        return driver.run();
+    }
+
+    std::string file(const char* name) const { return (home() / name).string(); }
+
+    std::optional<Value> readJson(const char* name) const {
+        return parseJson(AppHome::readFile(file(name)).value_or(""));
+    }
+
+    Host host{{.headless = true}};
+    std::ostringstream errors;
+};
+
+class ScriptDriverTest : public DriverFixture {
+  protected:
     // A picture read from a file, which it names as where it came from.
     std::shared_ptr<const Image> pictureFile() const {
         auto path = home() / "dot.png";
@@ -126,16 +156,7 @@ class ScriptDriverTest : public testing::RenderFixture {
         Application::shared().launch(delegate);
     }
 
-    std::optional<int> runScript(const std::string& script) {
-        ScriptDriver driver(host, std::make_shared<std::istringstream>(script), errors);
-        return driver.run();
-    }
-
-    std::string file(const char* name) const { return (home() / name).string(); }
-
-    Host host{{.headless = true}};
     std::shared_ptr<SampleDelegate> delegate = std::make_shared<SampleDelegate>(pictureFile());
-    std::ostringstream errors;
 };
 
 TEST_F(ScriptDriverTest, DrivesTheProgramAndReportsWhatItSees) {
@@ -239,6 +260,12 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"type 风景", ScriptDriver::Failed},
         {"key return", ScriptDriver::Failed},
         {"shot /nonexistent-folder/x.png", ScriptDriver::Failed},
+        {"defaults /nonexistent-folder/d.json", ScriptDriver::Failed},
+        // "壁纸" is only part of the title; the list's picture is hidden.
+        {"waitexact 壁纸 0.1", ScriptDriver::Failed},
+        {"waitgone 壁纸列表 0.1", ScriptDriver::Failed},
+        {"waitimage dot.png 0.1", ScriptDriver::Failed},
+        {"tapimage dot.png", ScriptDriver::Failed},
         {"tap 1", ScriptDriver::Malformed},
         {"tap 1 y", ScriptDriver::Malformed},
         {"wait -1", ScriptDriver::Malformed},
@@ -254,6 +281,13 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"waitfor \"unterminated", ScriptDriver::Malformed},
         {"waitfor \"text\" soon", ScriptDriver::Malformed},
         {"dump", ScriptDriver::Malformed},
+        {"defaults", ScriptDriver::Malformed},
+        {"tapimage", ScriptDriver::Malformed},
+        {"waitimage \"dot.png\" soon", ScriptDriver::Malformed},
+        {"waitgone", ScriptDriver::Malformed},
+        {"network lte", ScriptDriver::Malformed},
+        {"network", ScriptDriver::Malformed},
+        {"inactive now", ScriptDriver::Malformed},
         {"quit now", ScriptDriver::Malformed},
         {"frobnicate", ScriptDriver::Malformed},
     };
@@ -271,6 +305,256 @@ TEST_F(ScriptDriverTest, ScriptThatRunsOutLeavesTheProgramRunning) {
     EXPECT_EQ(runScript("swipe up 160 400\n\n# done\n"), std::nullopt);
     EXPECT_FALSE(host.hasQuit());
     EXPECT_GT(delegate->list->contentOffset().y, offset);
+}
+
+// Counts per section that change only when the test says, with plain cells.
+class Counts : public CollectionViewDataSource, public TableViewDataSource {
+  public:
+    int numberOfSectionsInCollectionView(CollectionView&) override { return int(sections.size()); }
+    int numberOfItemsInSection(CollectionView&, int section) override {
+        return sections[std::size_t(section)];
+    }
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& grid,
+                                                               const IndexPath& indexPath) override {
+        return grid.dequeueReusableCellWithReuseIdentifier("cell", indexPath);
+    }
+    int numberOfSectionsInTableView(TableView&) override { return int(sections.size()); }
+    int numberOfRowsInSection(TableView&, int section) override { return sections[std::size_t(section)]; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+        return make<TableViewCell>(TableViewCellStyle::Default, "row");
+    }
+
+    std::vector<int> sections{3, 5};
+};
+
+// A screen to check black-box: sizes in labels, pictured buttons (one "star" is covered, another shows
+// only after 0.3 s), a text field, a scroll view, a grid and a table; a loading text that goes at 0.6 s.
+// It records its taps, its life and the network it is told of.
+class ScreenDelegate : public ApplicationDelegate {
+  public:
+    explicit ScreenDelegate(std::string png) : png(std::move(png)) {}
+
+    bool didFinishLaunchingWithOptions(Application& application, const Value&) override {
+        window = make<Window>();
+        window->setBackgroundColor(Color::white());
+        size = label({0, 20, 150, 30}, "", 7);
+        size->setTextColor(Color::fromRGB(51, 102, 153));
+        size->setBackgroundColor(Color::yellow());
+        label({160, 20, 160, 30}, "10.00 KB", 0);
+        auto loading = label({0, 530, 320, 30}, "加载中", 8);
+
+        auto address = button({0, 60, 100, 100}, "pic", 1);
+        address->setBackgroundImage(picture("http://127.0.0.1:8765/pic/star.jpg"), ControlStateNormal);
+        address->setSelected(true);
+        auto star = button({110, 60, 100, 100}, "star", 2);
+        auto covered = button({220, 60, 100, 100}, "covered", 3);
+        covered->setImage(picture("star"), ControlStateNormal);
+        covered->setEnabled(false);
+        auto cover = make<View>(Rect{220, 60, 100, 100});
+        cover->setBackgroundColor(Color::white());
+        window->addSubview(cover);
+
+        window->addSubview(make<TextField>(Rect{20, 170, 280, 30}));
+        auto scroll = make<ScrollView>(Rect{0, 210, 320, 100});
+        scroll->setTag(4);
+        scroll->setContentSize({320, 1000});
+        scroll->setContentInset({10, 0, 20, 0});
+        scroll->setContentOffset({0, 40});
+        window->addSubview(scroll);
+
+        auto layout = std::make_shared<CollectionViewFlowLayout>();
+        layout->setItemSize({40, 40});
+        grid = make<CollectionView>(Rect{0, 320, 160, 200}, layout);
+        grid->setTag(5);
+        grid->registerClassForCellWithReuseIdentifier<CollectionViewCell>("cell");
+        grid->setDataSource(counts);
+        window->addSubview(grid);
+        auto table = make<TableView>(Rect{160, 320, 160, 200}, TableViewStyle::Plain);
+        table->setTag(6);
+        table->setDataSource(counts);
+        window->addSubview(table);
+        window->makeKeyAndVisible();
+
+        RunLoop::main().performAfter(0.3, counts, [this, star] {
+            size->setText("0 KB");
+            star->setImage(picture("star"), ControlStateNormal);
+        });
+        RunLoop::main().performAfter(0.6, counts, [loading] { loading->setHidden(true); });
+
+        application.setApplicationIconBadgeNumber(3);
+        application.setStatusBarHidden(true);
+        application.registerForRemoteNotificationTypes(RemoteNotificationTypeBadge |
+                                                       RemoteNotificationTypeAlert);
+        UserDefaults::standard().setObject(Value("壁纸"), "lastWord");
+        UserDefaults::standard().setInteger(5, "count");
+        NotificationCenter::defaultCenter().addObserver(
+            {}, [this](const Notification&) { networks.push_back(monitor->currentReachabilityStatus()); },
+            NetworkStatusMonitor::kChangedNotification);
+        monitor->startNotifier();
+        return true;
+    }
+
+    void applicationWillResignActive(Application& application) override { note("resign", application); }
+    void applicationDidBecomeActive(Application& application) override { note("active", application); }
+    void didReceiveRemoteNotification(Application& application, const Value&) override {
+        note("push", application);
+    }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<Label> size;
+    std::shared_ptr<CollectionView> grid;
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+    std::shared_ptr<NetworkStatusMonitor> monitor =
+        NetworkStatusMonitor::reachabilityWithHostName("127.0.0.1");
+    std::vector<std::string> taps;
+    std::vector<std::string> events;
+    std::vector<NetworkStatus> networks;
+    std::string png;
+
+  private:
+    // A picture from where (a resource name or an address).
+    std::shared_ptr<const Image> picture(const std::string& where) const {
+        return Image::fromBytes(png, 1, where);
+    }
+
+    std::shared_ptr<Label> label(Rect frame, const char* text, int tag) {
+        auto label = make<Label>(frame);
+        label->setText(text);
+        label->setTag(tag);
+        window->addSubview(label);
+        return label;
+    }
+
+    std::shared_ptr<Button> button(Rect frame, std::string name, int tag) {
+        auto button = Button::buttonWithType(ButtonType::Custom);
+        button->setFrame(frame);
+        button->setTag(tag);
+        button->addTarget(
+            std::weak_ptr<void>(), [this, name](Control&) { taps.push_back(name); },
+            ControlEventTouchUpInside);
+        window->addSubview(button);
+        return button;
+    }
+
+    void note(const char* what, Application& application) {
+        events.push_back(std::string(what) +
+                         (application.applicationState() == ApplicationState::Inactive ? " (inactive)" : ""));
+    }
+};
+
+class ScreenCheckTest : public DriverFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.open(nullptr));
+        // As --network wifi would: the loopback's own answer is not waited for.
+        NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::ReachableViaWiFi);
+        Application::shared().launch(delegate);
+    }
+    void TearDown() override { NetworkStatusMonitor::setSimulatedStatus(std::nullopt); }
+
+    // The node of the dump's windows with the tag.
+    static const Value& withTag(const Value& dump, int tag) {
+        static const Value none;
+        for (const Value& window : get(dump, "windows"))
+            if (const Value* node =
+                    findNode(window, [tag](const Value& n) { return intValue(get(n, "tag")) == tag; }))
+                return *node;
+        return none;
+    }
+
+    // The bytes of a small opaque picture.
+    std::string png() const {
+        auto path = home() / "pic.png";
+        EXPECT_TRUE(Painter::writePng(
+            *Image::fromPixels(4, 4, std::vector<std::uint32_t>(16, 0xFF996633u), 1), path));
+        return AppHome::readFile(path).value_or("");
+    }
+
+    std::shared_ptr<ScreenDelegate> delegate = std::make_shared<ScreenDelegate>(png());
+};
+
+TEST_F(ScreenCheckTest, WaitsTapsAndSteersAsAPersonAndTheSystemWould) {
+    std::string script =
+        "waitfor 10.00 KB 2\n"
+        // "0 KB" is inside "10.00 KB" from the start: the exact form waits for the size label.
+        "waitexact \"0 KB\" 2\n"
+        "dump " +
+        file("early.json") +
+        "\n"
+        // The covered star does not count: this waits for the second one, which the tap then finds.
+        "waitimage star 2\n"
+        "tapimage star\n"
+        "tapimage pic/star\n"
+        "waitgone 加载中 2\n"
+        "tap 160 185\n"
+        "inactive\n"
+        "push {\"acForza0\": \"cate\"}\n"
+        "inactive\n"
+        "network wwan\n"
+        "dump " +
+        file("views.json") +
+        "\n"
+        "active\n"
+        "network none\n"
+        "defaults " +
+        file("defaults.json") +
+        "\n"
+        "quit\n";
+    ASSERT_EQ(runScript(script), ScriptDriver::Quit) << errors.str();
+
+    EXPECT_EQ(delegate->taps, (std::vector<std::string>{"star", "pic"}));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"active", "resign (inactive)", "push (inactive)",
+                                                          "active", "resign (inactive)", "active"}));
+    EXPECT_EQ(delegate->networks,
+              (std::vector{NetworkStatus::ReachableViaWiFi, NetworkStatus::ReachableViaWWAN,
+                           NetworkStatus::NotReachable}));
+    EXPECT_EQ(readJson("defaults.json"), (Value{{"count", 5}, {"lastWord", "壁纸"}}));
+
+    EXPECT_EQ(text(withTag(readJson("early.json").value_or(Value()), 7), "text"), "0 KB");
+    auto dump = readJson("views.json");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(get(*dump, "application"),
+              (Value{{"state", "inactive"},
+                     {"badge", 3},
+                     {"statusBarHidden", true},
+                     {"firstResponder", {{"class", "TextField"}, {"frame", {20, 170, 280, 30}}}},
+                     {"pushTypes", {"badge", "alert"}}}));
+    const Value& size = withTag(*dump, 7);
+    EXPECT_EQ(text(size, "text"), "0 KB");
+    EXPECT_EQ(get(size, "textColor"), Value::array({51, 102, 153, 1}));
+    EXPECT_EQ(get(size, "backgroundColor"), Value::array({255, 255, 0, 1}));
+    EXPECT_EQ(get(withTag(*dump, 8), "hidden"), Value(true));
+    EXPECT_EQ(get(withTag(*dump, 1), "selected"), Value(true));
+    EXPECT_EQ(get(withTag(*dump, 1), "enabled"), Value(true));
+    EXPECT_EQ(get(withTag(*dump, 3), "enabled"), Value(false));
+    EXPECT_EQ(get(withTag(*dump, 3), "selected"), Value(false));
+    const Value& scroll = withTag(*dump, 4);
+    EXPECT_EQ(get(scroll, "contentOffset"), Value::array({0, 40}));
+    EXPECT_EQ(get(scroll, "contentSize"), Value::array({320, 1000}));
+    EXPECT_EQ(get(scroll, "contentInset"), Value::array({10, 0, 20, 0}));
+    EXPECT_EQ(get(withTag(*dump, 5), "itemCounts"), Value::array({3, 5}));
+    EXPECT_EQ(get(withTag(*dump, 6), "itemCounts"), Value::array({3, 5}));
+}
+
+TEST_F(ScreenCheckTest, CountsAreThoseReadAtTheLastReload) {
+    ASSERT_EQ(runScript("dump " + file("before.json") + "\n"), std::nullopt) << errors.str();
+    delegate->counts->sections = {9, 9};
+    delegate->grid->reloadData();
+    // Not read again until the next layout pass: the dump asks no data source.
+    auto unread = dumpScreen();
+    EXPECT_EQ(get(withTag(unread, 5), "itemCounts"), Value());
+    EXPECT_EQ(get(withTag(unread, 6), "itemCounts"), Value::array({3, 5}));
+    ASSERT_EQ(runScript("dump " + file("after.json") + "\n"), std::nullopt) << errors.str();
+    EXPECT_EQ(get(withTag(*readJson("before.json"), 5), "itemCounts"), Value::array({3, 5}));
+    EXPECT_EQ(get(withTag(*readJson("after.json"), 5), "itemCounts"), Value::array({9, 9}));
+}
+
+TEST_F(ScreenCheckTest, InactiveAndActiveNeedTheForeground) {
+    EXPECT_EQ(runScript("background\nactive\n"), ScriptDriver::Failed);
+    EXPECT_NE(errors.str().find("script line 2: the program is in the background"), std::string::npos)
+        << errors.str();
+    EXPECT_EQ(runScript("inactive\n"), ScriptDriver::Failed);
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Background);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program itself through a script, headless or with its window on a virtual display (Xvfb):
-# it must end with status 0 after writing its snapshot, view dump and list of opened addresses, and a
-# waitfor that cannot succeed must fail the run and say what was on screen.
+# it must end with status 0 after writing its snapshot, view dump, user defaults and list of opened
+# addresses, and a waitfor that cannot succeed must fail the run and say what was on screen.
 # usage: program_test.sh PROGRAM headless|window
 # Exit status 77 (skipped) when the window is asked for and xvfb-run is missing.
 set -euo pipefail
@@ -23,10 +23,8 @@ case $mode in
             echo "xvfb-run is missing (scripts/setup installs xvfb): skipped"
             exit 77
         fi
-        # SDL would probe OpenGL, and Mesa's software GL leaks a little and is unloaded before the leak
-        # check runs, so its leaks cannot be named in scripts/lsan.supp; SDL's own software renderer
-        # shows the same window without it.
-        export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+        # The window shows its frames through its own surface and loads no OpenGL: Mesa's software GL
+        # leaks a little and is unloaded before the leak check runs, so loading it would fail this run.
         run=(xvfb-run -a "${limit[@]}" "$program" --scale 1.5)
         expected_size=640x1136
         ;;
@@ -60,9 +58,16 @@ swipe left
 background
 foreground
 push {"acForza0": "cate", "acForza1": "5"}
+inactive
+push {"acForza0": "search", "acForza2": "星空"}
+inactive
+network wwan
 openurl wx0000://pay?ret=0
 shot $work/screen.png
 dump $work/views.json
+active
+network none
+defaults $work/defaults.json
 opened $work/opened.txt
 quit
 EOF
@@ -73,6 +78,8 @@ status=0
 size=$(png_size "$work/screen.png") || fail "no snapshot written"
 [ "$size" = "$expected_size" ] || fail "the snapshot is $size, not $expected_size"
 grep -q '"windows"' "$work/views.json" || fail "no view dump written: $(cat "$work/views.json")"
+grep -q '"state": "inactive"' "$work/views.json" || fail "the dump does not show the inactive state"
+[ "$(head -c1 "$work/defaults.json")" = "{" ] || fail "no user defaults written: $(cat "$work/defaults.json")"
 [ -f "$work/opened.txt" ] || fail "no list of opened addresses written"
 
 # A script on standard input whose waitfor times out.

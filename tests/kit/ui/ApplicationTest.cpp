@@ -158,6 +158,36 @@ TEST_F(ApplicationTest, TheLifeCycleMovesThroughItsStates) {
               }));
 }
 
+TEST_F(ApplicationTest, InactiveInTheForegroundWithoutGoingToTheBackground) {
+    app.launch(delegate);
+    delegate->events.clear();
+    app.becomeActive();
+    app.resignActive();
+    app.resignActive();
+    app.becomeActive();
+    app.resignActive();
+    // Opened from the panel that made the application inactive: received while inactive, then active.
+    app.receiveRemoteNotification({{"acForza0", "opened"}});
+    app.resignActive();
+    app.enterBackground();
+    app.resignActive();
+    app.becomeActive();
+    app.enterForeground();
+    EXPECT_EQ(app.applicationState(), ApplicationState::Active);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{
+                                    "willResignActive (inactive)",
+                                    "didBecomeActive (active)",
+                                    "willResignActive (inactive)",
+                                    "push opened (inactive)",
+                                    "didBecomeActive (active)",
+                                    "willResignActive (inactive)",
+                                    // Already inactive: only the move to the background is told.
+                                    "didEnterBackground (background)",
+                                    "willEnterForeground (background)",
+                                    "didBecomeActive (active)",
+                                }));
+}
+
 TEST_F(ApplicationTest, RegistrationAnswersOnTheNextTurn) {
     app.launch(delegate);
     delegate->events.clear();
