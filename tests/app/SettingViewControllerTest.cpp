@@ -308,6 +308,13 @@ TEST_F(SettingViewControllerTest, ARejectedTokenDropsTheBindingWithTheSuccessMes
         screen->backBtnOnClick();
         settle();
     }
+
+    // With a stored nick nothing is asked, so an expired binding still shows its name.
+    bind(-60, true);
+    const std::size_t before = nickRequests().size();
+    open();
+    EXPECT_EQ(nickRequests().size(), before);
+    EXPECT_EQ(sinaRow(), "壁纸控小薇");
 }
 
 TEST_F(SettingViewControllerTest, RatingOpensTheStorePageAndMarksTheApplicationAppraisedOnce) {
