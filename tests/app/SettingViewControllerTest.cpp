@@ -100,7 +100,9 @@ TEST_F(SettingViewControllerTest, TheScreenAndItsRowsAreLaidOutForEachSystemVers
         EXPECT_EQ(screen->settingviewNVC()->titleTextField()->text(), "设置");
         EXPECT_EQ(screen->view()->subviews().back(), screen->settingviewNVC()->view());
         EXPECT_EQ(screen->tableview()->backgroundColor(), kit::Color::fromRGB(238, 238, 238, 1));
-        if (c.greySpacers) EXPECT_EQ(screen->tableview()->separatorInset(), (kit::EdgeInsets{0, -30, 0, 0}));
+        if (c.greySpacers) {
+            EXPECT_EQ(screen->tableview()->separatorInset(), (kit::EdgeInsets{0, -30, 0, 0}));
+        }
 
         const std::vector<std::string> texts{"",         "清除缓存", "", "新浪微博绑定", "给Talvex壁纸打分",
                                              "意见反馈", "关于"};
