@@ -63,6 +63,12 @@ quit
 SCRIPT
 sed -i "s|WORK|$work|" "$work/script.txt"
 
+# Quitting while the sign-in page shows ends cleanly (the sanitisers check what goes at exit).
+printf 'waitfor 每日精选 15\nwait 4\nswipe left\nwaitfor 风景 5\ntapimage setting-btn_7\nwaitexact 未绑定 5\nwait 1\ntapon 新浪微博绑定\nquit\n' \
+    >"$work/quit.txt"
+timeout 60 "$program" --headless --home "$work/home2" --settings "$work/settings.json" --script "$work/quit.txt" \
+    >"$work/out2.txt" 2>"$work/err2.txt" || fail "quitting with the sign-in page open: $(cat "$work/err2.txt")"
+
 status=0
 timeout 120 "$program" --headless --home "$work/home" --settings "$work/settings.json" --script "$work/script.txt" \
     >"$work/out.txt" 2>"$work/err.txt" || status=$?
