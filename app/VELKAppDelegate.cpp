@@ -134,11 +134,13 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
 
 void VELKAppDelegate::fadeCover() {
     auto cover = welcomeVC_->view();
-    auto self = shared_from_this();
+    std::weak_ptr<VELKAppDelegate> weak = shared_from_this();
     // The cover stays in the window, transparent; the steps follow however the fade ended.
     kit::View::animate(
         0.5, 1.0, kit::AnimationOptionNone, [&] { cover->setAlpha(0); },
-        [self](bool) { self->afterCoverFaded(); });
+        [weak](bool) {
+            if (auto self = weak.lock()) self->afterCoverFaded();
+        });
 }
 
 void VELKAppDelegate::afterCoverFaded() {

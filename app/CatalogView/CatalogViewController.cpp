@@ -66,6 +66,9 @@ void CatalogViewController::viewDidLoad() {
         kit::make<kit::TableView>(kit::Rect{0, 0, frame.width(), frame.height()}, kit::TableViewStyle::Plain);
     catalogListTableview_->setDataSource(self<kit::TableViewDataSource>());
     catalogListTableview_->setDelegate(self<kit::TableViewDelegate>());
+    // The panel's width settles after loading (and grows while the centre panel is hidden).
+    catalogListTableview_->setAutoresizingMask(kit::AutoresizingFlexibleWidth |
+                                               kit::AutoresizingFlexibleHeight);
     catalogListTableview_->setBackgroundColor(kit::Color::clear());
     catalogListTableview_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::SingleLine);
     if (systemVersion() >= 7.0f) catalogListTableview_->setContentInset({1, 0, 0, 0});
@@ -123,15 +126,10 @@ std::shared_ptr<kit::TableViewCell> CatalogViewController::cellForRowAtIndexPath
         cell = kit::make<CatalogTableViewCell>(kit::TableViewCellStyle::Subtitle, CellIdentifier);
         cell->setFrame({0, 0, view()->frame().width(), CatalogTableViewCell::RowHeight});
     }
-    auto size = cell->frame().size;
     auto selected = tableView.indexPathForSelectedRow();
-    if (selected && *selected == indexPath) {
-        // While the selection is cleared the selected row's bar keeps what it had.
-        if (!deselected_) cell->bgview()->setFrame({0, 0, size.width, size.height});
-    } else {
-        cell->bgview()->setFrame(
-            {size.width - CatalogTableViewCell::BarWidth, 0, CatalogTableViewCell::BarWidth, size.height});
-    }
+    bool isSelected = selected && *selected == indexPath;
+    // While the selection is cleared the selected row's bar keeps what it had.
+    if (!isSelected || !deselected_) placeBar(*cell, isSelected, false);
     cell->setAnimationBackgroundColor(colorArray_[std::size_t(indexPath.row) % colorArray_.size()]);
 
     // A name whose escapes do not decode gives a row without a title.
@@ -142,14 +140,20 @@ std::shared_ptr<kit::TableViewCell> CatalogViewController::cellForRowAtIndexPath
 }
 
 void CatalogViewController::moveBar(int row, bool full, bool animated) {
-    auto cell = std::dynamic_pointer_cast<CatalogTableViewCell>(
-        catalogListTableview_->cellForRowAtIndexPath({0, row}));
-    if (!cell) return;
-    auto size = cell->frame().size;
+    if (auto cell = std::dynamic_pointer_cast<CatalogTableViewCell>(
+            catalogListTableview_->cellForRowAtIndexPath({0, row})))
+        placeBar(*cell, full, animated);
+}
+
+void CatalogViewController::placeBar(CatalogTableViewCell& cell, bool full, bool animated) {
+    // The bar lives in the content view, which takes the row's width only at the row's next layout; the
+    // autoresizing carries the bar along then, and while the centre panel is hidden and the rows widen.
+    kit::Size size{cell.contentView()->bounds().width(), CatalogTableViewCell::RowHeight};
     kit::Rect frame = full ? kit::Rect{0, 0, size.width, size.height}
                            : kit::Rect{size.width - CatalogTableViewCell::BarWidth, 0,
                                        CatalogTableViewCell::BarWidth, size.height};
-    auto bar = cell->bgview();
+    auto bar = cell.bgview();
+    bar->setAutoresizingMask(full ? kit::AutoresizingFlexibleWidth : kit::AutoresizingFlexibleLeftMargin);
     if (!animated) {
         bar->setFrame(frame);
         return;

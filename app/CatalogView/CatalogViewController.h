@@ -19,6 +19,7 @@ class TableView;
 
 namespace talvex {
 
+class CatalogTableViewCell;
 class SettingViewController;
 
 // The category menu in the frame's right panel: one coloured row per category and a settings button.
@@ -76,6 +77,7 @@ class CatalogViewController : public kit::ViewController,
   private:
     std::optional<int> rowOfCategory(const std::string& cateId) const;
     void moveBar(int row, bool full, bool animated);
+    void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
     void scheduleSwitch(const kit::Value& entry, const std::string& cateId);
     void cancelPendingSwitch();
 
