@@ -179,9 +179,13 @@ TEST_F(ZBPhotoBrowserTest, APhotoReleasedWhileItLoadsKeepsNothingAndSaysNothing)
         EXPECT_NE(line, "DidFinishLoad 4");
         EXPECT_NE(line, "DidFinishLoad 6");
     }
-    // Loaded again, it keeps its image.
-    swipe(Direction::Right);
-    EXPECT_EQ(browser->currentPageIndex(), 11u);
+    // Asked for again, the photo loads anew and keeps that image.
+    browser->changeToPageAtIndex(5);
+    advance(1);
+    answerPhoto(5);
+    answerPhoto(6);
+    EXPECT_NE(list->photos[6]->underlyingImage(), nullptr);
+    EXPECT_EQ(page(5)->photoImageView()->image(), list->photos[5]->underlyingImage());
 }
 
 TEST_F(ZBPhotoBrowserTest, APageShowsTheLoadingViewThenTheFailureWithItsReloadButton) {
