@@ -1,6 +1,57 @@
 #include "VELKAppDelegate.h"
 
+#include "BaseView/BaseViewController.h"
+#include "BaseView/WelcomeViewController.h"
+#include "HTTPService/PingbackService.h"
+#include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
+#include "WallpaperModel/WallpaperModel.h"
+#include "kit/base/Make.h"
+#include "kit/base/Settings.h"
+#include "kit/base/Url.h"
+#include "kit/net/NetworkStatusMonitor.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
 namespace talvex {
+namespace {
+
+constexpr const char* kAppraiseKey = "appraise";
+
+float systemVersion() {
+    return kit::Device::currentDevice().systemVersionNumber();
+}
+
+// A push payload's entry; a missing one reads as "".
+std::string payloadField(const kit::Value& payload, std::string_view key) {
+    return kit::text(payload, key).value_or("");
+}
+
+// The "appraise" dictionary, or an empty one.
+kit::Value storedAppraise() {
+    kit::Value appraise = kit::UserDefaults::standard().objectForKey(kAppraiseKey);
+    return appraise.is_object() ? appraise : kit::Value::object();
+}
+
+void storeAppraise(const kit::Value& appraise) {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setObject(appraise, kAppraiseKey);
+    defaults.synchronize();
+}
+
+// Default ids are all digits; anything else opens category "0". An empty id stays empty.
+std::string checkedDefaultId(const std::string& id) {
+    bool digitsOnly = id.find_first_not_of("0123456789") == std::string::npos;
+    return digitsOnly ? id : "0";
+}
+
+}  // namespace
 
 std::string VELKAppDelegate::netStatusNow() const {
     std::lock_guard lock(mutex_);
@@ -10,6 +61,218 @@ std::string VELKAppDelegate::netStatusNow() const {
 void VELKAppDelegate::setNetStatusNow(std::string status) {
     std::lock_guard lock(mutex_);
     netStatusNow_ = std::move(status);
+}
+
+bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& application,
+                                                    const kit::Value& launchOptions) {
+    countLaunch();
+    const kit::Value& payload = kit::get(launchOptions, kit::Application::LaunchOptionsRemoteNotificationKey);
+    notificationUserInfo_ = payload.is_object() ? payload : kit::Value();
+    setNetStatusNow("");
+    appBegining_ = true;
+
+    myWallpaperModel_ = kit::make<WallpaperModel>();
+    myWallpaperModel_->setDelegrate(shared_from_this());
+    // One task, so that the first list never reads a snapshot the clearing is about to remove.
+    kit::Dispatch::global().async([model = myWallpaperModel_] {
+        model->wallpaperClearListData();
+        model->wallpaperCatalogListData();
+    });
+
+    window_ = kit::make<kit::Window>();
+    window_->setBackgroundColor(kit::Color::white());
+    bool before7 = systemVersion() < 7.0f;
+    if (before7) application.setStatusBarHidden(false);
+    myBaseVC_ = kit::make<BaseViewController>();
+    window_->setRootViewController(myBaseVC_);
+    window_->makeKeyAndVisible();
+    if (before7) application.setStatusBarHidden(true);
+    welcomeVC_ = kit::make<WelcomeViewController>();
+    window_->addSubview(welcomeVC_->view());
+
+    reportFirstLaunch();
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(false, "resetShowTutorial_slidedown");
+    defaults.setBool(false, "resetShowTutorial_preview");
+    defaults.synchronize();
+    application.setApplicationIconBadgeNumber(0);
+    application.registerForRemoteNotificationTypes(kit::RemoteNotificationTypeBadge |
+                                                   kit::RemoteNotificationTypeSound |
+                                                   kit::RemoteNotificationTypeAlert);
+    return true;
+}
+
+void VELKAppDelegate::countLaunch() {
+    kit::Value appraise = storedAppraise();
+    if (kit::boolValue(kit::get(appraise, "appraised"))) return;
+    appraise["num"] = kit::intValue(kit::get(appraise, "num")) + 1;
+    storeAppraise(appraise);
+}
+
+void VELKAppDelegate::reportFirstLaunch() {
+    auto& defaults = kit::UserDefaults::standard();
+    if (defaults.boolForKey("notFirstLaunch")) return;
+    PingbackService::sharedPingbackService()->doPingback_firstLaunch();
+    defaults.setBool(true, "notFirstLaunch");
+}
+
+void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& array,
+                                                           const std::string& defaultId) {
+    std::string id = checkedDefaultId(defaultId);
+    std::string name;
+    std::string type = payloadField(notificationUserInfo_, "acForza0");
+    if (type == "cate") {
+        id = payloadField(notificationUserInfo_, "acForza1");
+        name = payloadField(notificationUserInfo_, "acForza2");
+    } else if (type == "search") {
+        id = "-999";
+        name = payloadField(notificationUserInfo_, "acForza2");
+    }
+    myBaseVC_->setDefaultID(id, array, name);
+    fadeCover();
+}
+
+void VELKAppDelegate::fadeCover() {
+    auto cover = welcomeVC_->view();
+    std::weak_ptr<VELKAppDelegate> weak = shared_from_this();
+    // The cover stays in the window, transparent; the steps follow however the fade ended.
+    kit::View::animate(
+        0.5, 1.0, kit::AnimationOptionNone, [&] { cover->setAlpha(0); },
+        [weak](bool) {
+            if (auto self = weak.lock()) self->afterCoverFaded();
+        });
+}
+
+void VELKAppDelegate::afterCoverFaded() {
+    appBegining_ = false;
+    auto& application = kit::Application::shared();
+    application.setStatusBarHidden(
+        false, systemVersion() < 7.0f ? kit::StatusBarAnimation::None : kit::StatusBarAnimation::Slide);
+    auto self = shared_from_this();
+    auto& loop = kit::RunLoop::main();
+    loop.performAfter(3.0, self, [self] { self->startCheckNetStatus(); });
+    loop.performAfter(4.0, self, [self] { self->downloadWelcomePicture(); });
+    myWallpaperModel_->wallpaperCheckVersion();
+    if (payloadField(notificationUserInfo_, "acForza0") == "openurl") {
+        auto address = payloadField(notificationUserInfo_, "acForza2");
+        if (!address.empty()) application.openURL(address);
+    }
+    loop.performAfter(2.0, self, [self] { self->pleaseStarUs(); });
+}
+
+void VELKAppDelegate::downloadWelcomePicture() {
+    myWallpaperModel_->wallpaperDownloadWelcomePicture();
+}
+
+void VELKAppDelegate::applicationDidEnterBackground(kit::Application&) {
+    myWallpaperModel_->savePhotoDetaiInfo();
+    kit::NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification);
+}
+
+void VELKAppDelegate::applicationWillEnterForeground(kit::Application& application) {
+    application.setApplicationIconBadgeNumber(0);
+    kit::NotificationCenter::defaultCenter().post(DidBecomeActiveNotification);
+}
+
+void VELKAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(kit::Application&,
+                                                                       const std::string& deviceToken) {
+    myWallpaperModel_->saveToken(deviceToken);
+}
+
+void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application,
+                                                   const kit::Value& userInfo) {
+    std::string type = payloadField(userInfo, "acForza0");
+    std::string id = payloadField(userInfo, "acForza1");
+    std::string name = payloadField(userInfo, "acForza2");
+    // A push that arrives while the user is in the program changes nothing.
+    if (application.applicationState() == kit::ApplicationState::Active) return;
+
+    PingbackService::sharedPingbackService()->doPingback_openFromNotification();
+    if (type == "cate") {
+        myBaseVC_->CatalogViewChangeSelectedItem(id);
+    } else if (type == "search") {
+        myBaseVC_->SearchViewControllerDoSomeSearch();
+    } else if (type == "openurl" && !name.empty()) {
+        if (systemVersion() < 7.0f) {
+            application.openURL(name);
+        } else {
+            kit::Dispatch::main().async([name] { kit::Application::shared().openURL(name); });
+        }
+    }
+    notificationDic_ = kit::Value{{"notiType", type}, {"notiName", name}, {"notiID", id}};
+    if (application.applicationIconBadgeNumber() < 9)
+        application.setApplicationIconBadgeNumber(application.applicationIconBadgeNumber() + 1);
+    kit::NotificationCenter::defaultCenter().post(RemoteNotificationOpenedNotification, nullptr,
+                                                  notificationDic_);
+    notificationDic_ = kit::Value::object();
+}
+
+void VELKAppDelegate::startCheckNetStatus() {
+    std::weak_ptr<VELKAppDelegate> weak = shared_from_this();
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak,
+        [this](const kit::Notification& notification) {
+            if (auto monitor = notification.objectAs<kit::NetworkStatusMonitor>())
+                updateInterfaceWithReachability(*monitor);
+        },
+        kit::NetworkStatusMonitor::kChangedNotification);
+    auto server = kit::Url::parse(kit::Settings::current().contentServer());
+    hostReach_ = kit::NetworkStatusMonitor::reachabilityWithHostName(server ? server->host() : std::string());
+    hostReach_->startNotifier();
+}
+
+void VELKAppDelegate::updateInterfaceWithReachability(const kit::NetworkStatusMonitor& monitor) {
+    switch (monitor.currentReachabilityStatus()) {
+        case kit::NetworkStatus::NotReachable:
+            WallpaperKWProgressHUD::showErrorWithStatus("加载失败,请检查网络连接");
+            setNetStatusNow("NotReachable");
+            break;
+        case kit::NetworkStatus::ReachableViaWiFi:
+            setNetStatusNow("ReachableViaWiFi");
+            break;
+        case kit::NetworkStatus::ReachableViaWWAN: {
+            WallpaperKWProgressHUD::showWithStatus("当前非wifi网络环境，看壁纸会非常耗流量哦",
+                                                   kit::ProgressHUDMaskTypeBlack);
+            auto self = shared_from_this();
+            kit::RunLoop::main().performAfter(1.5, self, [self] { self->hideTip(); });
+            setNetStatusNow("ReachableViaWWAN");
+            break;
+        }
+    }
+}
+
+void VELKAppDelegate::hideTip() {
+    // Ends whatever the HUD shows at this moment, also another screen's message.
+    WallpaperKWProgressHUD::dismiss();
+}
+
+void VELKAppDelegate::pleaseStarUs() {
+    kit::Value appraise = storedAppraise();
+    if (kit::boolValue(kit::get(appraise, "appraised"))) return;
+    int launches = kit::intValue(kit::get(appraise, "num"));
+    auto answer = kit::text(appraise, "type");
+    if (launches < (answer == "not" ? 15 : 3)) return;
+
+    auto alert = kit::make<kit::AlertView>("为\"Talvex壁纸\"评分",
+                                           "如果您觉得\"Talvex壁纸\"还不错，可否给我们评个分数，只需要花费很"
+                                           "少的时间，但对我们却是莫大的鼓励。非常感谢您的支持!",
+                                           std::weak_ptr<kit::AlertViewDelegate>(), "不了,谢谢",
+                                           std::vector<std::string>{"稍后再说", "现在去评分"});
+    alert->showWithCompletion([appraise](bool cancelled, int buttonIndex) mutable {
+        if (cancelled) {
+            appraise["type"] = "not";
+        } else if (buttonIndex == 1) {
+            appraise["type"] = "later";
+        } else if (buttonIndex == 2) {
+            kit::Application::shared().openURL(kit::Settings::current().appStoreUrl());
+            appraise["appraised"] = true;
+            appraise["type"] = "";
+        } else {
+            return;
+        }
+        appraise["num"] = 0;
+        storeAppraise(appraise);
+    });
 }
 
 }  // namespace talvex

@@ -1,23 +1,94 @@
 #pragma once
 
+#include "WallpaperModel/WallpaperModelDelegrate.h"
+#include "kit/base/Value.h"
 #include "kit/ui/ApplicationDelegate.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 
+namespace kit {
+class NetworkStatusMonitor;
+struct Notification;
+class Window;
+}  // namespace kit
+
 namespace talvex {
 
-// The application's delegate.
-class VELKAppDelegate : public kit::ApplicationDelegate {
+class BaseViewController;
+class WallpaperModel;
+class WelcomeViewController;
+
+// The application's delegate: the launch (frame, cover, category list), the hand-over of the category
+// list to the frame, the life-cycle events and pushes turned into the program's notifications, the
+// network watch, the rating prompt and sharing to the chat application.
+class VELKAppDelegate : public kit::ApplicationDelegate,
+                        public WallpaperModelDelegrate,
+                        public std::enable_shared_from_this<VELKAppDelegate> {
   public:
+    // Posted on the main thread.
+    static constexpr const char* DidEnterBackgroundNotification = "applicationDidEnterBackground";
+    static constexpr const char* DidBecomeActiveNotification = "applicationDidBecomeActive";
+    // User information {"notiType", "notiName", "notiID"} of a push the user opened; no object.
+    static constexpr const char* RemoteNotificationOpenedNotification =
+        "applicationDidBecomeActiveWithRmoteNotification";
+    // User information {"imagePath", "type"}; the picture as the extra entry "image".
+    static constexpr const char* SharePicToWeixinNotification = "DORVIN_SHAREPIC_TO_WEIXIN";
+
+    bool didFinishLaunchingWithOptions(kit::Application& application,
+                                       const kit::Value& launchOptions) override;
+    void applicationDidEnterBackground(kit::Application& application) override;
+    void applicationWillEnterForeground(kit::Application& application) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(kit::Application& application,
+                                                          const std::string& deviceToken) override;
+    void didReceiveRemoteNotification(kit::Application& application, const kit::Value& userInfo) override;
+
+    // The category list has arrived: the frame is completed and the cover fades.
+    void WallpaperModelGetCatalogListComplete(const kit::Value& array, const std::string& defaultId) override;
+    void downloadWelcomePicture();
+
+    // Network watch.
+    void startCheckNetStatus();
+    void updateInterfaceWithReachability(const kit::NetworkStatusMonitor& monitor);
+    void hideTip();
+
+    void pleaseStarUs();
+
+    const std::shared_ptr<kit::Window>& window() const { return window_; }
+    void setWindow(std::shared_ptr<kit::Window> window) { window_ = std::move(window); }
+    // True from the launch until the cover has faded.
+    bool appBegining() const { return appBegining_; }
+    void setAppBegining(bool beginning) { appBegining_ = beginning; }
     // The network state the usage reports carry: "" until the network watch has reported, then
     // "NotReachable", "ReachableViaWiFi" or "ReachableViaWWAN". Readable from any thread.
     std::string netStatusNow() const;
     void setNetStatusNow(std::string status);
+    // The push a launch came from (null when none); kept for the whole run.
+    const kit::Value& notificationUserInfo() const { return notificationUserInfo_; }
+    void setNotificationUserInfo(kit::Value payload) { notificationUserInfo_ = std::move(payload); }
+
+    const std::shared_ptr<BaseViewController>& myBaseVC() const { return myBaseVC_; }
+    const std::shared_ptr<WallpaperModel>& myWallpaperModel() const { return myWallpaperModel_; }
+    const std::shared_ptr<WelcomeViewController>& welcomeVC() const { return welcomeVC_; }
+    const std::shared_ptr<kit::NetworkStatusMonitor>& hostReach() const { return hostReach_; }
 
   private:
+    void countLaunch();
+    void reportFirstLaunch();
+    void fadeCover();
+    void afterCoverFaded();
+
+    std::shared_ptr<BaseViewController> myBaseVC_;
+    std::shared_ptr<WallpaperModel> myWallpaperModel_;
+    std::shared_ptr<WelcomeViewController> welcomeVC_;
+    std::shared_ptr<kit::NetworkStatusMonitor> hostReach_;
+    kit::Value notificationDic_ = kit::Value::object();
+    bool appBegining_ = false;
+    std::shared_ptr<kit::Window> window_;
     mutable std::mutex mutex_;
     std::string netStatusNow_;
+    kit::Value notificationUserInfo_;
 };
 
 }  // namespace talvex

@@ -1,3 +1,5 @@
+#include "VELKAppDelegate.h"
+#include "kit/base/Make.h"
 #include "kit/render/Host.h"
 #include "kit/render/ProgramOptions.h"
 #include "kit/render/ScriptDriver.h"
@@ -50,8 +52,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The application's delegate: until the start-up is built, one that shows an empty screen.
-    auto delegate = std::make_shared<kit::ApplicationDelegate>();
+    // The status bar is hidden while the program starts; the launch shows it when the cover has gone.
+    kit::Application::shared().setStatusBarHidden(true);
+    auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
 
     if (script) {

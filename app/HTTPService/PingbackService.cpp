@@ -6,7 +6,7 @@
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/HttpClient.h"
-#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/ui/Application.h"
 
 #include <mutex>
@@ -63,9 +63,15 @@ constexpr std::string_view shareattentioncancel = "shareattentioncancel.gif?wp_i
 }  // namespace
 
 std::shared_ptr<PingbackService> PingbackService::sharedPingbackService() {
-    static std::once_flag once;
+    static std::mutex mutex;
     static std::shared_ptr<PingbackService> shared;
-    kit::Dispatch::once(once, [] { shared = kit::make<PingbackService>(); });
+    // Its tail is built from the device of the moment: a fresh world makes it again.
+    [[maybe_unused]] static const bool forgets = kit::ProcessState::registerReset([] {
+        std::lock_guard lock(mutex);
+        shared.reset();
+    });
+    std::lock_guard lock(mutex);
+    if (!shared) shared = kit::make<PingbackService>();
     return shared;
 }
 

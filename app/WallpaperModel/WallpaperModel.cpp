@@ -15,6 +15,7 @@
 #include "kit/net/JsonOperation.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/OperationQueue.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/security/DeviceIdentifier.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
@@ -167,6 +168,7 @@ kit::DispatchQueue& snapshotQueue() {
 // The picture-detail cache: one dictionary for the process, used on the main thread only.
 std::optional<kit::Value>& photoDetaiInfoDic() {
     static std::optional<kit::Value> dictionary;
+    [[maybe_unused]] static const bool forgets = kit::ProcessState::registerReset([] { dictionary.reset(); });
     return dictionary;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/base/Date.h"
 #include "kit/base/Text.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/security/Crypto.h"
 #include "kit/storage/AppHome.h"
@@ -17,7 +18,14 @@ std::size_t costOf(const Image& image) {
 }  // namespace
 
 std::shared_ptr<ImageCache> ImageCache::shared() {
-    static auto cache = std::make_shared<ImageCache>();
+    static std::mutex mutex;
+    static std::shared_ptr<ImageCache> cache;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] {
+        std::lock_guard lock(mutex);
+        cache.reset();
+    });
+    std::lock_guard lock(mutex);
+    if (!cache) cache = std::make_shared<ImageCache>();
     return cache;
 }
 

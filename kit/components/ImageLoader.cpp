@@ -2,6 +2,7 @@
 
 #include "kit/base/Url.h"
 #include "kit/runtime/Dispatch.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
@@ -15,6 +16,9 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<ImageLoader>& sharedLoader() {
     static std::shared_ptr<ImageLoader> loader;
+    // A fresh loader remembers no failed address.
+    [[maybe_unused]] static const bool forgets =
+        ProcessState::registerReset([] { ImageLoader::setShared(nullptr); });
     return loader;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/base/Make.h"
 #include "kit/graphics/Image.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Font.h"
@@ -26,18 +27,6 @@ constexpr float kIconSide = 28;
 constexpr float kCornerRadius = 10;
 constexpr float kGradientEdgeAlpha = 0.75f;
 
-struct Shared {
-    std::shared_ptr<ProgressHUD> hud;
-    // Lives while the run loop keeps the observer that holds it: a reset of the loop (a fresh test
-    // world) lets it go, and the HUD of the old world goes with it.
-    std::weak_ptr<void> loopToken;
-};
-
-Shared& shared() {
-    static Shared state;
-    return state;
-}
-
 // Clear in the middle, darkening to black at kGradientEdgeAlpha at the distance of the shorter side.
 std::shared_ptr<const Image> radialGradient(Size size) {
     int width = std::max(1, int(size.width)), height = std::max(1, int(size.height));
@@ -57,19 +46,16 @@ std::shared_ptr<const Image> radialGradient(Size size) {
 }  // namespace
 
 std::shared_ptr<ProgressHUD> ProgressHUD::sharedView() {
-    Shared& state = shared();
-    if (!state.hud || state.loopToken.expired()) {
-        // The old world's HUD and its window hold each other: part them.
-        if (state.hud) {
-            state.hud->removeFromSuperview();
-            state.hud->window_.reset();
-        }
-        auto token = std::make_shared<int>(0);
-        state.loopToken = token;
-        RunLoop::main().addTurnEndObserver([token] {});
-        state.hud = make<ProgressHUD>();
-    }
-    return state.hud;
+    static std::shared_ptr<ProgressHUD> hud;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] {
+        if (!hud) return;
+        // The HUD and its window hold each other: part them.
+        hud->removeFromSuperview();
+        hud->window_.reset();
+        hud.reset();
+    });
+    if (!hud) hud = make<ProgressHUD>();
+    return hud;
 }
 
 ProgressHUD::ProgressHUD() = default;

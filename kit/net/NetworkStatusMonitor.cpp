@@ -12,6 +12,7 @@
 
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/ProcessState.h"
 
 namespace kit {
 
@@ -20,6 +21,8 @@ namespace {
 std::mutex probeMutex;
 NetworkStatusMonitor::Probe& currentProbe() {
     static NetworkStatusMonitor::Probe probe = NetworkStatusMonitor::probeHost;
+    [[maybe_unused]] static const bool forgets =
+        ProcessState::registerReset([] { NetworkStatusMonitor::setProbe(nullptr); });
     return probe;
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "kit/net/CurlTransport.h"
+#include "kit/runtime/ProcessState.h"
 
 namespace kit {
 
@@ -12,6 +13,8 @@ std::mutex sharedMutex;
 std::shared_ptr<Transport>& sharedTransport() {
     // Never destroyed: the network thread may still be at work while the process exits.
     static auto* transport = new std::shared_ptr<Transport>();
+    [[maybe_unused]] static const bool forgets =
+        ProcessState::registerReset([] { Transport::setShared(nullptr); });
     return *transport;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/runtime/NotificationCenter.h"
 
+#include "kit/runtime/ProcessState.h"
+
 #include <atomic>
 #include <utility>
 
@@ -31,6 +33,7 @@ struct NotificationCenter::Observation {
 // Never destroyed: notifications may be posted while the process ends.
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter* center = new NotificationCenter;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { center->reset(); });
     return *center;
 }
 

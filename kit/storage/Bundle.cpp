@@ -1,5 +1,6 @@
 #include "kit/storage/Bundle.h"
 
+#include "kit/runtime/ProcessState.h"
 #include "kit/storage/AppHome.h"
 
 #include <system_error>
@@ -35,6 +36,11 @@ bool isSafeRelative(const fs::path& path) {
 
 Bundle& Bundle::main() {
     static Bundle bundle;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] {
+        std::lock_guard lock(bundle.mutex_);
+        bundle.root_.reset();
+        bundle.loaded_ = false;
+    });
     return bundle;
 }
 

@@ -3,8 +3,9 @@
 #include "kit/base/Date.h"
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Random.h"
+#include "kit/base/Settings.h"
 #include "kit/runtime/Dispatch.h"
-#include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 
@@ -31,9 +32,10 @@ constexpr double kSameInstant = 1e-9;
 // Longest wait between two looks at a runUntil condition that no posted work announces.
 constexpr double kRunUntilSlice = 0.01;
 
+// Every process-wide object forgets itself first: what it lets go may still post work.
 void dropAllWork() {
+    ProcessState::reset();
     RunLoop::main().reset();
-    NotificationCenter::defaultCenter().reset();
     Dispatch::reset();
 }
 
@@ -55,6 +57,7 @@ Environment::Environment() : clock_(std::make_shared<ManualClock>()) {
     DeviceProfile::set(profile);
     Random::seed(kRandomSeed);
     Date::setNowForTesting(kWallClock);
+    Settings::setCurrent(Settings());
 }
 
 Environment::~Environment() {
@@ -69,6 +72,7 @@ Environment::~Environment() {
     Clock::setCurrent(nullptr);
     Date::setNowForTesting(std::nullopt);
     DeviceProfile::set(DeviceProfile());
+    Settings::setCurrent(Settings());
 }
 
 double Environment::now() const {

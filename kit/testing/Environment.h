@@ -12,10 +12,13 @@
 namespace kit::testing {
 
 // The fixture every test of the program stands on; derive test fixtures from it (or use it directly
-// with TEST_F). Construction gives the test a fresh world: the current thread as the main thread, an
-// empty run loop, notification centre and queues, a manual clock at 0 installed as the current clock,
-// deterministic background queues, a temporary AppHome, the default device profile, a fixed random seed
-// and a fixed wall clock. Destruction drops whatever work is left and removes the temporary home.
+// with TEST_F). Construction gives the test a fresh world: the current thread as the main thread, every
+// process-wide object as the program found it (ProcessState: the application, windows, the HUD, shared
+// loaders, the notification centre, ...), an empty run loop and queues, a manual clock at 0 installed as
+// the current clock, deterministic background queues, a temporary AppHome, the default device profile
+// and settings, a fixed random seed and a fixed wall clock. Destruction puts the process-wide objects
+// back, drops whatever work is left and removes the temporary home. Screen tests stand on
+// ScreenEnvironment (kit/testing/ScreenEnvironment.h, library kit_testing_screen).
 //
 // Derived fixtures may set up in their constructor or SetUp: the environment is complete before either.
 class Environment : public ::testing::Test {

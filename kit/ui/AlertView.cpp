@@ -1,6 +1,7 @@
 #include "kit/ui/AlertView.h"
 
 #include "kit/base/Make.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertViewDelegate.h"
 #include "kit/ui/Button.h"
@@ -29,6 +30,7 @@ struct Alerts {
 
 Alerts& alerts() {
     static Alerts a;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { a = Alerts{}; });
     return a;
 }
 
@@ -79,6 +81,7 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
 
 void AlertView::init() {
     build();
+    initCheck_.done();
 }
 
 // Title and message over the buttons: two buttons side by side (the cancel button left), otherwise one
@@ -215,10 +218,6 @@ void AlertView::tapBackground() {
 
 std::shared_ptr<AlertView> AlertView::showingAlert() {
     return alerts().showing;
-}
-
-void AlertView::reset() {
-    alerts() = Alerts{};
 }
 
 }  // namespace kit

@@ -26,7 +26,7 @@ class AlertView : public View {
     // An empty cancel title means no cancel button.
     AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
               std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles);
-    void init();
+    void init() override;
 
     void show();
     // Shows the alert with a completion instead of the delegate.
@@ -50,9 +50,6 @@ class AlertView : public View {
     static std::shared_ptr<AlertView> showingAlert();
 
   private:
-    friend class Application;
-    static void reset();
-
     void enqueue();
     void present();
     void close();
@@ -66,6 +63,7 @@ class AlertView : public View {
     Completion completion_;
     bool visible_ = false;
     bool queued_ = false;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/ui/AnimationGroup.h"
 
 #include "kit/runtime/Clock.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/View.h"
 
@@ -23,6 +24,12 @@ struct Registry {
 
 Registry& registry() {
     static Registry r;
+    // The clock source stays with the run loop (it finds no animation); the groups go.
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] {
+        r.running.clear();
+        r.live.clear();
+        r.lastFrame = -1;
+    });
     return r;
 }
 
@@ -112,13 +119,6 @@ std::optional<double> AnimationGroup::nextFrameTime(double now) {
         next = next ? std::min(*next, at) : at;
     }
     return next;
-}
-
-void AnimationGroup::reset() {
-    Registry& r = registry();
-    r.running.clear();
-    r.live.clear();
-    r.lastFrame = -1;
 }
 
 }  // namespace kit

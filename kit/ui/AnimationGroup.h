@@ -39,7 +39,6 @@ class AnimationGroup : public std::enable_shared_from_this<AnimationGroup> {
     // Whether any group has an animation that still runs; when the painter must draw next for them.
     static bool anyRunning();
     static std::optional<double> nextFrameTime(double now);
-    static void reset();
 
   private:
     void end(bool finished);

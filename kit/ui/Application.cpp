@@ -3,13 +3,11 @@
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Url.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
-#include "kit/ui/AlertView.h"
-#include "kit/ui/AnimationGroup.h"
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
@@ -117,26 +115,13 @@ Application::Application() = default;
 
 Application& Application::shared() {
     static Application application;
+    [[maybe_unused]] static const bool forgets =
+        ProcessState::registerReset([] { application = Application(); });
     return application;
 }
 
 void Application::reset() {
-    Application& app = shared();
-    app.delegate_.reset();
-    app.state_ = ApplicationState::Inactive;
-    app.badge_ = 0;
-    app.statusBarHidden_ = false;
-    app.statusBarAnimation_ = StatusBarAnimation::None;
-    app.statusBarStyle_ = StatusBarStyle::Default;
-    app.remoteTypes_ = RemoteNotificationTypeNone;
-    app.deviceTokenSource_ = nullptr;
-    app.performsURLOpening_ = false;
-    app.openedURLs_.clear();
-    AlertView::reset();
-    ViewController::reset();
-    TouchDispatcher::shared().reset();
-    AnimationGroup::reset();
-    Window::reset();
+    ProcessState::reset();
 }
 
 // Life cycle.
@@ -227,8 +212,8 @@ void Application::registerForRemoteNotificationTypes(unsigned types) {
     RunLoop::main().post([] {
         Application& app = shared();
         if (!app.delegate_) return;
-        if (app.deviceTokenSource_)
-            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, app.deviceTokenSource_());
+        if (app.deviceToken_)
+            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, *app.deviceToken_);
         else
             app.delegate_->didFailToRegisterForRemoteNotificationsWithError(
                 app, "remote notifications are not available on this device");

@@ -40,8 +40,8 @@ class Application {
         "UIApplicationLaunchOptionsRemoteNotificationKey";
 
     static Application& shared();
-    // Puts the application back as the program found it, and the windows, alerts, touches and
-    // animations of the kit with it (between tests).
+    // Puts every process-wide object back as the program found it (ProcessState::reset), this one
+    // with them; the test environment does it between tests.
     static void reset();
 
     // The delegate, kept for the life of the process from the launch on.

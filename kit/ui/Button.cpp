@@ -22,6 +22,7 @@ void Button::init() {
     addSubview(imageView_);
     addSubview(titleLabel_);
     refresh();
+    initCheck_.done();
 }
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {

@@ -22,7 +22,7 @@ enum class ButtonType { Custom };
 class Button : public Control {
   public:
     explicit Button(ButtonType type = ButtonType::Custom);
-    void init();
+    void init() override;
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
 
     ButtonType buttonType() const { return type_; }
@@ -67,6 +67,7 @@ class Button : public Control {
     std::map<unsigned, std::shared_ptr<const Image>> backgroundImages_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

@@ -19,6 +19,7 @@ CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLay
 void CollectionView::init() {
     ScrollView::init();
     layout_->collectionView_ = self<CollectionView>();
+    initCheck_.done();
 }
 
 void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource) {

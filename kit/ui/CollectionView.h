@@ -35,7 +35,7 @@ class CollectionView : public ScrollView {
     using SupplementaryViewFactory = std::function<std::shared_ptr<CollectionReusableView>(Rect frame)>;
 
     CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout);
-    void init();
+    void init() override;
 
     const std::shared_ptr<CollectionViewFlowLayout>& collectionViewLayout() const { return layout_; }
     std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
@@ -121,6 +121,7 @@ class CollectionView : public ScrollView {
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementaryViews_;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> pressed_;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

@@ -3,8 +3,9 @@
 namespace kit {
 
 void CollectionViewCell::init() {
-    contentView_ = std::make_shared<View>(bounds());
+    contentView_ = make<View>(bounds());
     addSubview(contentView_);
+    initCheck_.done();
 }
 
 void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view) {

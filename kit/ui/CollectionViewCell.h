@@ -13,7 +13,7 @@ class CollectionViewCell : public CollectionReusableView {
   public:
     CollectionViewCell() = default;
     explicit CollectionViewCell(Rect frame) : CollectionReusableView(frame) {}
-    void init();
+    void init() override;
 
     const std::shared_ptr<View>& contentView() const { return contentView_; }
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
@@ -36,6 +36,7 @@ class CollectionViewCell : public CollectionReusableView {
     std::shared_ptr<View> selectedBackgroundView_;
     bool selected_ = false;
     bool highlighted_ = false;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

@@ -13,6 +13,7 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> rootV
 void NavigationController::init() {
     navigationBar_ = make<NavigationBar>();
     if (root_) addChildViewController(root_);
+    initCheck_.done();
 }
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const {

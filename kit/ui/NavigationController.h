@@ -14,7 +14,7 @@ class NavigationBar;
 class NavigationController : public ViewController {
   public:
     explicit NavigationController(std::shared_ptr<ViewController> rootViewController);
-    void init();
+    void init() override;
 
     std::vector<std::shared_ptr<ViewController>> viewControllers() const { return childViewControllers(); }
     std::shared_ptr<ViewController> topViewController() const;
@@ -35,6 +35,7 @@ class NavigationController : public ViewController {
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<NavigationBar> navigationBar_;
     bool navigationBarHidden_ = false;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

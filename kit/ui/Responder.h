@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/base/Make.h"
+
 #include <memory>
 #include <vector>
 
@@ -9,8 +11,8 @@ class Touch;
 using Touches = std::vector<std::shared_ptr<Touch>>;
 
 // Something that takes part in touch handling: views, view controllers. A responder that does not
-// handle a touch passes it on to its next responder.
-class Responder : public std::enable_shared_from_this<Responder> {
+// handle a touch passes it on to its next responder. Made with kit::make, which calls init().
+class Responder : public std::enable_shared_from_this<Responder>, public Made {
   public:
     virtual ~Responder() = default;
 

@@ -46,17 +46,20 @@ float rubberBanded(float raw, float minimum, float maximum, float dimension) {
 
 }  // namespace
 
-ScrollView::ScrollView() = default;
+ScrollView::ScrollView() {
+    setClipsToBounds(true);
+}
 
-ScrollView::ScrollView(Rect frame) : View(frame) {}
+ScrollView::ScrollView(Rect frame) : View(frame) {
+    setClipsToBounds(true);
+}
 
 ScrollView::~ScrollView() {
     if (frameTimer_) frameTimer_->invalidate();
 }
 
-void ScrollView::init() {
-    setClipsToBounds(true);
-    pan_ = std::make_shared<ScrollViewPanGestureRecognizer>();
+void ScrollView::prepare() {
+    pan_ = make<ScrollViewPanGestureRecognizer>();
     std::weak_ptr<ScrollView> weak = self<ScrollView>();
     pan_->addTarget(weak_from_this(), [weak](GestureRecognizer& recognizer) {
         if (auto self = weak.lock()) self->handlePan(static_cast<PanGestureRecognizer&>(recognizer));

@@ -34,7 +34,6 @@ class ScrollView : public View {
     ScrollView();
     explicit ScrollView(Rect frame);
     ~ScrollView() override;
-    void init();
 
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
@@ -102,6 +101,9 @@ class ScrollView : public View {
 
   private:
     friend class ScrollViewPanGestureRecognizer;
+
+    // Attaches the pan: no subclass can leave it out.
+    void prepare() final;
 
     enum class Motion { None, Animating, Decelerating, Snapping };
     enum class Key { ContentOffset, ContentSize, Frame };

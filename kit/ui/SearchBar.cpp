@@ -25,9 +25,9 @@ SearchBar::SearchBar() : View(Rect{0, 0, 320, DefaultHeight}) {}
 SearchBar::SearchBar(Rect frame) : View(frame) {}
 
 void SearchBar::init() {
-    background_ = std::make_shared<SearchBarBackground>();
+    background_ = make<SearchBarBackground>();
     background_->setBackgroundColor(kDefaultTint);
-    field_ = std::make_shared<TextField>();
+    field_ = make<TextField>();
     field_->setBorderStyle(TextBorderStyle::RoundedRect);
     field_->setBackgroundColor(Color::white());
     field_->setContentVerticalAlignment(ContentVerticalAlignment::Center);
@@ -35,7 +35,7 @@ void SearchBar::init() {
     field_->setReturnKeyType(ReturnKeyType::Search);
     field_->setDelegate(self<TextFieldDelegate>());
     if (Device::currentDevice().systemVersionNumber() >= 7.0f) {
-        container_ = std::make_shared<View>(Rect{{0, 0}, bounds().size});
+        container_ = make<View>(Rect{{0, 0}, bounds().size});
         addSubview(container_);
         container_->addSubview(background_);
         container_->addSubview(field_);
@@ -44,6 +44,7 @@ void SearchBar::init() {
         addSubview(field_);
     }
     layoutIfNeeded();
+    initCheck_.done();
 }
 
 std::string SearchBar::text() const {

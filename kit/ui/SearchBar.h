@@ -26,7 +26,7 @@ class SearchBar : public View, public TextFieldDelegate {
 
     SearchBar();
     explicit SearchBar(Rect frame);
-    void init();
+    void init() override;
 
     std::string text() const;
     void setText(std::string text);
@@ -65,6 +65,7 @@ class SearchBar : public View, public TextFieldDelegate {
     std::shared_ptr<Button> cancelButton_;
     std::shared_ptr<const Image> backgroundImage_;
     bool showsCancelButton_ = false;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

@@ -24,6 +24,7 @@ TableView::TableView(Rect frame, TableViewStyle style)
 void TableView::init() {
     ScrollView::init();
     setBackgroundColor(style_ == TableViewStyle::Grouped ? kGroupedBackground : Color::white());
+    initCheck_.done();
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {

@@ -26,7 +26,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 class TableView : public ScrollView {
   public:
     TableView(Rect frame, TableViewStyle style);
-    void init();
+    void init() override;
 
     TableViewStyle style() const { return style_; }
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
@@ -124,6 +124,7 @@ class TableView : public ScrollView {
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>, std::less<>> reusable_;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> pressed_;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

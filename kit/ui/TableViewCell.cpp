@@ -18,12 +18,13 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 
 void TableViewCell::init() {
     setBackgroundColor(Color::white());
-    contentView_ = std::make_shared<View>(bounds());
+    contentView_ = make<View>(bounds());
     addSubview(contentView_);
-    textLabel_ = std::make_shared<Label>();
+    textLabel_ = make<Label>();
     textLabel_->setFont(Font::systemFontOfSize(kTextFontSize));
     contentView_->addSubview(textLabel_);
     layoutSubviews();
+    initCheck_.done();
 }
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {

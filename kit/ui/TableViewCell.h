@@ -23,7 +23,7 @@ class TableViewCell : public View {
     static constexpr float AccessoryWidth = 33;
 
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
-    void init();
+    void init() override;
 
     TableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
@@ -64,6 +64,7 @@ class TableViewCell : public View {
     int indentationLevel_ = 0;
     bool selected_ = false;
     bool highlighted_ = false;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

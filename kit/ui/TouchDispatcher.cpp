@@ -1,6 +1,7 @@
 #include "kit/ui/TouchDispatcher.h"
 
 #include "kit/runtime/Clock.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/GestureRecognizerDelegate.h"
 #include "kit/ui/Touch.h"
@@ -72,14 +73,10 @@ void TouchDispatcher::send(Receiver& receiver, Phase phase, const Touches& touch
 
 TouchDispatcher& TouchDispatcher::shared() {
     static TouchDispatcher dispatcher;
+    // Between tests the touches in flight are dropped without telling anyone.
+    [[maybe_unused]] static const bool forgets =
+        ProcessState::registerReset([] { dispatcher = TouchDispatcher(); });
     return dispatcher;
-}
-
-void TouchDispatcher::reset() {
-    active_.clear();
-    recognizers_.clear();
-    lastTapTime_ = -1;
-    lastTapCount_ = 0;
 }
 
 void TouchDispatcher::began(const std::vector<TouchInput>& inputs) {

@@ -33,9 +33,6 @@ class TouchDispatcher {
     // Whether a finger is down.
     bool isTracking() const { return !active_.empty(); }
 
-    // Drops the touches in flight without telling anyone (between tests).
-    void reset();
-
   private:
     friend class GestureRecognizer;
     enum class Phase { Began, Moved, Ended, Cancelled };

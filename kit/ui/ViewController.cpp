@@ -1,6 +1,7 @@
 #include "kit/ui/ViewController.h"
 
 #include "kit/base/Make.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -31,11 +32,8 @@ struct ViewController::Transition {
 
 std::shared_ptr<ViewController::Transition>& ViewController::runningTransition() {
     static std::shared_ptr<Transition> running;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { running.reset(); });
     return running;
-}
-
-void ViewController::reset() {
-    runningTransition().reset();
 }
 
 void ViewController::finishRunningTransition() {

@@ -106,11 +106,9 @@ class ViewController : public Responder {
     virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
 
   private:
-    friend class Application;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     struct Transition;
     static std::shared_ptr<Transition>& runningTransition();
-    static void reset();
 
     std::shared_ptr<ViewController> outermost();
     std::shared_ptr<const ViewController> outermost() const;

@@ -1,5 +1,6 @@
 #include "kit/ui/Window.h"
 
+#include "kit/runtime/ProcessState.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
@@ -16,6 +17,7 @@ struct Windows {
 
 Windows& windowList() {
     static Windows list;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { list = Windows{}; });
     return list;
 }
 
@@ -30,6 +32,7 @@ void Window::init() {
     auto& list = windowList();
     std::erase_if(list.all, [](const auto& w) { return w.expired(); });
     list.all.push_back(self<Window>());
+    initCheck_.done();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -81,10 +84,6 @@ std::vector<std::shared_ptr<Window>> Window::windows() {
 
 std::shared_ptr<Window> Window::keyWindow() {
     return windowList().key.lock();
-}
-
-void Window::reset() {
-    windowList() = Windows{};
 }
 
 }  // namespace kit

@@ -19,7 +19,7 @@ class Window : public View {
 
     Window();  // the screen's bounds
     explicit Window(Rect frame);
-    void init();
+    void init() override;
 
     std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
     // Puts the controller's view in the window, under the window's other subviews, and tells it that it
@@ -38,12 +38,10 @@ class Window : public View {
     std::shared_ptr<Responder> nextResponder() const override { return nullptr; }
 
   private:
-    friend class Application;
-    static void reset();
-
     std::shared_ptr<ViewController> rootViewController_;
     float level_ = LevelNormal;
     unsigned long shownOrder_ = 0;
+    InitCheck initCheck_{this};
 };
 
 }  // namespace kit

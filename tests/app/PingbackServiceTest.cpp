@@ -120,6 +120,7 @@ TEST_F(PingbackServiceTest, NetworkStateIsReadAtEveryReport) {
 
     auto appDelegate = std::make_shared<VELKAppDelegate>();
     kit::Application::shared().launch(appDelegate);
+    drain();  // the launch's own requests start, so that the fixture can end them
     reporter().doPingback_tolist();
     EXPECT_EQ(lastAddress(), report("tolist.gif?"));
     appDelegate->setNetStatusNow("ReachableViaWiFi");

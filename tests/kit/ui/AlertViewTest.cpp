@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/AlertView.h"
 #include "kit/ui/AlertViewDelegate.h"
@@ -20,7 +20,7 @@ struct Clicks : AlertViewDelegate {
     std::vector<std::pair<std::string, int>> clicks;
 };
 
-class Alerts : public testing::UiTestEnvironment {
+class Alerts : public testing::ScreenEnvironment {
   protected:
     std::shared_ptr<AlertView> alert(std::string title, std::string cancel, std::vector<std::string> others) {
         return make<AlertView>(std::move(title), "message", delegate, std::move(cancel), std::move(others));
@@ -105,16 +105,16 @@ TEST_F(Alerts, AFingerTapsTheButtonsAndNothingBeneathWhileAnAlertShows) {
 
     auto logout = alert("logout", "取消", {"注销"});
     logout->show();
-    touches.tapAt({5, 5});
+    finger.tapAt({5, 5});
     EXPECT_EQ(beneath, 0);
     EXPECT_TRUE(logout->isVisible());
 
     auto other = std::dynamic_pointer_cast<Button>(logout->viewWithTag(1));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->currentTitle(), "注销");
-    EXPECT_TRUE(touches.tap(*other));
+    EXPECT_TRUE(finger.tap(*other));
     EXPECT_EQ(delegate->clicks, (std::vector<std::pair<std::string, int>>{{"logout", 1}}));
-    touches.tapAt({5, 5});
+    finger.tapAt({5, 5});
     EXPECT_EQ(beneath, 1);
 }
 

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/View.h"
@@ -11,7 +11,7 @@
 namespace kit {
 namespace {
 
-class Animation : public testing::UiTestEnvironment {
+class Animation : public testing::ScreenEnvironment {
   protected:
     Animation() {
         view = make<View>(Rect{0, 0, 100, 100});

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/base/Settings.h"
 #include "kit/ui/ApplicationDelegate.h"
@@ -53,7 +53,7 @@ class RecordingDelegate : public ApplicationDelegate {
     }
 };
 
-class ApplicationTest : public testing::UiTestEnvironment {
+class ApplicationTest : public testing::ScreenEnvironment {
   protected:
     ApplicationTest() : settings_(Settings::current()) {}
     ~ApplicationTest() override { Settings::setCurrent(settings_); }

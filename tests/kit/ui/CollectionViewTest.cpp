@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/CollectionReusableView.h"
 #include "kit/ui/CollectionView.h"
@@ -79,7 +79,7 @@ std::shared_ptr<CollectionViewFlowLayout> wallpaperLayout() {
     return layout;
 }
 
-class CollectionViewTest : public testing::UiTestEnvironment {
+class CollectionViewTest : public testing::ScreenEnvironment {
   protected:
     CollectionViewTest() {
         grid = make<CollectionView>(Rect{0, 0, 320, 568}, wallpaperLayout());
@@ -257,14 +257,14 @@ TEST_F(CollectionViewTest, TapSelectsTheItemAndShowsItsSelectedBackground) {
     drain();
     for (const auto& cell : grid->visibleCells()) cell->setSelectedBackgroundView(make<View>());
 
-    touches.tapAt({160, 200});  // item 4: the middle of the second line
+    finger.tapAt({160, 200});  // item 4: the middle of the second line
     ASSERT_EQ(source->selected, (std::vector<IndexPath>{IndexPath::forItem(4, 0)}));
     auto cell = grid->cellForItemAtIndexPath(IndexPath::forItem(4, 0));
     EXPECT_TRUE(cell->isSelected());
     EXPECT_FALSE(cell->selectedBackgroundView()->isHidden());
     EXPECT_TRUE(grid->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->selectedBackgroundView()->isHidden());
 
-    touches.tapAt({50, 50});  // item 0 takes the selection over
+    finger.tapAt({50, 50});  // item 0 takes the selection over
     EXPECT_FALSE(cell->isSelected());
     EXPECT_EQ(grid->indexPathForSelectedItem(), IndexPath::forItem(0, 0));
 
@@ -275,14 +275,14 @@ TEST_F(CollectionViewTest, TapSelectsTheItemAndShowsItsSelectedBackground) {
 TEST_F(CollectionViewTest, NeitherADragNorTheTapThatStopsTheGridSelects) {
     source->counts = {90};
     drain();
-    touches.drag({160, 500}, {160, 300}, 0.2);
+    finger.drag({160, 500}, {160, 300}, 0.2);
     ASSERT_TRUE(grid->isDecelerating());
-    touches.tapAt({160, 300});
+    finger.tapAt({160, 300});
     EXPECT_FALSE(grid->isDecelerating());
     EXPECT_TRUE(source->selected.empty());
     EXPECT_GT(grid->contentOffset().y, 100);
 
-    touches.tapAt({160, 300});  // the grid rests: a tap selects
+    finger.tapAt({160, 300});  // the grid rests: a tap selects
     EXPECT_EQ(source->selected.size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -17,7 +17,7 @@
 namespace kit {
 namespace {
 
-using Controls = testing::UiTestEnvironment;
+using Controls = testing::ScreenEnvironment;
 
 std::shared_ptr<const Image> picture(int width, int height) {
     return Image::fromPixels(width, height,
@@ -148,8 +148,8 @@ TEST_F(Controls, ActionsRunWhileTheirTargetLivesAndAlwaysWithoutOne) {
     item->setAction(screen, &Screen::doneButtonPressed);
 
     auto round = [&] {
-        touches.tapAt({50, 50});
-        touches.tapAt({50, 250});
+        finger.tapAt({50, 50});
+        finger.tapAt({50, 250});
         item->activate();
     };
     round();

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/Button.h"
 #include "kit/ui/GestureRecognizerDelegate.h"
@@ -18,7 +18,7 @@
 namespace kit {
 namespace {
 
-using Gestures = testing::UiTestEnvironment;
+using Gestures = testing::ScreenEnvironment;
 
 // Counts the actions of a recogniser and what the last one saw.
 struct Handler {
@@ -77,17 +77,17 @@ TEST_F(Gestures, AButtonInsideATappedViewLosesItsTapUnlessTheRecogniserRefusesBu
     button->addTarget(
         std::weak_ptr<void>(), [&](Control&) { ++pressed; }, ControlEventTouchUpInside);
 
-    touches.tapAt({130, 310});
+    finger.tapAt({130, 310});
     EXPECT_EQ(tap.count, 1);
     EXPECT_EQ(pressed, 0);  // the recogniser cancelled the button's touch
     EXPECT_FALSE(button->isHighlighted());
 
     auto delegate = std::make_shared<KeepsButtonsAway>();
     recognizer->setDelegate(delegate);
-    touches.tapAt({130, 310});
+    finger.tapAt({130, 310});
     EXPECT_EQ(tap.count, 1);
     EXPECT_EQ(pressed, 1);
-    touches.tapAt({10, 10});
+    finger.tapAt({10, 10});
     EXPECT_EQ(tap.count, 2);
     EXPECT_EQ(pressed, 1);
 }
@@ -101,13 +101,13 @@ TEST_F(Gestures, TheDeepestRecogniserWinsUnlessBothMayRecogniseTogether) {
     attach<TapGestureRecognizer>(outer, outerTap);
     auto innerRecognizer = attach<TapGestureRecognizer>(inner, innerTap);
 
-    touches.tapAt({50, 450});
+    finger.tapAt({50, 450});
     EXPECT_EQ(innerTap.count, 1);
     EXPECT_EQ(outerTap.count, 0);
 
     auto together = std::make_shared<Simultaneous>();
     innerRecognizer->setDelegate(together);
-    touches.tapAt({50, 450});
+    finger.tapAt({50, 450});
     EXPECT_EQ(innerTap.count, 2);
     EXPECT_EQ(outerTap.count, 1);
 }
@@ -124,8 +124,8 @@ TEST_F(Gestures, ASwipeReachesTheRecogniserOfAnAncestor) {
     swipeOn(overlay, SwipeDirectionRight, right);
     attach<TapGestureRecognizer>(overlay, tap);
 
-    touches.swipe(TouchSynthesizer::Direction::Down, {160, 200});
-    touches.swipe(TouchSynthesizer::Direction::Left, {250, 300});
+    finger.swipe(TouchSynthesizer::Direction::Down, {160, 200});
+    finger.swipe(TouchSynthesizer::Direction::Left, {250, 300});
     EXPECT_EQ(down.count, 1);
     EXPECT_EQ(left.count, 1);
     EXPECT_EQ(right.count, 0);
@@ -133,8 +133,8 @@ TEST_F(Gestures, ASwipeReachesTheRecogniserOfAnAncestor) {
     EXPECT_EQ(leftSwipe->direction(), unsigned(SwipeDirectionLeft));
 
     // Too short, or too slow, is no swipe.
-    touches.swipe(TouchSynthesizer::Direction::Down, {160, 200}, 30);
-    touches.drag({160, 200}, {160, 260}, 1.0);
+    finger.swipe(TouchSynthesizer::Direction::Down, {160, 200}, 30);
+    finger.drag({160, 200}, {160, 260}, 1.0);
     EXPECT_EQ(down.count, 1);
 }
 
@@ -150,10 +150,10 @@ TEST_F(Gestures, AViewWithInteractionOffLetsTouchesThroughToWhatLiesBeneath) {
     button->addTarget(
         std::weak_ptr<void>(), [&](Control&) { ++pressed; }, ControlEventTouchUpInside);
 
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     EXPECT_EQ(pressed, 0);  // the cover takes it
     cover->setUserInteractionEnabled(false);
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(window->hitTest({50, 50}), button);
 }
@@ -165,13 +165,13 @@ TEST_F(Gestures, TapsCountTheirFingersAndReportWhereTheyWere) {
     attach<TapGestureRecognizer>(view, one);
     attach<TapGestureRecognizer>(view, two)->setNumberOfTouchesRequired(2);
 
-    touches.tapAt({60, 70}, 2);
+    finger.tapAt({60, 70}, 2);
     EXPECT_EQ(one.count, 0);  // a two-finger tap is no one-finger tap
     EXPECT_EQ(two.count, 1);
     EXPECT_EQ(two.touches, 2);
     EXPECT_EQ(two.location, (Point{60, 60}));  // between the fingers, in the view
 
-    touches.tapAt({60, 70});
+    finger.tapAt({60, 70});
     EXPECT_EQ(one.count, 1);
     EXPECT_EQ(one.touches, 1);
     EXPECT_EQ(one.location, (Point{50, 60}));
@@ -183,7 +183,7 @@ TEST_F(Gestures, AFingerThatWandersIsNoTap) {
     window->addSubview(view);
     Handler tap;
     attach<TapGestureRecognizer>(view, tap);
-    touches.drag({100, 100}, {100, 130}, 0.2);
+    finger.drag({100, 100}, {100, 130}, 0.2);
     EXPECT_EQ(tap.count, 0);
 }
 
@@ -194,9 +194,9 @@ TEST_F(Gestures, ALongPressBeginsAfterItsDurationOnTheClock) {
     auto recognizer = attach<LongPressGestureRecognizer>(view, press);
     recognizer->setMinimumPressDuration(1.0);
 
-    touches.press({100, 100}, 0.9);
+    finger.press({100, 100}, 0.9);
     EXPECT_EQ(press.count, 0);
-    touches.press({100, 100}, 1.2);
+    finger.press({100, 100}, 1.2);
     EXPECT_EQ(press.states, (std::vector<GestureRecognizerState>{GestureRecognizerState::Began,
                                                                  GestureRecognizerState::Ended}));
 }
@@ -213,7 +213,7 @@ TEST_F(Gestures, APanReportsItsWayFromBeginningToEnd) {
     });
     view->addGestureRecognizer(pan);
 
-    touches.drag({100, 100}, {200, 110}, 0.5, 10);
+    finger.drag({100, 100}, {200, 110}, 0.5, 10);
     ASSERT_GE(states.size(), 3u);
     EXPECT_EQ(states.front(), GestureRecognizerState::Began);
     EXPECT_EQ(states.back(), GestureRecognizerState::Ended);
@@ -234,11 +234,11 @@ TEST_F(Gestures, UnhandledTouchesGoUpTheResponderChainWithTheirTapCount) {
     parent->addSubview(child);
     window->addSubview(parent);
 
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     advance(0.1);
-    touches.tapAt({52, 50});
+    finger.tapAt({52, 50});
     advance(1.0);
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     EXPECT_EQ(parent->taps, (std::vector<int>{1, 2, 1}));
 }
 
@@ -252,11 +252,11 @@ TEST_F(Gestures, DisabledRecognisersAndDisabledButtonsDoNothing) {
     Handler tap;
     attach<TapGestureRecognizer>(window, tap)->setEnabled(false);
     button->setEnabled(false);
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     EXPECT_EQ(pressed, 0);
     EXPECT_EQ(tap.count, 0);
     button->setEnabled(true);
-    touches.tapAt({50, 50});
+    finger.tapAt({50, 50});
     EXPECT_EQ(pressed, 1);
 }
 
@@ -274,10 +274,10 @@ TEST_F(Gestures, AButtonIsHighlightedWhileTheFingerIsInsideAndFiresOnlyWhenItLif
     EXPECT_FALSE(button->isHighlighted());
     TouchDispatcher::shared().ended({{1, {150, 50}}});
     EXPECT_EQ(inside, 0);
-    EXPECT_TRUE(touches.tap(*button));
+    EXPECT_TRUE(finger.tap(*button));
     EXPECT_EQ(inside, 1);
     button->removeFromSuperview();
-    EXPECT_FALSE(touches.tap(*button));
+    EXPECT_FALSE(finger.tap(*button));
 }
 
 }  // namespace

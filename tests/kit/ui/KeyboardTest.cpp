@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/TextField.h"
@@ -29,7 +29,7 @@ struct Journal : TextFieldDelegate {
     }
 };
 
-class KeyboardTest : public testing::UiTestEnvironment {
+class KeyboardTest : public testing::ScreenEnvironment {
   protected:
     KeyboardTest() {
         journal = std::make_shared<Journal>();
@@ -119,16 +119,16 @@ TEST_F(KeyboardTest, TypingGoesToTheFirstResponder) {
 }
 
 TEST_F(KeyboardTest, TapsFocusAFieldOrClearIt) {
-    touches.tapAt({100, 35});
+    finger.tapAt({100, 35});
     EXPECT_TRUE(first->isFirstResponder());
 
     second->setText("old");
     second->setClearButtonMode(TextFieldViewMode::Always);
     journal->clearAnswer = false;
-    touches.tapAt({290, 115});  // the clear button: refused
+    finger.tapAt({290, 115});  // the clear button: refused
     EXPECT_EQ(second->text(), "old");
     journal->clearAnswer = std::nullopt;
-    touches.tapAt({290, 115});
+    finger.tapAt({290, 115});
     EXPECT_EQ(second->text(), "");
     EXPECT_TRUE(first->isFirstResponder());
     EXPECT_EQ(journal->calls, (std::vector<std::string>{"first begin", "second clear?", "second clear?"}));

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ScrollViewDelegate.h"
@@ -49,7 +49,7 @@ struct Recorder : ScrollViewDelegate {
     }
 };
 
-class ScrollViewTest : public testing::UiTestEnvironment {
+class ScrollViewTest : public testing::ScreenEnvironment {
   protected:
     ScrollViewTest() {
         scrollView = make<ScrollView>(Rect{0, 0, 320, 480});

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/base/DeviceProfile.h"
 #include "kit/ui/Button.h"
@@ -33,7 +33,7 @@ struct ReportingBar : SearchBar {
     }
 };
 
-class SearchBarTest : public testing::UiTestEnvironment {
+class SearchBarTest : public testing::ScreenEnvironment {
   protected:
     void setSystemVersion(const std::string& version) {
         DeviceProfile profile = DeviceProfile::current();
@@ -105,7 +105,7 @@ TEST_F(SearchBarTest, DelegateHearsEditingSearchAndCancel) {
     EXPECT_EQ(Keyboard::shared().returnKeyType(), ReturnKeyType::Search);
     Keyboard::shared().type(" 风景 ");
     Keyboard::shared().pressReturn();
-    touches.tap(*firstOf<Button>(bar->subviews()));
+    finger.tap(*firstOf<Button>(bar->subviews()));
     bar->resignFirstResponder();
     EXPECT_EQ(barDelegate->calls, (std::vector<std::string>{"begin", "search  风景 ", "cancel", "end"}));
     EXPECT_EQ(bar->text(), " 风景 ");
@@ -120,7 +120,7 @@ TEST_F(SearchBarTest, ClearButtonGoesThroughTheBarsOverride) {
         if (!field) field = firstOf<TextField>(v->subviews());
     ASSERT_NE(field, nullptr);
     Rect clear = field->convertRectToView(field->clearButtonRect(), nullptr);
-    touches.tapAt(clear.center());
+    finger.tapAt(clear.center());
     EXPECT_EQ(bar->clears, 1);
     EXPECT_EQ(bar->text(), "");
     EXPECT_TRUE(bar->isFirstResponder());

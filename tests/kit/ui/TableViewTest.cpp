@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -54,7 +54,7 @@ struct Menu : TableViewDataSource, TableViewDelegate {
     }
 };
 
-class TableViewTest : public testing::UiTestEnvironment {
+class TableViewTest : public testing::ScreenEnvironment {
   protected:
     TableViewTest() {
         table = make<TableView>(Rect{0, 0, 320, 480}, TableViewStyle::Plain);
@@ -116,9 +116,9 @@ TEST_F(TableViewTest, HeightsFooterViewAndBackgroundView) {
 
 TEST_F(TableViewTest, TapSelectsAndDeselectsTheOldRowFirst) {
     drain();
-    touches.tapAt({160, 160});  // row 2
-    touches.tapAt({160, 400});  // row 5
-    touches.tapAt({160, 400});  // row 5 again: selected again, nothing deselected
+    finger.tapAt({160, 160});  // row 2
+    finger.tapAt({160, 400});  // row 5
+    finger.tapAt({160, 400});  // row 5 again: selected again, nothing deselected
     EXPECT_EQ(menu->calls, (std::vector<std::string>{"select 2", "deselect 2", "select 5", "select 5"}));
     EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath::forRow(5, 0));
     auto cell =
@@ -153,7 +153,7 @@ TEST_F(TableViewTest, SelectionByCodeTellsNoDelegateAndReloadClearsIt) {
 
 TEST_F(TableViewTest, DragDoesNotSelect) {
     drain();
-    touches.drag({160, 400}, {160, 100}, 0.2);
+    finger.drag({160, 400}, {160, 100}, 0.2);
     advance(3);
     EXPECT_TRUE(menu->calls.empty());
     EXPECT_GT(table->contentOffset().y, 100);

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/ui/Keyboard.h"
@@ -29,7 +29,7 @@ struct Editor : TextViewDelegate {
     }
 };
 
-class TextViewTest : public testing::UiTestEnvironment {
+class TextViewTest : public testing::ScreenEnvironment {
   protected:
     TextViewTest() {
         textView = make<TextView>(Rect{27, 80, 266, 150});
@@ -48,7 +48,7 @@ class TextViewTest : public testing::UiTestEnvironment {
 };
 
 TEST_F(TextViewTest, EditsAreAskedForInUtf16UnitsAndAnnounced) {
-    touches.tapAt({100, 150});
+    finger.tapAt({100, 150});
     ASSERT_TRUE(textView->isFirstResponder());
     Keyboard::shared().type("好");
     Keyboard::shared().type("😀");
@@ -91,7 +91,7 @@ TEST_F(TextViewTest, OnlyAnEditableTextViewTakesTheKeyboard) {
     textView->setEditable(false);
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_FALSE(textView->becomeFirstResponder());
-    touches.tapAt({100, 150});
+    finger.tapAt({100, 150});
     EXPECT_FALSE(textView->isFirstResponder());
 }
 

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -49,7 +49,7 @@ class Page : public ViewController {
     bool touchViewInInit_;
 };
 
-class Controllers : public testing::UiTestEnvironment {
+class Controllers : public testing::ScreenEnvironment {
   protected:
     std::shared_ptr<Page> screen(const std::string& name) { return make<Page>(name, log); }
     // The log since the last call.

@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "kit/testing/ScreenEnvironment.h"
 
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Label.h"
@@ -14,7 +14,7 @@
 namespace kit {
 namespace {
 
-using ViewTree = testing::UiTestEnvironment;
+using ViewTree = testing::ScreenEnvironment;
 
 // Records its layout passes and what it saw of its own size then.
 class LayoutProbe : public View {
@@ -126,7 +126,7 @@ struct AutoresizeCase {
     Rect expected;
 };
 
-class Autoresizing : public testing::UiTestEnvironment,
+class Autoresizing : public testing::ScreenEnvironment,
                      public ::testing::WithParamInterface<AutoresizeCase> {};
 
 TEST_P(Autoresizing, FollowsTheSuperviewsSize) {

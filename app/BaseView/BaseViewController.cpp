@@ -1,0 +1,99 @@
+#include "BaseViewController.h"
+
+#include "CatalogView/CatalogViewController.h"
+#include "HTTPService/PingbackService.h"
+#include "ImageListView_time/ImageListViewController.h"
+#include "SearchView/SearchViewController.h"
+#include "kit/base/Make.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/View.h"
+
+namespace talvex {
+namespace {
+
+std::shared_ptr<kit::NavigationController> withHiddenBar(std::shared_ptr<kit::ViewController> root) {
+    auto navigation = kit::make<kit::NavigationController>(std::move(root));
+    navigation->setNavigationBarHidden(true);
+    return navigation;
+}
+
+}  // namespace
+
+void BaseViewController::viewDidLoad() {
+    kit::SidePanelController::viewDidLoad();
+    velkSearchVC_ = kit::make<SearchViewController>();
+    velkSearchVC_->setDelegate(self<SearchViewControllerDelegate>());
+    setLeftPanel(velkSearchVC_);
+    setLeftFixedWidth(SideWidth);
+    setRightFixedWidth(SideWidth);
+    setBounceDuration(0.1);
+    setMaximumAnimationDuration(0.25);
+    kit::Application::shared().setStatusBarHidden(false);
+    view()->setBackgroundColor(kit::Color::white());
+}
+
+void BaseViewController::setDefaultID(const std::string& id, const kit::Value& catalogArray,
+                                      const std::string& catalogName) {
+    kit::UserDefaults::standard().removeObjectForKey("imagelistPositionByCate");
+
+    velkImageListVC_ = kit::make<ImageListViewController>();
+    if (id == "200") {
+        velkImageListVC_->setListType(1);
+        velkImageListVC_->setCate_id(id);
+    } else if (id == "-999") {
+        velkImageListVC_->setListType(0);
+    } else {
+        velkImageListVC_->setListType(2);
+        velkImageListVC_->setCate_id(id);
+    }
+    if (catalogName.empty()) {
+        if (catalogArray.is_array()) {
+            for (const auto& entry : catalogArray) {
+                if (kit::text(entry, "cate_id") != id) continue;
+                if (auto name = kit::text(entry, "cate_name")) velkImageListVC_->setCate_name(*name);
+                break;
+            }
+        }
+    } else {
+        velkImageListVC_->setCate_name(catalogName);
+    }
+    velkImageListVC_->initNewCateShow();
+    setCenterPanel(withHiddenBar(velkImageListVC_));
+
+    velkCatalogVC_ = kit::make<CatalogViewController>();
+    velkCatalogVC_->setListArray(catalogArray);
+    if (velkImageListVC_->listType() != 0) {
+        velkCatalogVC_->setDefaultID(velkImageListVC_->cate_id());
+    } else {
+        SearchViewControllerDoSomeSearch();
+    }
+    setRightPanel(withHiddenBar(velkCatalogVC_));
+}
+
+void BaseViewController::SearchViewControllerDoSomeSearch() {
+    if (!velkCatalogVC_) return;
+    velkCatalogVC_->TableViewSelectNoneItem();
+    velkCatalogVC_->TableViewDissmisToRooViewForShowItem("");
+}
+
+void BaseViewController::CatalogViewChangeSelectedItem(const std::string& cateId) {
+    if (velkSearchVC_) velkSearchVC_->searchBarTextEndEdit();
+    if (velkCatalogVC_) velkCatalogVC_->TableViewDissmisToRooViewForShowItem(cateId);
+}
+
+void BaseViewController::FlankbaySwapToLeft() {
+    PingbackService::sharedPingbackService()->doPingback_slidetosearch();
+}
+
+void BaseViewController::FlankbaySwapToRight() {
+    PingbackService::sharedPingbackService()->doPingback_slidetolist();
+}
+
+void BaseViewController::stylePanel(kit::View& panelView) {
+    panelView.layer().setCornerRadius(0);
+    panelView.setClipsToBounds(true);
+}
+
+}  // namespace talvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SearchView/SearchViewControllerDelegate.h"
+#include "kit/base/Value.h"
+#include "kit/components/SidePanelController.h"
+
+#include <memory>
+#include <string>
+
+namespace talvex {
+
+class CatalogViewController;
+class ImageListViewController;
+class SearchViewController;
+
+// The root screen: the search panel on the left, the one wallpaper list in the centre and the
+// category menu on the right, both side panels 270 points wide. The left panel exists from the view's
+// loading on; the centre and right panels are built once, when the category list has arrived.
+class BaseViewController : public kit::SidePanelController, public SearchViewControllerDelegate {
+  public:
+    static constexpr float SideWidth = 270;
+
+    void viewDidLoad() override;
+
+    // Builds the list for id ("200" the daily list, "-999" a search for name, any other a category)
+    // and the menu over array; an empty name takes the category's own name from array.
+    void setDefaultID(const std::string& id, const kit::Value& catalogArray, const std::string& catalogName);
+
+    // A search starts: the menu selects nothing and an open settings screen closes.
+    void SearchViewControllerDoSomeSearch() override;
+    // A pushed category: typing ends, an open settings screen closes and the menu selects cateId.
+    void CatalogViewChangeSelectedItem(const std::string& cateId);
+
+    void FlankbaySwapToLeft() override;
+    void FlankbaySwapToRight() override;
+    void stylePanel(kit::View& panelView) override;
+
+    const std::shared_ptr<ImageListViewController>& velkImageListVC() const { return velkImageListVC_; }
+    const std::shared_ptr<CatalogViewController>& velkCatalogVC() const { return velkCatalogVC_; }
+    const std::shared_ptr<SearchViewController>& velkSearchVC() const { return velkSearchVC_; }
+
+  private:
+    std::shared_ptr<ImageListViewController> velkImageListVC_;
+    std::shared_ptr<CatalogViewController> velkCatalogVC_;
+    std::shared_ptr<SearchViewController> velkSearchVC_;
+};
+
+}  // namespace talvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kit/ui/ViewController.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace kit {
+class ImageView;
+}
+
+namespace talvex {
+
+// The start-up cover: a full-screen picture laid over the window at launch until the category list
+// has arrived. It shows the welcome picture an earlier run downloaded (see WallpaperModel), else the
+// built-in cover for the screen's pixel height. It has no timing of its own; the application fades it.
+class WelcomeViewController : public kit::ViewController {
+  public:
+    void viewDidLoad() override;
+
+    const std::shared_ptr<kit::ImageView>& myImageView() const { return myImageView_; }
+
+  private:
+    // Documents/welcomePics/<stored name>; none when the stored name would leave the folder.
+    static std::optional<std::filesystem::path> welcomePicturePath();
+
+    std::shared_ptr<kit::ImageView> myImageView_;
+};
+
+}  // namespace talvex

@@ -1,0 +1,286 @@
+#include "CatalogViewController.h"
+
+#include "CatalogView/CatalogTableViewCell.h"
+#include "HTTPService/PingbackService.h"
+#include "ImageListView_time/ImageListViewController.h"
+#include "SettingView/SettingViewController.h"
+#include "kit/base/Gb18030.h"
+#include "kit/base/Make.h"
+#include "kit/components/ImageLoader.h"
+#include "kit/components/SidePanelController.h"
+#include "kit/graphics/Image.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TableView.h"
+
+namespace talvex {
+namespace {
+
+constexpr std::array<kit::Color, 8> kRowColors = {
+    kit::Color::fromRGB(242, 90, 97),   kit::Color::fromRGB(249, 179, 93), kit::Color::fromRGB(255, 245, 61),
+    kit::Color::fromRGB(171, 214, 118), kit::Color::fromRGB(70, 175, 122), kit::Color::fromRGB(105, 108, 176),
+    kit::Color::fromRGB(141, 83, 172),  kit::Color::fromRGB(220, 71, 153)};
+
+float systemVersion() {
+    return kit::Device::currentDevice().systemVersionNumber();
+}
+
+std::optional<std::string> cateIdOf(const kit::Value& entry) {
+    return kit::text(entry, "cate_id");
+}
+
+std::shared_ptr<ImageListViewController> centerList(
+    const std::shared_ptr<kit::SidePanelController>& container) {
+    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(container->centerPanel());
+    if (!navigation) return nullptr;
+    return std::dynamic_pointer_cast<ImageListViewController>(navigation->topViewController());
+}
+
+}  // namespace
+
+void CatalogViewController::init() {
+    colorArray_ = kRowColors;
+}
+
+void CatalogViewController::setListArray(kit::Value array) {
+    listArray_ = array.is_array() ? std::move(array) : kit::Value::array();
+}
+
+void CatalogViewController::setDefaultID(std::string id) {
+    defaultID_ = id;
+    nowShowID_ = std::move(id);
+}
+
+void CatalogViewController::viewDidLoad() {
+    auto frame = view()->frame();
+    view()->setBackgroundColor(kit::Color::yellow());
+    auto background = std::make_shared<kit::ImageView>(view()->bounds());
+    background->setImage(kit::Image::named("testbg"));
+    view()->addSubview(background);
+
+    catalogListTableview_ =
+        kit::make<kit::TableView>(kit::Rect{0, 0, frame.width(), frame.height()}, kit::TableViewStyle::Plain);
+    catalogListTableview_->setDataSource(self<kit::TableViewDataSource>());
+    catalogListTableview_->setDelegate(self<kit::TableViewDelegate>());
+    // The panel's width settles after loading (and grows while the centre panel is hidden).
+    catalogListTableview_->setAutoresizingMask(kit::AutoresizingFlexibleWidth |
+                                               kit::AutoresizingFlexibleHeight);
+    catalogListTableview_->setBackgroundColor(kit::Color::clear());
+    catalogListTableview_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::SingleLine);
+    if (systemVersion() >= 7.0f) catalogListTableview_->setContentInset({1, 0, 0, 0});
+    view()->addSubview(catalogListTableview_);
+
+    initSettingButtonView();
+}
+
+void CatalogViewController::initSettingButtonView() {
+    float width = view()->frame().width();
+    settingButton_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    bool version7 = systemVersion() >= 7.0f;
+    if (version7) {
+        settingButton_->setFrame({width - 90, -33, 100, 120});
+    } else {
+        settingButton_->setFrame({width - 65, -16, 56, 67});
+    }
+    settingButton_->setImage(kit::Image::named(version7 ? "setting-btn_7" : "setting-btn"),
+                             kit::ControlStateNormal);
+    settingButton_->setImage(kit::Image::named(version7 ? "setting-btn_h_7" : "setting-btn_h"),
+                             kit::ControlStateHighlighted);
+    settingButton_->addTarget(self<CatalogViewController>(), &CatalogViewController::settingBtnClick,
+                              kit::ControlEventTouchUpInside);
+    view()->addSubview(settingButton_);
+}
+
+void CatalogViewController::viewWillAppear(bool) {
+    if (deselected_ || listArray_.empty()) return;
+    auto selected = catalogListTableview_->indexPathForSelectedRow();
+    if (!selected) {
+        auto row = rowOfCategory(defaultID_);
+        if (!row) {
+            deselected_ = true;
+            return;
+        }
+        selected = kit::IndexPath{0, *row};
+    }
+    catalogListTableview_->reloadData();
+    catalogListTableview_->selectRowAtIndexPath(selected, false);
+}
+
+int CatalogViewController::numberOfRowsInSection(kit::TableView&, int) {
+    return int(listArray_.size());
+}
+
+std::optional<float> CatalogViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return CatalogTableViewCell::RowHeight;
+}
+
+std::shared_ptr<kit::TableViewCell> CatalogViewController::cellForRowAtIndexPath(
+    kit::TableView& tableView, const kit::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<CatalogTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(CellIdentifier));
+    if (!cell) {
+        cell = kit::make<CatalogTableViewCell>(kit::TableViewCellStyle::Subtitle, CellIdentifier);
+        cell->setFrame({0, 0, view()->frame().width(), CatalogTableViewCell::RowHeight});
+    }
+    auto selected = tableView.indexPathForSelectedRow();
+    bool isSelected = selected && *selected == indexPath;
+    // While the selection is cleared the selected row's bar keeps what it had.
+    if (!isSelected || !deselected_) placeBar(*cell, isSelected, false);
+    cell->setAnimationBackgroundColor(colorArray_[std::size_t(indexPath.row) % colorArray_.size()]);
+
+    // A name whose escapes do not decode gives a row without a title.
+    auto name = kit::text(kit::get(listArray_, std::size_t(indexPath.row)), "cate_name");
+    cell->titleLabel()->setText(name ? kit::Gb18030::unescape(*name).value_or("") : "");
+    cell->lineView()->setAlpha(systemVersion() >= 7.0f && indexPath.row == 0 ? 1 : 0);
+    return cell;
+}
+
+void CatalogViewController::moveBar(int row, bool full, bool animated) {
+    if (auto cell = std::dynamic_pointer_cast<CatalogTableViewCell>(
+            catalogListTableview_->cellForRowAtIndexPath({0, row})))
+        placeBar(*cell, full, animated);
+}
+
+void CatalogViewController::placeBar(CatalogTableViewCell& cell, bool full, bool animated) {
+    // The bar lives in the content view, which takes the row's width only at the row's next layout; the
+    // autoresizing carries the bar along then, and while the centre panel is hidden and the rows widen.
+    kit::Size size{cell.contentView()->bounds().width(), CatalogTableViewCell::RowHeight};
+    kit::Rect frame = full ? kit::Rect{0, 0, size.width, size.height}
+                           : kit::Rect{size.width - CatalogTableViewCell::BarWidth, 0,
+                                       CatalogTableViewCell::BarWidth, size.height};
+    auto bar = cell.bgview();
+    bar->setAutoresizingMask(full ? kit::AutoresizingFlexibleWidth : kit::AutoresizingFlexibleLeftMargin);
+    if (!animated) {
+        bar->setFrame(frame);
+        return;
+    }
+    kit::View::animate(BarDuration, 0, kit::AnimationOptionCurveEaseOut, [&] { bar->setFrame(frame); });
+}
+
+void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
+    moveBar(indexPath.row, true, true);
+    const kit::Value& entry = kit::get(listArray_, std::size_t(indexPath.row));
+    auto cateId = cateIdOf(entry);
+    PingbackService::sharedPingbackService()->doPingback_cate(cateId);
+
+    // Another tap on the row whose switch is pending lets that switch run at its time.
+    if (pendingSwitch_ && cateId && *cateId == pendingSwitchID_) return;
+    cancelPendingSwitch();
+
+    auto container = kit::SidePanelController::sidePanelController(*this);
+    if (cateId && *cateId == nowShowID_) {
+        if (container) container->showCenterPanelAnimated(true);
+        return;
+    }
+    if (container) container->setCenterPanelHidden(true, true, HideDuration);
+    scheduleSwitch(entry, cateId.value_or(""));
+}
+
+void CatalogViewController::scheduleSwitch(const kit::Value& entry, const std::string& cateId) {
+    pendingSwitch_ = std::make_shared<int>(0);
+    pendingSwitchID_ = cateId;
+    std::weak_ptr<CatalogViewController> weak = self<CatalogViewController>();
+    kit::RunLoop::main().performAfter(SwitchDelay, pendingSwitch_, [weak, entry] {
+        auto menu = weak.lock();
+        if (!menu) return;
+        menu->pendingSwitch_.reset();
+        menu->changeCatalogCenterWithDic(entry);
+    });
+}
+
+void CatalogViewController::cancelPendingSwitch() {
+    if (!pendingSwitch_) return;
+    kit::RunLoop::main().cancelPerforms(pendingSwitch_.get());
+    pendingSwitch_.reset();
+    pendingSwitchID_.clear();
+}
+
+void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
+    moveBar(indexPath.row, false, true);
+}
+
+void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) {
+    auto cateId = cateIdOf(entry).value_or("");
+    auto container = kit::SidePanelController::sidePanelController(*this);
+    if (auto list = container ? centerList(container) : nullptr) {
+        list->ThisCateSaveScrollPosition();
+        list->setCate_id(cateId);
+        list->setCate_name(kit::text(entry, "cate_name").value_or(""));
+        list->setListType(cateId == "200" ? 1 : 2);
+        kit::ImageLoader::shared()->cancelAll();
+        list->initNewCateShow();
+    }
+    if (container) container->showCenterPanelAnimated(true);
+    deselected_ = false;
+    nowShowID_ = cateId;
+}
+
+void CatalogViewController::settingBtnClick() {
+    PingbackService::sharedPingbackService()->doPingback_setconfig();
+    settingVC_ = kit::make<SettingViewController>();
+    tempSettingNav_ = kit::make<kit::NavigationController>(settingVC_);
+    tempSettingNav_->setModalTransitionStyle(kit::ModalTransitionStyle::CoverVertical);
+    tempSettingNav_->setModalPresentationStyle(kit::ModalPresentationStyle::FullScreen);
+    tempSettingNav_->setModalInPopover(true);
+    tempSettingNav_->setNavigationBarHidden(true);
+    auto frame = view()->frame();
+    tempSettingNav_->view()->setFrame({0, 0, frame.width(), frame.height()});
+    if (systemVersion() <= 6.0f) {
+        presentModalViewController(tempSettingNav_, true);
+    } else {
+        presentViewController(tempSettingNav_, true);
+    }
+}
+
+void CatalogViewController::TableViewSelectNoneItem() {
+    cancelPendingSwitch();
+    if (catalogListTableview_) {
+        if (auto selected = catalogListTableview_->indexPathForSelectedRow()) {
+            catalogListTableview_->deselectRowAtIndexPath(*selected, true);
+            moveBar(selected->row, false, true);
+        }
+    }
+    deselected_ = true;
+    nowShowID_.clear();
+}
+
+void CatalogViewController::TableViewDissmisToRooViewForShowItem(const std::string& cateId) {
+    // Only the settings screen is closed here: other screens presented over the frame (the browser)
+    // close themselves.
+    auto presented = presentedViewController();
+    if (!presented || presented != tempSettingNav_) {
+        if (!cateId.empty()) TableViewSelectItem(cateId);
+        return;
+    }
+    if (presented->presentedViewController()) presented->dismissViewControllerAnimated(false);
+    std::weak_ptr<CatalogViewController> weak = self<CatalogViewController>();
+    presented->dismissViewControllerAnimated(false, [weak, cateId] {
+        auto menu = weak.lock();
+        if (menu && !cateId.empty()) menu->TableViewSelectItem(cateId);
+    });
+}
+
+void CatalogViewController::TableViewSelectItem(const std::string& cateId) {
+    cancelPendingSwitch();
+    defaultID_ = cateId;
+    nowShowID_ = cateId;
+    if (catalogListTableview_) {
+        if (auto row = rowOfCategory(cateId)) {
+            catalogListTableview_->reloadData();
+            catalogListTableview_->selectRowAtIndexPath(kit::IndexPath{0, *row}, false);
+        }
+    }
+    deselected_ = false;
+}
+
+std::optional<int> CatalogViewController::rowOfCategory(const std::string& cateId) const {
+    for (std::size_t row = 0; row < listArray_.size(); ++row)
+        if (cateIdOf(listArray_[row]) == cateId) return int(row);
+    return {};
+}
+
+}  // namespace talvex

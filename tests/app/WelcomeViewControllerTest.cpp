@@ -1,0 +1,121 @@
+#include "BaseView/WelcomeViewController.h"
+
+#include "ScreenFixture.h"
+#include "kit/graphics/Image.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/ui/ImageView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WelcomeViewControllerTest : public ScreenFixture {
+  protected:
+    static fs::path welcomeFolder() { return kit::AppHome::documents() / "welcomePics"; }
+    // A small JPEG at path, with its folders.
+    static void writePicture(const fs::path& path) {
+        kit::AppHome::makeDirectories(path.parent_path());
+        auto image = kit::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xFF3366CCu));
+        ASSERT_TRUE(kit::AppHome::writeAtomically(path, *image->jpegData(0.9f)));
+    }
+};
+
+TEST_F(WelcomeViewControllerTest, TheCoverShowsTheDownloadedPictureElseTheBuiltInOneForTheScreen) {
+    struct Case {
+        std::string name;
+        bool fourInch;
+        float scale;
+        // The stored "welcomePicture" entry; none leaves it unset.
+        std::optional<kit::Value> stored;
+        // Files to make, relative to Documents.
+        std::vector<std::string> pictures;
+        std::string shows;  // a picture name, a path relative to Documents, or "<none>"
+    };
+    const std::vector<Case> cases{
+        {"4-inch Retina", true, 2, std::nullopt, {}, "test_cover1136"},
+        {"3.5-inch Retina", false, 2, std::nullopt, {}, "test_cover960"},
+        {"3.5-inch", false, 1, std::nullopt, {}, "test_cover960"},
+        {"4-inch at scale 1 (568 pixels)", true, 1, std::nullopt, {}, "test_cover960"},
+        {"downloaded",
+         true,
+         2,
+         kit::Value{{"time", "1393660800"}, {"name", "8812.jpg"}},
+         {"welcomePics/8812.jpg"},
+         "welcomePics/8812.jpg"},
+        {"downloaded on a 3.5-inch screen",
+         false,
+         2,
+         kit::Value{{"time", "1393660800"}, {"name", "8812.jpg"}},
+         {"welcomePics/8812.jpg"},
+         "welcomePics/8812.jpg"},
+        {"stored but gone", true, 2, kit::Value{{"name", "8812.jpg"}}, {}, "test_cover1136"},
+        {"no name stored", false, 2, kit::Value{{"time", "1393660800"}}, {}, "test_cover960"},
+        {"stored entry of the wrong type", true, 2, kit::Value("8812.jpg"), {}, "test_cover1136"},
+        // Names that would leave the folder are not followed.
+        {"name climbing out",
+         true,
+         2,
+         kit::Value{{"name", "../secret.jpg"}},
+         {"secret.jpg", "welcomePics/8812.jpg"},
+         "test_cover1136"},
+        {"name with a folder",
+         true,
+         2,
+         kit::Value{{"name", "a/b.jpg"}},
+         {"welcomePics/a/b.jpg"},
+         "test_cover1136"},
+        {"name of the folder itself",
+         true,
+         2,
+         kit::Value{{"name", ""}},
+         {"welcomePics/x.jpg"},
+         "test_cover1136"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDevice("7.0", c.fourInch, c.scale);
+        kit::AppHome::removeAll(kit::AppHome::documents());
+        for (const auto& picture : c.pictures) writePicture(kit::AppHome::documents() / picture);
+        if (c.stored)
+            kit::UserDefaults::standard().setObject(*c.stored, "welcomePicture");
+        else
+            kit::UserDefaults::standard().removeObjectForKey("welcomePicture");
+
+        auto cover = kit::make<WelcomeViewController>();
+        auto view = cover->view();
+        auto imageView = cover->myImageView();
+        if (!imageView) {
+            ADD_FAILURE() << "no image view";
+            continue;
+        }
+        EXPECT_EQ(imageView->superview(), view);
+        EXPECT_EQ(imageView->frame(), (kit::Rect{0, 0, 320, c.fourInch ? 568.0f : 480.0f}));
+        EXPECT_EQ(imageView->contentMode(), kit::ContentMode::ScaleToFill);
+        auto image = imageView->image();
+        std::string shows = image ? image->origin() : "<none>";
+        if (shows.starts_with(kit::AppHome::documents().string() + "/"))
+            shows = fs::path(shows).lexically_relative(kit::AppHome::documents()).string();
+        EXPECT_EQ(shows, c.shows);
+    }
+}
+
+TEST_F(WelcomeViewControllerTest, ADownloadedFileThatIsNoPictureLeavesTheCoverEmpty) {
+    kit::AppHome::makeDirectories(welcomeFolder());
+    ASSERT_TRUE(kit::AppHome::writeAtomically(welcomeFolder() / "8812.jpg", "<html>not found</html>"));
+    kit::UserDefaults::standard().setObject(kit::Value{{"name", "8812.jpg"}}, "welcomePicture");
+    auto cover = kit::make<WelcomeViewController>();
+    cover->view();
+    EXPECT_FALSE(cover->myImageView()->image());
+}
+
+}  // namespace
+}  // namespace talvex::test

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The program against the demo server, headless: the cover fades, a swipe opens the category menu with
+# the server's categories, and a tap on one is reported and switches the list to it (its name arrives
+# GB 18030-escaped and shows decoded).
+# usage: frame_test.sh PROGRAM DEMO_SERVER SETTINGS
+set -euo pipefail
+
+program=$1
+demo_server=$2
+settings=$3
+work=$(mktemp -d)
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+"$demo_server" --port 0 --data "$work/data" --log "$work/ping.log" >"$work/server.out" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+    grep -q '^listening on' "$work/server.out" && break
+    kill -0 "$server" 2>/dev/null || fail "the demo server did not start: $(cat "$work/server.out")"
+    sleep 0.1
+done
+port=$(sed -n 's/^listening on //p' "$work/server.out")
+[ -n "$port" ] || fail "the demo server did not listen within 10 s"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$settings" >"$work/settings.json"
+
+cat >"$work/script.txt" <<SCRIPT
+waitfor 每日精选 15
+wait 2
+dump $work/cover.json
+swipe left
+waitfor 风景 5
+waitfor 萌宠 5
+waitfor 动漫 5
+tapon 动漫
+wait 1.5
+dump $work/list.json
+quit
+SCRIPT
+
+status=0
+timeout 90 "$program" --headless --home "$work/home" --settings "$work/settings.json" --script "$work/script.txt" \
+    >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 0 ] || fail "the script ended with status $status: $(cat "$work/err.txt")"
+
+python3 - "$work" <<'CHECK' || fail "see above"
+import json, sys
+work = sys.argv[1]
+
+cover = json.load(open(f"{work}/cover.json"))["windows"][0]["subviews"][-1]
+if cover["alpha"] != 0:
+    sys.exit(f"the cover still shows (alpha {cover['alpha']})")
+
+def labels(node, in_row=False):
+    in_row = in_row or node.get("class") == "CatalogTableViewCell"
+    if node.get("class") == "Label" and node.get("text"):
+        yield node["text"], in_row
+    for child in node.get("subviews", []):
+        yield from labels(child, in_row)
+
+shown = [text for window in json.load(open(f"{work}/list.json"))["windows"] for text, in_row in labels(window)
+         if not in_row]
+if "动漫" not in shown:
+    sys.exit(f"the list does not show the category's name; labels outside the menu: {shown}")
+
+reports = [json.loads(line) for line in open(f"{work}/ping.log")]
+if not any(r["path"] == "/cate.gif" and r["query"].get("cate_id") == "2" for r in reports):
+    sys.exit("no cate.gif?cate_id=2 in the ping log: " + ", ".join(r["path"] for r in reports))
+CHECK
+
+echo "the program opened the menu and switched the list against the demo server"
