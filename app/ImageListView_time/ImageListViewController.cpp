@@ -1,51 +1,278 @@
 #include "ImageListViewController.h"
 
+#include "BannerView/BannerViewController.h"
+#include "HTTPService/PingbackService.h"
+#include "ImageListView_time/CollectionViewCell.h"
+#include "ImageListView_time/FooterView.h"
+#include "ImageListView_time/HeaderView.h"
+#include "ImageListView_time/LastpageViewController.h"
+#include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
+#include "KWPullToRefresh/KWInfiniteScrolling.h"
+#include "KWPullToRefresh/KWInfiniteScrollingView.h"
+#include "KWPullToRefresh/KWPullToRefresh.h"
+#include "KWPullToRefresh/KWPullToRefreshView.h"
+#include "PhotoBrowser/VelkZBphoto.h"
+#include "SearchView/SearchDataErrorViewController.h"
+#include "VELKAppDelegate.h"
+#include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
+#include "WallpaperModel/WallpaperModel.h"
+
+#include "kit/base/Date.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
+#include "kit/base/Make.h"
+#include "kit/base/Random.h"
+#include "kit/base/Settings.h"
+#include "kit/components/ImageLoader.h"
+#include "kit/components/SidePanelController.h"
+#include "kit/graphics/Image.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/AnimationOptions.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/Device.h"
-#include "kit/ui/Font.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/View.h"
+#include "kit/ui/TapGestureRecognizer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace talvex {
 namespace {
 
 constexpr const char* kPositionsKey = "imagelistPositionByCate";
+constexpr const char* kCountsKey = "WallPaperCountByCate";
+constexpr const char* kCellId = "TestCell";
+constexpr const char* kHeaderId = "Test Header View";
+constexpr const char* kFooterId = "Test Footer View";
+constexpr const char* kLoadFailed = "加载失败,请检查网络连接";
+constexpr int kNoStoredCount = -100;
+constexpr int kMaxRestoredPage = 10000;
+constexpr double kSlideDuration = 1.0;
+constexpr double kFadeDuration = 0.2;
+constexpr double kTipSeconds = 2.0;
+constexpr float kEndInset = 80;
+constexpr float kLoadMoreInset = 50;
+constexpr float kAdHeight = 80;
+
+std::string textOf(const kit::Value& v, std::string_view key) {
+    return kit::text(v, key).value_or("");
+}
+
+int clampCount(std::int64_t n) {
+    return int(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
+}
+
+// The "images" of section s; an empty array for a section that is missing or of another form.
+const kit::Value& imagesOf(const kit::Value& initdata, std::size_t s) {
+    static const kit::Value none = kit::Value::array();
+    const kit::Value& images = kit::get(kit::get(initdata, s), "images");
+    return images.is_array() ? images : none;
+}
+
+int imageCount(const kit::Value& initdata, std::size_t s) {
+    return int(imagesOf(initdata, s).size());
+}
+
+// Pictures before section s.
+int imagesBefore(const kit::Value& initdata, int s) {
+    int sum = 0;
+    for (int i = 0; i < s; ++i) sum += imageCount(initdata, std::size_t(i));
+    return sum;
+}
+
+void addPhoto(ImageListViewController::Contents& c, const std::string& id, bool header, int section,
+              int row) {
+    auto photo = std::make_shared<VelkZBphoto>(id);
+    photo->setIsHeader(header);
+    photo->setPhotoSection(section);
+    photo->setPhotoRow(row);
+    c.photos.push_back(photo);
+    c.bigPhotoSource.push_back(
+        kit::Value{{"pID", id}, {"isHeader", header}, {"photoSection", section}, {"photoRow", row}});
+}
+
+const kit::Value& arrayAt(const kit::Value& v, std::string_view key) {
+    static const kit::Value none = kit::Value::array();
+    const kit::Value& a = kit::get(v, key);
+    return a.is_array() ? a : none;
+}
+
+// Appends the day groups of a daily page, numbering sections on from c.biggestSection. A group
+// without a day is skipped whole.
+void appendDays(ImageListViewController::Contents& c, const kit::Value& page) {
+    const std::string rootSite = textOf(page, "root_site");
+    for (const auto& group : arrayAt(page, "wallpaper")) {
+        const std::string day = textOf(group, "d");
+        if (day.empty()) continue;
+        const std::string subject = textOf(group, "subject");
+        const std::string label = kit::Date::formatDay(double(kit::intOfText(day))) + "|" +
+                                  kit::Gb18030::unescape(subject).value_or(subject);
+        const int section = c.biggestSection;
+        c.firstImageArray.push_back(
+            kit::Value{{"pid", textOf(group, "id")}, {"purl", textOf(group, "pic_url")}});
+        c.firstImageTxtArray.push_back(textOf(group, "layer_url"));
+        addPhoto(c, textOf(group, "id"), true, section, -1);
+        auto images = kit::Value::array();
+        int row = 0;
+        for (const auto& item : arrayAt(group, "d_wallpaper")) {
+            images.push_back(rootSite + textOf(item, "ae"));
+            addPhoto(c, textOf(item, "aa"), false, section, row++);
+        }
+        c.initdata.push_back(kit::Value{{"time", label}, {"images", std::move(images)}});
+        c.biggestSection = section + 1;
+    }
+}
+
+// Appends the items of a category page with rows from firstRow on, to the one section.
+void appendItems(ImageListViewController::Contents& c, const kit::Value& page, int firstRow) {
+    const std::string rootSite = textOf(page, "root_site");
+    if (c.initdata.empty())
+        c.initdata.push_back(kit::Value{{"time", "1983"}, {"images", kit::Value::array()}});
+    auto& images = c.initdata[0]["images"];
+    int row = firstRow;
+    for (const auto& item : arrayAt(page, "wallpaper")) {
+        images.push_back(rootSite + textOf(item, "ae"));
+        addPhoto(c, textOf(item, "aa"), false, 0, row++);
+    }
+}
+
+int pageType(const kit::Value& page) {
+    return kit::intOfText(textOf(page, "list_type"));
+}
+
+bool failed(const kit::Value& page) {
+    return textOf(page, "fail") == "1";
+}
+
+bool morePages(const kit::Value& page) {
+    return kit::text(page, "end") == "0";
+}
+
+struct Snapshot {
+    int pageIndex = 0;
+    int listType = 0;
+    std::string name, id;
+    const kit::Value* initdata = nullptr;
+    const kit::Value* bigPhotoSource = nullptr;
+    float offset = 0;
+    std::string pravik;
+    bool endPage = false;
+    std::string bannerImageTxtUrl, bannerImageUrl, bannerID;
+    const kit::Value* firstImageArray = nullptr;
+    const kit::Value* firstImageTxtArray = nullptr;
+};
+
+kit::Value snapshotValue(const Snapshot& s) {
+    return kit::Value{{"listPageindex", kit::format("%i", s.pageIndex)},
+                      {"myListType", kit::format("%d", s.listType)},
+                      {"listShowName", s.name},
+                      {"listCateID", s.id},
+                      {"smallPicurlArray", *s.initdata},
+                      {"bigPicurlArray", *s.bigPhotoSource},
+                      {"scrollviewPosition", kit::format("%f", double(s.offset))},
+                      {"pravik", s.pravik},
+                      {"isEndPage", kit::format("%i", s.endPage ? 1 : 0)},
+                      {"bannerImageTxtUrl", s.bannerImageTxtUrl},
+                      {"bannerImageUrl", s.bannerImageUrl},
+                      {"bannerID", s.bannerID},
+                      {"firstImageArray", *s.firstImageArray},
+                      {"firstImageTxtArray", *s.firstImageTxtArray}};
+}
 
 }  // namespace
+
+// A first page parsed off the main thread: what it replaces, and for a category its banner.
+struct ImageListViewController::FirstPage {
+    int type = 0;
+    Contents contents;
+    bool hasBanner = false;
+    std::string bannerImageUrl, bannerID, bannerImageTxtUrl, bannerTxt;
+    std::optional<std::string> pravik;
+};
+
+// ---- Structure, content switching and life cycle
+
+void ImageListViewController::init() {
+    myWallpaperModel_ = kit::make<WallpaperModel>();
+    myWallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
+
+    const kit::Rect bounds = view()->bounds();
+    const float width = bounds.width();
+    auto background = kit::make<kit::ImageView>(bounds);
+    background->setImage(kit::Image::named("testbg"));
+    view()->addSubview(background);
+    view()->setBackgroundColor(kit::Color::white());
+    defaultfootViewSize_ = {width, defaultY};
+
+    auto layout = std::make_shared<kit::CollectionViewFlowLayout>();
+    layout->setItemSize({106, 162});
+    layout->setFooterReferenceSize({width, 0});
+    layout->setHeaderReferenceSize(defaultfootViewSize_);
+    layout->setMinimumInteritemSpacing(1);
+    layout->setMinimumLineSpacing(1);
+    layout->setSectionInset({1, 0, 1, 0});
+    collectionView_ = kit::make<kit::CollectionView>(kit::Rect{0, 0, width, bounds.height()}, layout);
+    collectionView_->setContentInset({defaultY, 0, 25, 0});
+    collectionView_->setDataSource(self<kit::CollectionViewDataSource>());
+    collectionView_->setDelegate(self<kit::CollectionViewDelegateFlowLayout>());
+    collectionView_->setAutoresizingMask(kit::AutoresizingFlexibleLeftMargin |
+                                         kit::AutoresizingFlexibleRightMargin |
+                                         kit::AutoresizingFlexibleHeight);
+    collectionView_->setBackgroundColor(kit::Color::clear());
+    collectionView_->registerClassForCellWithReuseIdentifier<CollectionViewCell>(kCellId);
+    collectionView_->registerClassForSupplementaryViewOfKind<HeaderView>(
+        kit::CollectionView::ElementKindSectionHeader, kHeaderId);
+    collectionView_->registerClassForSupplementaryViewOfKind<FooterView>(
+        kit::CollectionView::ElementKindSectionFooter, kFooterId);
+
+    myBannerVC_ = kit::make<BannerViewController>();
+    myBannerVC_->setDelegate(self<BannerViewControllerDelegate>());
+    myBannerVC_->view()->setFrame({0, -defaultY, width, defaultY});
+    myBannerVC_->view()->setHidden(true);
+    collectionView_->addSubview(myBannerVC_->view());
+    view()->addSubview(collectionView_);
+
+    topNavigationVC_ = kit::make<TopNavigationViewController>();
+    auto bar = topNavigationVC_->view();
+    bar->setFrame({0, 0, width, topBarHeight()});
+    bar->setClipsToBounds(true);
+    topNavigationVC_->setDelegate(self<TopNavigationDelegate>());
+    view()->addSubview(bar);
+
+    auto& center = kit::NotificationCenter::defaultCenter();
+    std::weak_ptr<ImageListViewController> weak = self<ImageListViewController>();
+    center.addObserver(
+        weak, [this](const kit::Notification& n) { applicationDidBecomeActive(n); },
+        VELKAppDelegate::RemoteNotificationOpenedNotification);
+    center.addObserver(
+        weak, [this](const kit::Notification&) { applicationDidEnterBackground(); },
+        VELKAppDelegate::DidEnterBackgroundNotification);
+
+    loadingActivityIndicatior_ =
+        kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::WhiteLarge);
+    loadingActivityIndicatior_->setColor(kit::Color::gray());
+    loadingActivityIndicatior_->setCenter({width / 2, bounds.height() / 2});
+    view()->addSubview(loadingActivityIndicatior_);
+}
+
+void ImageListViewController::setCate_name(std::string name) {
+    cate_name_ = std::move(name);
+    showTitle();
+}
 
 void ImageListViewController::setSearchWord(const std::string& word, const std::string& searchId) {
     listType_ = 0;
     cate_name_ = word;
     cate_id_ = searchId;
-    if (titleLabel_) showTitle();
-}
-
-void ImageListViewController::viewDidLoad() {
-    view()->setBackgroundColor(kit::Color::white());
-    float top = kit::Device::currentDevice().systemVersionNumber() >= 7.0f ? 28.5f : 0;
-    titleLabel_ = std::make_shared<kit::Label>(kit::Rect{0, top, view()->frame().width(), 43.5f});
-    titleLabel_->setFont(kit::Font::boldSystemFontOfSize(20));
-    titleLabel_->setTextAlignment(kit::TextAlignment::Center);
-    titleLabel_->setAutoresizingMask(kit::AutoresizingFlexibleWidth);
-    view()->addSubview(titleLabel_);
     showTitle();
-}
-
-void ImageListViewController::initNewCateShow() {
-    gridOffset_ = 0;
-    view();  // the list shows what it restarted for, loaded or not
-    showTitle();
-}
-
-void ImageListViewController::ThisCateSaveScrollPosition() {
-    if (listType_ == 0) return;
-    auto& defaults = kit::UserDefaults::standard();
-    kit::Value positions = defaults.objectForKey(kPositionsKey);
-    if (!positions.is_object()) positions = kit::Value::object();
-    positions[cate_id_] = kit::format("%f", double(gridOffset_));
-    defaults.setObject(positions, kPositionsKey);
 }
 
 std::string ImageListViewController::topTitle() const {
@@ -56,7 +283,902 @@ std::string ImageListViewController::topTitle() const {
 }
 
 void ImageListViewController::showTitle() {
-    titleLabel_->setText(topTitle());
+    topNavigationVC_->setTopTitle(topTitle());
+}
+
+float ImageListViewController::topBarHeight() const {
+    return topNavigationVC_->topArea() + topNavigationVC_->tipViewHeight();
+}
+
+bool ImageListViewController::appBegining() const {
+    auto delegate = std::dynamic_pointer_cast<VELKAppDelegate>(kit::Application::shared().delegate());
+    return delegate && delegate->appBegining();
+}
+
+void ImageListViewController::initNewCateShow() {
+    // Nothing of the content shown so far may reach the new one: its model, its delayed calls and its
+    // waiting states go.
+    ++content_;
+    kit::RunLoop::main().cancelPerforms(this);
+    myWallpaperModel_->setDelegrate({});
+    myWallpaperModel_->cancelAll();
+    myWallpaperModel_ = kit::make<WallpaperModel>();
+    myWallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
+    cycleRunning_ = false;
+    nextPageRunning_ = false;
+    barHiddenByCycle_ = false;
+    updateTime_.clear();
+    bannerImageUrl_.clear();
+    bannerID_.clear();
+    bannerImageTxtUrl_.clear();
+
+    collectionView_->setAlpha(0);
+    myBannerVC_->view()->setAlpha(0);
+    myBannerVC_->bannerImageTxtViewURL("");
+    myBannerVC_->bannerImageViewURL("");
+    myBannerVC_->setBannerID("");
+    removeNetRequestError();
+    removeNoSearchDataView();
+    showLoadingView();
+    showLoadingActivityIndicatior();
+
+    const float bottom = firstShow_ ? kLoadMoreInset : 0;
+    const kit::Rect frame{0, 0, view()->frame().width(), view()->frame().height()};
+    if (listType_ == 2) {
+        collectionView_->setFrame(frame);
+        collectionView_->setContentInset({defaultY, 0, bottom, 0});
+    } else if (listType_ == 1) {
+        myBannerVC_->view()->setHidden(true);
+        collectionView_->setFrame(frame);
+        collectionView_->setContentInset({0, 0, bottom, 0});
+    } else if (listType_ == 0) {
+        myBannerVC_->view()->setHidden(true);
+        collectionView_->setFrame(frame);
+        collectionView_->setContentInset({topNavigationVC_->topArea(), 0, kEndInset, 0});
+    }
+
+    removePullToRefresh(*collectionView_);
+    std::weak_ptr<ImageListViewController> weak = self<ImageListViewController>();
+    if (listType_ == 1 || listType_ == 2) {
+        addPullToRefreshWithActionHandler(*collectionView_, [weak] {
+            if (auto list = weak.lock()) list->refresh();
+        });
+        setPaddingHeight(*collectionView_, defaultY, listType_ == 1 ? 0 : 1);
+    }
+    if (!firstShow_) {
+        addInfiniteScrollingWithActionHandler(*collectionView_, [weak] {
+            if (auto list = weak.lock()) list->showNextPageData();
+        });
+        firstShow_ = true;
+    }
+    if (auto footer = infiniteScrollingView(*collectionView_)) {
+        footer->stopAnimating();
+        footer->setEnabled(true);
+    }
+    hideendPage();
+
+    if (listType_ == 1 || listType_ == 2) {
+        initdata_ = kit::Value::array();
+        collectionView_->reloadData();
+    }
+    if (listType_ >= 0 && listType_ <= 2) {
+        cycleRunning_ = true;
+        // The task gets what it works for; the list's fields may change before it runs.
+        kit::Dispatch::global().async(
+            [model = myWallpaperModel_, type = listType_, id = cate_id_, word = cate_name_] {
+                if (type == 0)
+                    model->wallpaperSearchWord(word);
+                else
+                    model->wallpaperDataCheckUpdateTimeByCate(id, true);
+            });
+    }
+
+    slideTopBar(2, 0, kit::AnimationOptionNone);
+    showOrHideADWebView();
+}
+
+void ImageListViewController::refresh() {
+    if (listType_ == 0) return;
+    if (isRequestRunning()) {
+        stopPullToRefresh();
+        return;
+    }
+    hideTopNavigationBar();
+    barHiddenByCycle_ = true;
+    ThisCateSaveScrollPositionToZero();
+    isPullDownUpdate_ = true;
+    PingbackService::sharedPingbackService()->doPingback_slideupdate(cate_id_);
+    updateFirstPageData();
+}
+
+void ImageListViewController::goGetSearchData() {
+    if (isRequestRunning()) return;
+    cycleRunning_ = true;
+    myWallpaperModel_->wallpaperSearchWord(cate_name_);
+}
+
+void ImageListViewController::applicationDidBecomeActive(const kit::Notification& notification) {
+    auto& application = kit::Application::shared();
+    application.setStatusBarHidden(false, kit::StatusBarAnimation::Fade);
+    const kit::Value& payload = notification.userInfo;
+    const std::string type = textOf(payload, "notiType");
+    if (type == "cate") {
+        const std::string id = textOf(payload, "notiID");
+        listType_ = id == DailyListId ? 1 : 2;
+        cate_id_ = id;
+        cate_name_ = textOf(payload, "notiName");
+        showTitle();
+        initNewCateShow();
+    } else if (type == "search") {
+        listType_ = 0;
+        cate_name_ = textOf(payload, "notiName");
+        showTitle();
+        initNewCateShow();
+    }
+    auto container = kit::SidePanelController::sidePanelController(*this);
+    if (container &&
+        (container->state() != kit::SidePanelState::CenterVisible || container->isCenterPanelHidden()))
+        container->showCenterPanelAnimated(false);
+}
+
+void ImageListViewController::applicationDidEnterBackground() {
+    saveImageListDataToLocal();
+}
+
+void ImageListViewController::showOrHideADWebView() {
+    if (listType_ != 1) {
+        if (pravikImageView_) pravikImageView_->removeFromSuperview();
+        pravikImageView_ = nullptr;
+        return;
+    }
+    const float offset = kit::Application::shared().statusBarFrame().height() == 0 ? 20 : 0;
+    if (!pravikImageView_) {
+        const kit::Rect bounds = view()->frame();
+        pravikImageView_ = kit::make<kit::ImageView>(
+            kit::Rect{0, bounds.height() - kAdHeight - offset, bounds.width(), kAdHeight});
+        pravikImageView_->setUserInteractionEnabled(true);
+        auto tap = kit::make<kit::TapGestureRecognizer>();
+        tap->setNumberOfTapsRequired(1);
+        tap->setNumberOfTouchesRequired(1);
+        tap->addTarget(self<ImageListViewController>(), &ImageListViewController::pravikADTaped);
+        tap->setDelegate(self<kit::GestureRecognizerDelegate>());
+        pravikImageView_->addGestureRecognizer(tap);
+    }
+    if (!pravikImageView_->superview())
+        view()->addSubview(pravikImageView_);
+    else
+        view()->bringSubviewToFront(pravikImageView_);
+    kit::ImageLoader::shared()->setImageWithURL(pravikImageView_, pravikADWebUrl_.value_or(""),
+                                                kit::Image::named("tuiguang_banner"),
+                                                kit::ImageLoader::kCacheMemoryOnly);
+}
+
+void ImageListViewController::pravikADTaped() {
+    auto& application = kit::Application::shared();
+    const auto& settings = kit::Settings::current();
+    if (application.canOpenURL(settings.sisterAppUrl())) {
+        application.openURL(settings.sisterAppUrl());
+        return;
+    }
+    application.openURL(settings.sisterAppStoreUrl());
+    PingbackService::sharedPingbackService()->doPingback_openpravikappstore();
+}
+
+std::optional<bool> ImageListViewController::shouldRecognizeSimultaneouslyWithGestureRecognizer(
+    kit::GestureRecognizer&, kit::GestureRecognizer&) {
+    return true;
+}
+
+void ImageListViewController::showLoadingActivityIndicatior() {
+    view()->bringSubviewToFront(loadingActivityIndicatior_);
+    loadingActivityIndicatior_->startAnimating();
+}
+
+// ---- Update check and first page
+
+void ImageListViewController::updateFirstPageData() {
+    if (isRequestRunning()) return;
+    cycleRunning_ = true;
+    myWallpaperModel_->wallpaperDataCheckUpdateTimeByCate(cate_id_, true);
+}
+
+void ImageListViewController::stopPullToRefresh() {
+    if (auto header = pullToRefreshView(*collectionView_)) header->stopAnimating();
+}
+
+void ImageListViewController::endCycle() {
+    cycleRunning_ = false;
+    if (!std::exchange(barHiddenByCycle_, false)) return;
+    kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
+                                      [this] { showTopNavigationBar(); });
+}
+
+void ImageListViewController::WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>& time) {
+    updateTime_ = time.value_or("");
+    isListDataUpdate_ = false;
+    if (isPullDownUpdate_) topNavigationVC_->showTip("暂无更新", float(kTipSeconds));
+    isPullDownUpdate_ = false;
+    if (!initdata_.empty()) {
+        stopPullToRefresh();
+        kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
+                                          [this] { showTopNavigationBar(); });
+        endCycle();
+        return;
+    }
+    if (auto snapshot = readSnapshot(cate_id_); snapshot && parseLocalData(*snapshot)) {
+        endCycle();
+        return;
+    }
+    // Nothing to show and nothing stored: ask for the first page rather than wait for good.
+    stopPullToRefresh();
+    const std::string pageTime =
+        updateTime_.empty() ? myWallpaperModel_->getPicUpdateTimeByCateID(cate_id_) : updateTime_;
+    myWallpaperModel_->wallpaperDataByCate(cate_id_, 1, pageTime, 0);
+}
+
+void ImageListViewController::WallpaperModelUpdateWallpaperNeeded(const std::string& time) {
+    isListDataUpdate_ = true;
+    updateTime_ = time;
+    if (!appBegining()) showLoadingActivityIndicatior();
+    isPullDownUpdate_ = false;
+}
+
+void ImageListViewController::WallpaperModelUpdateWallpaperListError() {
+    if (!appBegining()) WallpaperKWProgressHUD::showErrorWithStatus(kLoadFailed);
+    stopPullToRefresh();
+    checkLocalData();
+    endCycle();
+}
+
+int ImageListViewController::getRandomNumber(int low, int high) {
+    const auto span = std::uint64_t(std::int64_t(high) - low + 1);
+    return int(low + std::int64_t(kit::Random::next() % span));
+}
+
+void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const kit::Value& answer,
+                                                                        const std::string& time) {
+    stopPullToRefresh();
+    removeNetRequestError();
+    removeNoSearchDataView();
+    updateTime_ = time;
+    pageIndex_ = 1;
+
+    const std::string count = textOf(answer, "count");
+    std::int64_t stored = getPicCountByCateID(cate_id_);
+    allWallpaperCount_ = int(stored);
+    if (count.empty()) {
+        showNoSearchDataView();
+        endCycle();
+        return;
+    }
+    const std::int64_t server = clampCount(kit::intOfText(count));
+    if (stored == kNoStoredCount) stored = server;
+    const int newCount = server > stored ? clampCount(server - stored) : getRandomNumber(14, 41);
+    allWallpaperCount_ = int(server);
+    savePicCountByCateID(cate_id_);
+
+    // Parsed off the main thread into containers of its own; installed on it in one step, unless the
+    // list has moved on, when it is only kept as the snapshot of the content it was asked for.
+    kit::Dispatch::global().async([list = self<ImageListViewController>(), answer, newCount,
+                                   content = content_, model = myWallpaperModel_, id = cate_id_,
+                                   name = cate_name_] {
+        FirstPage page;
+        page.type = pageType(answer);
+        if (page.type == 1) {
+            appendDays(page.contents, answer);
+            page.pravik = kit::text(answer, "banner");
+        } else if (page.type == 0) {
+            const kit::Value& banner = kit::get(answer, "banner");
+            if (banner.is_array() && !banner.empty()) {
+                const kit::Value& entry = banner[0];
+                const std::string tail = PingbackService::sharedPingbackService()->getHRV();
+                page.hasBanner = true;
+                page.bannerImageUrl = textOf(entry, "banner_pic") + "?" + tail;
+                page.bannerID = textOf(entry, "banner_id");
+                page.bannerTxt = textOf(entry, "banner_txt");
+                page.bannerImageTxtUrl = page.bannerTxt + "?" + tail;
+            }
+            addPhoto(page.contents, page.bannerID, true, 0, 0);
+            appendItems(page.contents, answer, 1);
+        }
+        kit::Dispatch::main().async(
+            [list, answer, newCount, content, model, id, name, page = std::move(page)]() mutable {
+                if (content == list->content_) {
+                    list->installFirstPage(std::move(page), answer, newCount);
+                    return;
+                }
+                if (page.type != 0 && page.type != 1) return;
+                const bool ended = failed(answer) || !morePages(answer);
+                Snapshot s{1,
+                           page.type == 1 ? 1 : 2,
+                           name,
+                           id,
+                           &page.contents.initdata,
+                           &page.contents.bigPhotoSource,
+                           page.type == 1 ? 0.0f : -defaultY,
+                           page.pravik.value_or(""),
+                           ended,
+                           page.bannerImageTxtUrl,
+                           page.bannerImageUrl,
+                           page.bannerID,
+                           &page.contents.firstImageArray,
+                           &page.contents.firstImageTxtArray};
+                if (!id.empty() && !page.contents.initdata.empty())
+                    model->wallpaperWriteListData(snapshotValue(s), id);
+            });
+    });
+}
+
+void ImageListViewController::installFirstPage(FirstPage page, const kit::Value& answer, int newCount) {
+    if (page.type == 1) {
+        initdata_ = std::move(page.contents.initdata);
+        photoDataSource_ = std::move(page.contents.photos);
+        bigPhotoSource_ = std::move(page.contents.bigPhotoSource);
+        firstImageArray_ = std::move(page.contents.firstImageArray);
+        firstImageTxtArray_ = std::move(page.contents.firstImageTxtArray);
+        biggestSection_ = page.contents.biggestSection;
+        pravikADWebUrl_ = page.pravik;
+        listType_ = 1;
+    } else if (page.type == 0) {
+        initdata_ = std::move(page.contents.initdata);
+        photoDataSource_ = std::move(page.contents.photos);
+        bigPhotoSource_ = std::move(page.contents.bigPhotoSource);
+        if (page.hasBanner) {
+            bannerImageUrl_ = page.bannerImageUrl;
+            bannerID_ = page.bannerID;
+            bannerImageTxtUrl_ = page.bannerImageTxtUrl;
+            myBannerVC_->bannerImageViewURL(bannerImageUrl_);
+            myBannerVC_->setBannerID(bannerID_);
+            myBannerVC_->bannerImageTxtViewURL(page.bannerTxt);
+        }
+        listType_ = 2;
+    }
+    showOrHideADWebView();
+    collectionView_->reloadData();
+    fadeIn();
+    hideLoadingView();
+    if (listType_ == 2) myBannerVC_->view()->setHidden(false);
+    if (isListDataUpdate_)
+        topNavigationVC_->showTip(kit::format("更新了%i张壁纸", newCount), float(kTipSeconds));
+    resetImageListToDefaultPosition();
+    decideEndOfFirstPage(answer);
+    if (!appBegining()) loadingActivityIndicatior_->stopAnimating();
+    endCycle();
+    saveImageListDataToLocal();
+}
+
+void ImageListViewController::decideEndOfFirstPage(const kit::Value& answer) {
+    auto me = self<ImageListViewController>();
+    if (failed(answer)) {
+        endPage_ = true;
+        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+    } else if (morePages(answer)) {
+        removeEndPage();
+    } else {
+        PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
+        endPage_ = true;
+        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+    }
+}
+
+void ImageListViewController::fadeIn() {
+    for (const auto& v : {myBannerVC_->view(), std::static_pointer_cast<kit::View>(collectionView_)})
+        if (v->alpha() == 0) kit::View::animate(kFadeDuration, [&v] { v->setAlpha(1); });
+}
+
+// ---- Further pages
+
+void ImageListViewController::enableLoadMore(bool enabled) {
+    if (auto footer = infiniteScrollingView(*collectionView_)) {
+        footer->setEnabled(enabled);
+        footer->setHidden(!enabled);
+    }
+}
+
+void ImageListViewController::showNextPageData() {
+    if (endPage_) return;
+    auto footer = infiniteScrollingView(*collectionView_);
+    if (!footer || !footer->enabled()) return;
+    if (isRequestRunning()) {
+        footer->stopAnimating();
+        return;
+    }
+    const int page = clampCount(std::int64_t(pageIndex_) + 1);
+    myWallpaperModel_->wallpaperDataByCate(cate_id_, page, updateTime_, 1);
+    footer->setEnabled(false);
+    nextPageRunning_ = true;
+}
+
+void ImageListViewController::WallpaperModelGetWallpaperListComplete(const kit::Value& answer) {
+    nextPageRunning_ = false;
+    removeNetRequestError();
+    removeNoSearchDataView();
+    const bool endedAlready = endPage_;
+    addListData(answer);
+    collectionView_->reloadData();
+    auto footer = infiniteScrollingView(*collectionView_);
+    if (footer) footer->stopAnimating();
+    auto me = self<ImageListViewController>();
+    if (endPage_ && !endedAlready) {
+        // An empty daily page ended the list already.
+    } else if (failed(answer)) {
+        PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
+        endPage_ = true;
+        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+    } else if (morePages(answer)) {
+        pageIndex_ = clampCount(std::int64_t(pageIndex_) + 1);
+        endPage_ = false;
+        if (footer) footer->setEnabled(true);
+    } else {
+        PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
+        endPage_ = true;
+        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+    }
+    saveImageListDataToLocal();
+}
+
+void ImageListViewController::addListData(const kit::Value& answer) {
+    // A page of another list type adds nothing to this one.
+    const int type = pageType(answer);
+    if (type == 1 && listType_ == 1) {
+        if (arrayAt(answer, "wallpaper").empty()) {
+            PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
+            endPage_ = true;
+            kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { showendPage(); });
+            return;
+        }
+        Contents c{std::move(initdata_),        std::move(photoDataSource_),    std::move(bigPhotoSource_),
+                   std::move(firstImageArray_), std::move(firstImageTxtArray_), biggestSection_};
+        appendDays(c, answer);
+        initdata_ = std::move(c.initdata);
+        photoDataSource_ = std::move(c.photos);
+        bigPhotoSource_ = std::move(c.bigPhotoSource);
+        firstImageArray_ = std::move(c.firstImageArray);
+        firstImageTxtArray_ = std::move(c.firstImageTxtArray);
+        biggestSection_ = c.biggestSection;
+    } else if (type == 0 && listType_ == 2) {
+        Contents c;
+        c.initdata = std::move(initdata_);
+        c.photos = std::move(photoDataSource_);
+        c.bigPhotoSource = std::move(bigPhotoSource_);
+        const int firstRow = int(c.bigPhotoSource.size());
+        appendItems(c, answer, firstRow);
+        initdata_ = std::move(c.initdata);
+        photoDataSource_ = std::move(c.photos);
+        bigPhotoSource_ = std::move(c.bigPhotoSource);
+    }
+}
+
+void ImageListViewController::WallpaperModelGetWallpaperListError() {
+    nextPageRunning_ = false;
+    WallpaperKWProgressHUD::showErrorWithStatus(kLoadFailed);
+    if (auto footer = infiniteScrollingView(*collectionView_)) {
+        footer->stopAnimating();
+        footer->setEnabled(true);
+    }
+}
+
+// ---- Search results and error states
+
+void ImageListViewController::WallpaperModelGetSearchWordComplete(const kit::Value& answer) {
+    endCycle();
+    removeNetRequestError();
+    removeNoSearchDataView();
+    initdata_ = kit::Value::array();
+    collectionView_->reloadData();
+    const kit::Value& items = arrayAt(answer, "wallpaper");
+    if (items.empty()) {
+        showNoSearchDataView();
+        PingbackService::sharedPingbackService()->doPingback_searchReturnNull(cate_name_);
+        return;
+    }
+    const std::string prefix = textOf(kit::get(answer, "root_site"), "root_site");
+    Contents c;
+    auto images = kit::Value::array();
+    int row = 0;
+    for (const auto& item : items) {
+        images.push_back(prefix + textOf(item, "ae"));
+        addPhoto(c, textOf(item, "aa"), false, 0, row++);
+    }
+    photoDataSource_ = std::move(c.photos);
+    bigPhotoSource_ = std::move(c.bigPhotoSource);
+    initdata_.push_back(kit::Value{{"time", "1983"}, {"images", std::move(images)}});
+    collectionView_->reloadData();
+    listType_ = 0;
+    fadeIn();
+    enableLoadMore(false);
+    resetImageListToDefaultPosition();
+    hideLoadingView();
+    showendPage();
+}
+
+void ImageListViewController::WallpaperModelGetSearchWordError() {
+    endCycle();
+    showNetRequestError();
+}
+
+void ImageListViewController::showNoSearchDataView() {
+    auto picture = kit::Image::named("nosearchdata");
+    if (!noSearchDateTip_) {
+        const kit::Size size = picture ? picture->size() : kit::Size{};
+        noSearchDateTip_ = kit::make<kit::ImageView>(
+            kit::Rect{(view()->frame().width() - size.width) / 2, 100, size.width, size.height});
+        noSearchDateTip_->setImage(picture);
+    }
+    if (!noSearchDateTip_->superview()) view()->addSubview(noSearchDateTip_);
+    loadingActivityIndicatior_->stopAnimating();
+    hideLoadingView();
+}
+
+void ImageListViewController::removeNoSearchDataView() {
+    if (noSearchDateTip_ && noSearchDateTip_->superview()) noSearchDateTip_->removeFromSuperview();
+}
+
+void ImageListViewController::showNetRequestError() {
+    // Never over a turning loading panel.
+    hideLoadingView();
+    if (!searchDataErrorVC_) {
+        searchDataErrorVC_ = kit::make<SearchDataErrorViewController>();
+        const kit::Rect bounds = view()->bounds();
+        searchDataErrorVC_->view()->setFrame({0, 0, bounds.width(), bounds.height()});
+        searchDataErrorVC_->setDelegate(self<SearchDataErrorViewControllerDelegate>());
+    }
+    auto panel = searchDataErrorVC_->view();
+    if (panel->superview()) return;
+    view()->addSubview(panel);
+    searchDataErrorVC_->showAtCenter();
+    view()->bringSubviewToFront(topNavigationVC_->view());
+}
+
+void ImageListViewController::removeNetRequestError() {
+    if (searchDataErrorVC_ && searchDataErrorVC_->view()->superview())
+        searchDataErrorVC_->view()->removeFromSuperview();
+}
+
+void ImageListViewController::SearchDataErrorViewRefreshBtnOnClick() {
+    if (isRequestRunning()) return;
+    if (listType_ == 0)
+        goGetSearchData();
+    else if (listType_ == 1 || listType_ == 2)
+        updateFirstPageData();
+}
+
+// ---- The grid
+
+int ImageListViewController::numberOfSectionsInCollectionView(kit::CollectionView&) {
+    return int(initdata_.size());
+}
+
+int ImageListViewController::numberOfItemsInSection(kit::CollectionView&, int section) {
+    return section < 0 ? 0 : imageCount(initdata_, std::size_t(section));
+}
+
+std::shared_ptr<kit::CollectionViewCell> ImageListViewController::cellForItemAtIndexPath(
+    kit::CollectionView& collectionView, const kit::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<CollectionViewCell>(
+        collectionView.dequeueReusableCellWithReuseIdentifier(kCellId, indexPath));
+    if (!cell) return nullptr;
+    const kit::Value* address = nullptr;
+    if (indexPath.section >= 0 && indexPath.row >= 0)
+        address = &kit::get(imagesOf(initdata_, std::size_t(indexPath.section)), std::size_t(indexPath.row));
+    if (address && address->is_string())
+        cell->setSmallImage(address->get<std::string>());
+    else
+        cell->image()->setImage(nullptr);
+    return cell;
+}
+
+std::shared_ptr<kit::CollectionReusableView> ImageListViewController::viewForSupplementaryElementOfKind(
+    kit::CollectionView& collectionView, std::string_view kind, const kit::IndexPath& indexPath) {
+    if (kind != kit::CollectionView::ElementKindSectionHeader)
+        return collectionView.dequeueReusableSupplementaryViewOfKind(kind, kFooterId, indexPath);
+    auto header = std::dynamic_pointer_cast<HeaderView>(
+        collectionView.dequeueReusableSupplementaryViewOfKind(kind, kHeaderId, indexPath));
+    if (!header) return nullptr;
+    header->setDelegate(self<HeaderViewDelegate>());
+    const auto s = std::size_t(std::max(indexPath.section, 0));
+    if (listType_ == 1 && s < firstImageArray_.size() && s < firstImageTxtArray_.size()) {
+        const kit::Value& day = firstImageArray_[s];
+        header->setSmallImage(textOf(day, "purl"));
+        header->setSectionNum(int(s));
+        header->setPID(textOf(day, "pid"));
+        header->setSmallImageTxt(kit::asText(firstImageTxtArray_[s]).value_or(""));
+    }
+    return header;
+}
+
+std::optional<kit::Size> ImageListViewController::referenceSizeForHeaderInSection(
+    kit::CollectionView&, kit::CollectionViewFlowLayout&, int) {
+    if (listType_ == 1) return defaultfootViewSize_;
+    return kit::Size{view()->frame().width(), 0};
+}
+
+void ImageListViewController::didSelectItemAtIndexPath(kit::CollectionView&,
+                                                       const kit::IndexPath& indexPath) {
+    selectedIndexPath_ = indexPath;
+    userSelectedOneImageAtImageList();
+}
+
+void ImageListViewController::userSelectedOneImageAtImageList() {
+    if (!selectedIndexPath_) return;
+    const auto [s, r] = *selectedIndexPath_;
+    if (s < 0 || s >= int(initdata_.size()) || r < 0 || r >= imageCount(initdata_, std::size_t(s))) {
+        openedPhotoIndex_.reset();
+        return;
+    }
+    int index = imagesBefore(initdata_, s) + r;
+    if (listType_ == 2) index += 1;
+    if (listType_ == 1) index += s + 1;
+    showPhotoBrowserAtIndex(index, selectedIndexPath_);
+}
+
+void ImageListViewController::headViewOnClicked(int section, const std::string& pID) {
+    PingbackService::sharedPingbackService()->doPingback_dailyqualityFirst(pID);
+    if (section < 0 || section >= int(initdata_.size())) {
+        openedPhotoIndex_.reset();
+        return;
+    }
+    int index = imagesBefore(initdata_, section);
+    if (listType_ == 1) index += section;
+    showPhotoBrowserAtIndex(index, std::nullopt);
+}
+
+void ImageListViewController::BannerViewControllerOnClick() {
+    showPhotoBrowserAtIndex(0, std::nullopt);
+}
+
+void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath>) {
+    if (index < 0 || index >= int(photoDataSource_.size()))
+        openedPhotoIndex_.reset();
+    else
+        openedPhotoIndex_ = index;
+}
+
+void ImageListViewController::toSearchBtnOnClick() {
+    PingbackService::sharedPingbackService()->doPingback_tosearch();
+    if (auto container = kit::SidePanelController::sidePanelController(*this))
+        container->showLeftPanelAnimated(true);
+}
+
+void ImageListViewController::toCatalogBtnOnClick() {
+    PingbackService::sharedPingbackService()->doPingback_tolist();
+    if (auto container = kit::SidePanelController::sidePanelController(*this))
+        container->showRightPanelAnimated(true);
+}
+
+void ImageListViewController::slideTopBar(int direction, float y, unsigned options) {
+    toolbarmoveDirection_ = direction;
+    auto bar = topNavigationVC_->view();
+    const kit::Rect frame{0, y, bar->frame().width(), topBarHeight()};
+    std::weak_ptr<ImageListViewController> weak = self<ImageListViewController>();
+    kit::View::animate(
+        kSlideDuration, 0, options, [&bar, frame] { bar->setFrame(frame); },
+        [weak](bool) {
+            if (auto list = weak.lock()) list->toolbarmoveDirection_ = 0;
+        });
+}
+
+void ImageListViewController::showTopNavigationBar() {
+    if (toolbarmoveDirection_ == 2) return;
+    slideTopBar(2, 0, kit::AnimationOptionBeginFromCurrentState | kit::AnimationOptionCurveLinear);
+}
+
+void ImageListViewController::hideTopNavigationBar() {
+    if (toolbarmoveDirection_ == 1) return;
+    slideTopBar(1, -topBarHeight(),
+                kit::AnimationOptionBeginFromCurrentState | kit::AnimationOptionCurveLinear);
+}
+
+void ImageListViewController::showendPage() {
+    if (listType_ == 1 || listType_ == 2) enableLoadMore(false);
+    endPage_ = true;
+    if (!endview_) endview_ = kit::make<LastpageViewController>();
+    kit::EdgeInsets inset = collectionView_->contentInset();
+    inset.bottom = kEndInset;
+    collectionView_->setContentInset(inset);
+    auto end = endview_->view();
+    const float contentHeight = collectionView_->collectionViewLayout()->collectionViewContentSize().height;
+    end->setFrame({0, contentHeight, end->frame().width(), end->frame().height()});
+    end->setHidden(true);
+    collectionView_->addSubview(end);
+    kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { setEndviewVisible(); });
+}
+
+void ImageListViewController::hideendPage() {
+    if (listType_ == 1 || listType_ == 2) enableLoadMore(true);
+    endPage_ = false;
+    if (endview_) endview_->view()->removeFromSuperview();
+    endview_ = nullptr;
+}
+
+void ImageListViewController::removeEndPage() {
+    if (endview_ && endview_->view()->superview()) endview_->view()->removeFromSuperview();
+    endPage_ = false;
+    enableLoadMore(true);
+}
+
+void ImageListViewController::setEndviewVisible() {
+    if (endview_) endview_->view()->setHidden(false);
+}
+
+void ImageListViewController::showLoadingView() {
+    if (!loadingView_) {
+        const kit::Rect frame = view()->frame();
+        loadingView_ =
+            kit::make<kit::View>(kit::Rect{(frame.width() - 200) / 2, (frame.height() - 100) / 2, 200, 100});
+        auto label = kit::make<kit::Label>(kit::Rect{0, 75, 200, 50});
+        label->setText("加载中");
+        label->setTextAlignment(kit::TextAlignment::Center);
+        label->setBackgroundColor(kit::Color::clear());
+        loadingView_->addSubview(label);
+    }
+    view()->addSubview(loadingView_);
+}
+
+void ImageListViewController::hideLoadingView() {
+    if (loadingView_ && loadingView_->superview()) loadingView_->removeFromSuperview();
+    loadingActivityIndicatior_->stopAnimating();
+}
+
+// ---- Snapshot, scroll position and counts
+
+namespace {
+
+void storePosition(const std::string& cateId, float offset) {
+    auto& defaults = kit::UserDefaults::standard();
+    kit::Value positions = defaults.objectForKey(kPositionsKey);
+    if (!positions.is_object()) positions = kit::Value::object();
+    positions[cateId] = kit::format("%f", double(offset));
+    defaults.setObject(positions, kPositionsKey);
+}
+
+}  // namespace
+
+void ImageListViewController::ThisCateSaveScrollPosition() {
+    if (listType_ == 0 || cate_id_.empty()) return;
+    storePosition(cate_id_, collectionView_->contentOffset().y);
+}
+
+void ImageListViewController::ThisCateSaveScrollPositionToZero() {
+    if (cate_id_.empty()) return;
+    if (listType_ == 2) storePosition(cate_id_, -defaultY);
+    if (listType_ == 1) storePosition(cate_id_, 0);
+}
+
+void ImageListViewController::saveImageListDataToLocal() {
+    SaveListDataByType(listType_);
+}
+
+void ImageListViewController::SaveListDataByType(int type) {
+    // A search result is asked afresh every time, and its word could name a category's file.
+    if (initdata_.empty() || type == 0 || cate_id_.empty()) return;
+    Snapshot s{pageIndex_,
+               type,
+               cate_name_,
+               cate_id_,
+               &initdata_,
+               &bigPhotoSource_,
+               collectionView_->contentOffset().y,
+               pravikADWebUrl_.value_or(""),
+               endPage_,
+               bannerImageTxtUrl_,
+               bannerImageUrl_,
+               bannerID_,
+               &firstImageArray_,
+               &firstImageTxtArray_};
+    // The model's serial writer keeps the saves of one list in order.
+    myWallpaperModel_->wallpaperWriteListData(snapshotValue(s), cate_id_);
+}
+
+std::optional<kit::Value> ImageListViewController::readSnapshot(const std::string& cateId) {
+    if (cateId.empty()) return std::nullopt;
+    auto snapshot = myWallpaperModel_->wallpaperReadListDataForKey(cateId);
+    if (!snapshot || !snapshot->is_object()) return std::nullopt;
+    return snapshot;
+}
+
+void ImageListViewController::checkLocalData() {
+    if (auto snapshot = readSnapshot(cate_id_); snapshot && parseLocalData(*snapshot)) return;
+    hideLoadingView();
+    showNetRequestError();
+}
+
+bool ImageListViewController::parseLocalData(const kit::Value& snapshot) {
+    const int type = kit::intValue(kit::get(snapshot, "myListType"));
+    const int page = kit::intValue(kit::get(snapshot, "listPageindex"));
+    if ((type != 1 && type != 2) || page < 1 || page > kMaxRestoredPage) return false;
+
+    const auto arrayOf = [&snapshot](std::string_view key) { return arrayAt(snapshot, key); };
+    initdata_ = arrayOf("smallPicurlArray");
+    biggestSection_ = int(initdata_.size());
+    if (auto name = kit::text(snapshot, "listShowName")) cate_name_ = *name;
+    // The id stays the one the snapshot was read under.
+    listType_ = type;
+    bigPhotoSource_ = arrayOf("bigPicurlArray");
+    scrollviewPostion_ = float(kit::doubleValue(kit::get(snapshot, "scrollviewPosition")));
+    bannerImageUrl_ = textOf(snapshot, "bannerImageUrl");
+    bannerID_ = textOf(snapshot, "bannerID");
+    bannerImageTxtUrl_ = textOf(snapshot, "bannerImageTxtUrl");
+    firstImageTxtArray_ = arrayOf("firstImageTxtArray");
+    firstImageArray_ = arrayOf("firstImageArray");
+    pageIndex_ = page;
+    endPage_ = kit::intValue(kit::get(snapshot, "isEndPage")) != 0;
+    pravikADWebUrl_ = kit::text(snapshot, "pravik");
+    updateTime_ = myWallpaperModel_->getPicUpdateTimeByCateID(cate_id_);
+
+    photoDataSource_.clear();
+    for (const auto& record : bigPhotoSource_) {
+        auto photo = std::make_shared<VelkZBphoto>(kit::stringValue(kit::get(record, "pID")));
+        photo->setIsHeader(kit::boolValue(kit::get(record, "isHeader")));
+        photo->setPhotoSection(kit::intValue(kit::get(record, "photoSection")));
+        photo->setPhotoRow(kit::intValue(kit::get(record, "photoRow")));
+        photoDataSource_.push_back(photo);
+    }
+    parseLocalDataComplete();
+    return true;
+}
+
+void ImageListViewController::parseLocalDataComplete() {
+    stopPullToRefresh();
+    collectionView_->reloadData();
+    if (!bannerImageTxtUrl_.empty()) myBannerVC_->bannerImageTxtViewURL(bannerImageTxtUrl_);
+    if (!bannerImageUrl_.empty()) myBannerVC_->bannerImageViewURL(bannerImageUrl_);
+    if (!bannerID_.empty()) myBannerVC_->setBannerID(bannerID_);
+    if (listType_ == 2) myBannerVC_->view()->setHidden(false);
+    if (endPage_)
+        kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { showendPage(); });
+    else
+        hideendPage();
+    fadeIn();
+    showTitle();
+    hideLoadingView();
+
+    const kit::Value positions = kit::UserDefaults::standard().objectForKey(kPositionsKey);
+    const kit::Value& position = kit::get(positions, cate_id_);
+    if (position.is_null()) {
+        resetImageListToDefaultPosition();
+    } else {
+        scrollviewPostion_ = float(kit::doubleValue(position));
+        const float floor = listType_ == 1 ? 0 : -defaultY;
+        if (scrollviewPostion_ > floor)
+            collectionView_->setContentOffset({0, scrollviewPostion_});
+        else
+            resetImageListToDefaultPosition();
+        kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
+                                          [this] { showTopNavigationBar(); });
+    }
+    showOrHideADWebView();
+}
+
+void ImageListViewController::resetImageListToDefaultPosition() {
+    const float y = collectionView_->contentOffset().y;
+    if (listType_ == 2) {
+        if (y != -defaultY) collectionView_->setContentOffset({0, -defaultY});
+    } else if (listType_ == 1) {
+        if (y != 0) collectionView_->setContentOffset({0, 0});
+        if (kit::Device::currentDevice().systemVersionNumber() < 6.0f)
+            collectionView_->scrollRectToVisible({0, -200, 320, 640}, false);
+    } else if (listType_ == 0) {
+        collectionView_->setContentOffset({0, -topNavigationVC_->topArea()});
+    }
+    kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
+                                      [this] { showTopNavigationBar(); });
+}
+
+int ImageListViewController::getPicCountByCateID(const std::string& cateId) {
+    const kit::Value counts = kit::UserDefaults::standard().objectForKey(kCountsKey);
+    const kit::Value& entry = kit::get(counts, cateId);
+    return entry.is_null() ? kNoStoredCount : kit::intValue(entry);
+}
+
+void ImageListViewController::savePicCountByCateID(const std::string& cateId) {
+    if (cateId.empty()) return;
+    auto& defaults = kit::UserDefaults::standard();
+    kit::Value counts = defaults.objectForKey(kCountsKey);
+    if (!counts.is_object()) counts = kit::Value::object();
+    counts[cateId] = kit::format("%i", allWallpaperCount_);
+    defaults.setObject(counts, kCountsKey);
+    defaults.synchronize();
 }
 
 }  // namespace talvex

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ListViewsFixture.h"
+
+#include "ImageListView_time/ImageListViewController.h"
+#include "ImageListView_time/LastpageViewController.h"
+#include "ImageListView_time/TopNavigationView/TipViewController.h"
+#include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
+#include "PhotoBrowser/VelkZBphoto.h"
+#include "SearchView/SearchDataErrorViewController.h"
+#include "WallpaperModel/WallpaperModel.h"
+
+#include "kit/base/Format.h"
+#include "kit/components/ProgressHUD.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+
+#include <string>
+#include <vector>
+
+namespace talvex::test {
+
+// The wallpaper list in a key window on the scripted transport, with helpers that answer its requests
+// the way the content server does.
+class ImageListFixture : public ListViewsFixture {
+  protected:
+    ImageListFixture() {
+        list = kit::make<ImageListViewController>();
+        window->addSubview(list->view());
+        drain();
+    }
+    ~ImageListFixture() override {
+        kit::ProgressHUD::dismiss();
+        advance(1);
+    }
+
+    // Points the list at a content and restarts it; its first request is then waiting.
+    void open(int type, const std::string& id, const std::string& name = "name") {
+        list->setListType(type);
+        list->setCate_id(id);
+        list->setCate_name(name);
+        list->initNewCateShow();
+        drain();
+    }
+    static std::string checkUrl(const std::string& id) {
+        return content("date.php?cate_id=" + id + "&" + tail());
+    }
+    static std::string pageUrl(const std::string& id, int page, const std::string& time) {
+        return content("wallpapers.php?cate_id=" + id + "&p=" + std::to_string(page) + "&t=" + time + "&" +
+                       tail());
+    }
+    bool pending(const std::string& url) const {
+        auto index = transport->find(url);
+        return index && transport->state(*index) == kit::ScriptedTransport::State::Pending;
+    }
+    // Answers the waiting request for url; a test fails when there is none.
+    void reply(const std::string& url, const std::string& body) {
+        auto index = transport->find(url);
+        ASSERT_TRUE(index) << "no request " << url;
+        answer(*index, body);
+    }
+    void failRequest(const std::string& url) {
+        auto index = transport->find(url);
+        ASSERT_TRUE(index) << "no request " << url;
+        transport->fail(*index, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
+        drain();
+    }
+    // The usage reports sent so far, as their paths with values ("slideend.gif?cate_id=7").
+    std::vector<std::string> pings() const {
+        std::vector<std::string> out;
+        const std::string base = "http://ping.test/";
+        const std::string end = hrv() + "&netstatus=";
+        for (std::size_t i = 0; i < transport->count(); ++i) {
+            std::string url = transport->request(i).url;
+            if (url.rfind(base, 0) != 0) continue;
+            url = url.substr(base.size());
+            if (auto at = url.find(end); at != std::string::npos) url = url.substr(0, at);
+            out.push_back(url);
+        }
+        return out;
+    }
+    // The latest request whose address starts with prefix.
+    std::optional<std::size_t> lastTo(const std::string& prefix) const {
+        for (std::size_t i = transport->count(); i-- > 0;)
+            if (transport->request(i).url.rfind(prefix, 0) == 0) return i;
+        return std::nullopt;
+    }
+    std::size_t countOf(const std::string& prefix) const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < transport->count(); ++i)
+            if (transport->request(i).url.rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+
+    // Category page: items "p<first>", "p<first+1>", ... with paths "/t<id>.jpg".
+    static kit::Value categoryItems(int count, int first = 1) {
+        auto items = kit::Value::array();
+        for (int i = first; i < first + count; ++i)
+            items.push_back(kit::Value{{"ae", kit::format("/t%i.jpg", i)}, {"aa", kit::format("p%i", i)}});
+        return items;
+    }
+    static std::string categoryPage(int count, const std::string& end = "0", int first = 1) {
+        kit::Value page{
+            {"list_type", "0"},
+            {"root_site", "http://img.test"},
+            {"count", "500"},
+            {"end", end},
+            {"wallpaper", categoryItems(count, first)},
+            {"banner", kit::Value::array({kit::Value{{"banner_pic", "http://img.test/b.jpg"},
+                                                     {"banner_id", "b1"},
+                                                     {"banner_txt", "http://img.test/bt.png"}}})}};
+        return page.dump();
+    }
+    static kit::Value day(const std::string& d, int pictures, const std::string& id) {
+        kit::Value group{{"subject", ""},
+                         {"pic_url", "http://img.test/" + id + ".jpg"},
+                         {"id", id},
+                         {"layer_url", "http://img.test/" + id + "t.png"},
+                         {"d_wallpaper", categoryItems(pictures)}};
+        if (!d.empty()) group["d"] = d;
+        return group;
+    }
+    static std::string dailyPage(const kit::Value& days, const std::string& end = "0") {
+        return kit::Value{{"list_type", "1"}, {"root_site", "http://img.test"},     {"count", "90"},
+                          {"end", end},       {"banner", "http://img.test/ad.png"}, {"wallpaper", days}}
+            .dump();
+    }
+    // A category list "7" showing the first page (its check found a change at time "150").
+    void showCategory(int items = 30, const std::string& end = "0") {
+        open(2, "7");
+        reply(checkUrl("7"), R"({"date":"150"})");
+        reply(pageUrl("7", 1, "150"), categoryPage(items, end));
+        advance(1.5);
+    }
+    std::vector<std::string> images(int section = 0) const {
+        std::vector<std::string> out;
+        for (const auto& image : kit::get(kit::get(list->initdata(), std::size_t(section)), "images"))
+            out.push_back(image.get<std::string>());
+        return out;
+    }
+    // Photos as "id:section:row", headers marked with "H".
+    std::vector<std::string> photos() const {
+        std::vector<std::string> out;
+        for (const auto& photo : list->photoDataSource())
+            out.push_back((photo->isHeader() ? "H" : "") + photo->pID() + ":" +
+                          std::to_string(photo->photoSection()) + ":" + std::to_string(photo->photoRow()));
+        return out;
+    }
+    std::string tip() const {
+        auto strip = list->topNavigationVC()->tipVC();
+        return strip->view()->isHidden() ? "" : strip->tipLabel()->text();
+    }
+    static std::string hudText() {
+        return kit::ProgressHUD::isVisible() ? kit::ProgressHUD::sharedView()->statusLabel()->text() : "";
+    }
+    bool errorPanelShows() const {
+        return list->searchDataErrorVC() && list->searchDataErrorVC()->view()->superview();
+    }
+    bool loadingShows() const { return list->loadingView() && list->loadingView()->superview(); }
+    bool endViewShows() const {
+        return list->endview() && list->endview()->view()->superview() &&
+               !list->endview()->view()->isHidden();
+    }
+    std::optional<kit::Value> stored(const std::string& key) const {
+        return list->myWallpaperModel()->wallpaperReadListDataForKey(key);
+    }
+
+    std::shared_ptr<ImageListViewController> list;
+};
+
+}  // namespace talvex::test
