@@ -212,8 +212,8 @@ void Application::registerForRemoteNotificationTypes(unsigned types) {
     RunLoop::main().post([] {
         Application& app = shared();
         if (!app.delegate_) return;
-        if (app.deviceToken_)
-            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, *app.deviceToken_);
+        if (app.deviceTokenSource_)
+            app.delegate_->didRegisterForRemoteNotificationsWithDeviceToken(app, app.deviceTokenSource_());
         else
             app.delegate_->didFailToRegisterForRemoteNotificationsWithError(
                 app, "remote notifications are not available on this device");
