@@ -244,7 +244,7 @@ TEST_F(AppDelegateTest, LeavingSavesTheDetailCacheBeforeTellingTheScreensAndRetu
 
 TEST_F(AppDelegateTest, TheDeviceTokenGoesToTheContentServer) {
     resetApplication();
-    kit::Application::shared().setRemoteNotificationDeviceToken(std::string("\x01\xab", 2));
+    kit::Application::shared().setRemoteNotificationDeviceTokenSource([] { return std::string("\x01\xab", 2); });
     app = kit::make<VELKAppDelegate>();
     kit::Application::shared().launch(app);
     drain();
