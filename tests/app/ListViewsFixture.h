@@ -20,10 +20,10 @@ namespace talvex::test {
 class ListViewsFixture : public ModelFixture {
   protected:
     ListViewsFixture() : touches([this](double seconds) { advance(seconds); }) {
+        kit::Application::reset();
         kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");
         kit::ImageLoader::setShared(
             std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>(), transport));
-        kit::Application::reset();
         window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
     }
