@@ -20,7 +20,6 @@ namespace talvex::test {
 class ListViewsFixture : public ModelFixture {
   protected:
     ListViewsFixture() : touches([this](double seconds) { advance(seconds); }) {
-        kit::Application::reset();
         kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");
         kit::ImageLoader::setShared(
             std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>(), transport));
