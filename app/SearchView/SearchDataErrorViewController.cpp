@@ -18,6 +18,7 @@ constexpr float kFirstOffset = 30;
 }  // namespace
 
 void SearchDataErrorViewController::init() {
+    ViewController::init();
     view()->setBackgroundColor(kit::Color::clear());
 
     tempImageView_ = kit::make<kit::ImageView>(kit::Image::named("searchdataerror"));

@@ -25,7 +25,7 @@ class SearchDataErrorViewController : public kit::ViewController, public kit::Ge
     static constexpr float ButtonWidth = 72.5f;
     static constexpr float ButtonHeight = 32.5f;
 
-    void init();
+    void init() override;
 
     void showAtCenter();
     void refreshBtnClick();

@@ -62,12 +62,16 @@ class Made {
 template <typename T, typename... Args>
 std::shared_ptr<T> make(Args&&... args) {
     auto object = std::make_shared<T>(std::forward<Args>(args)...);
-    if constexpr (std::is_base_of_v<Made, T>) static_cast<Made&>(*object).prepare();
-    if constexpr (requires { object->init(); }) object->init();
     if constexpr (std::is_base_of_v<Made, T>) {
-        if (static_cast<Made&>(*object).initsDue_ != 0)
+        // Through the base, so that a subclass may keep its init() out of its public face.
+        Made& made = *object;
+        made.prepare();
+        made.init();
+        if (made.initsDue_ != 0)
             throw std::logic_error(std::string("kit::make<") + typeid(T).name() +
                                    ">: an init() did not call its base's init()");
+    } else if constexpr (requires { object->init(); }) {
+        object->init();
     }
     return object;
 }

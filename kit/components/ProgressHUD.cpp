@@ -146,10 +146,8 @@ void ProgressHUD::showMessage(const std::string& status, const std::string& icon
     spinner_->stopAnimating();
     icon_->setImage(Image::named(iconName));
     icon_->setHidden(false);
-    auto weak = weak_from_this();
-    timer_ = RunLoop::main().scheduleTimer(MessageDuration, false, weak, [weak](Timer&) {
-        if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->fadeOut();
-    });
+    timer_ =
+        RunLoop::main().scheduleTimer(MessageDuration, false, self<ProgressHUD>(), &ProgressHUD::fadeOut);
 }
 
 void ProgressHUD::setMaskType(unsigned maskType) {

@@ -119,10 +119,8 @@ void NetworkStatusMonitor::startNotifier() {
     std::erase_if(started, [](const auto& monitor) { return monitor.expired(); });
     started.push_back(weak_from_this());
     check();
-    std::weak_ptr<NetworkStatusMonitor> weakSelf = shared_from_this();
-    timer_ = RunLoop::main().scheduleTimer(kCheckInterval, true, weakSelf, [weakSelf](Timer&) {
-        if (auto self = weakSelf.lock()) self->check();
-    });
+    timer_ =
+        RunLoop::main().scheduleTimer(kCheckInterval, true, shared_from_this(), &NetworkStatusMonitor::check);
 }
 
 NetworkStatus NetworkStatusMonitor::currentReachabilityStatus() const {

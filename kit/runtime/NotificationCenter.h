@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/MethodCall.h"
 #include "kit/runtime/Notification.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kit {
@@ -27,6 +29,16 @@ class NotificationCenter {
     // by its token.
     Token addObserver(std::weak_ptr<void> observer, Callback callback, std::string name,
                       std::weak_ptr<void> sender = {});
+    // observer->method(notification) or observer->method() while observer lives:
+    //     center.addObserver(self<Panel>(), &Panel::networkChanged, kChangedNotification);
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> Token addObserver(const std::shared_ptr<T>& observer,
+                                                                    M method, std::string name,
+                                                                    std::weak_ptr<void> sender = {}) {
+        return addObserver(std::weak_ptr<void>(observer),
+                           methodCall<const Notification&>(observer.get(), method), std::move(name),
+                           std::move(sender));
+    }
     void removeObserver(Token token);
     // Every observation of observer, or only those of one name (works from observer's destructor too).
     void removeObserver(const std::weak_ptr<void>& observer);

@@ -153,13 +153,27 @@ void RunLoop::post(Task task) {
     state_->notifyLocked();
 }
 
-void RunLoop::performAfter(double delay, std::shared_ptr<void> target, Task task) {
+RunLoop::CallId RunLoop::performAfter(double delay, std::shared_ptr<void> target, Task task) {
     if (!(delay > 0)) delay = 0;
     double fireTime = Clock::current().now() + delay;
     std::lock_guard lock(state_->mutex);
-    state_->schedule.emplace(State::Key{fireTime, state_->nextSeq++},
+    CallId call = state_->nextSeq++;
+    state_->schedule.emplace(State::Key{fireTime, call},
                              State::Entry{std::move(target), std::move(task), nullptr});
     state_->notifyLocked();
+    return call;
+}
+
+void RunLoop::cancelPerform(CallId call) {
+    std::map<State::Key, State::Entry>::node_type cancelled;
+    std::lock_guard lock(state_->mutex);
+    for (auto it = state_->schedule.begin(); it != state_->schedule.end(); ++it) {
+        if (it->first.second == call && !it->second.timer) {
+            cancelled = state_->schedule.extract(it);
+            break;
+        }
+    }
+    // The cancelled call is released after the lock (declared before it).
 }
 
 void RunLoop::cancelPerforms(const void* target) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "kit/base/MethodCall.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace kit {
 
@@ -15,9 +19,16 @@ class Timer;
 // calls and timers made before the turn began and due at the turn's time (by fire time, then in the
 // order they were made); the clock sources that are due; then the turn-end observers. Work made during
 // a turn runs on a later turn, so delay 0 runs after the current work and its layout pass.
+//
+// Calls on behalf of an object take it as their target, in one of two forms: a callback, or a method
+// of the target (`scheduleTimer(1, true, self<Panel>(), &Panel::tick)`), which is called with the
+// target kept alive for the call. A timer holds its target weakly: once the target has gone it ends
+// instead of firing. A delayed call keeps its target alive until it has run or been cancelled.
 class RunLoop {
   public:
     using Task = std::function<void()>;
+    // One delayed call, to cancel it alone.
+    using CallId = std::uint64_t;
 
     static RunLoop& main();
 
@@ -26,8 +37,17 @@ class RunLoop {
 
     // Runs task after delay seconds of the current clock. Calls due at the same time run in the order
     // they were made; delay 0 runs on the next turn after the current work. The call keeps target alive
-    // until it has run or been cancelled.
-    void performAfter(double delay, std::shared_ptr<void> target, Task task);
+    // until it has run or been cancelled (an empty target: nothing is kept).
+    CallId performAfter(double delay, std::shared_ptr<void> target, Task task);
+    // target->method() after delay seconds, target kept alive until then.
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> CallId performAfter(double delay,
+                                                                      const std::shared_ptr<T>& target,
+                                                                      M method) {
+        return performAfter(delay, std::shared_ptr<void>(target), methodCall<>(target.get(), method));
+    }
+    // Cancels one delayed call; nothing happens when it has run or was cancelled already.
+    void cancelPerform(CallId call);
     // Cancels every pending delayed call made with target.
     void cancelPerforms(const void* target);
 
@@ -37,6 +57,13 @@ class RunLoop {
     // callback may invalidate its own timer.
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, std::weak_ptr<void> target,
                                          std::function<void(Timer&)> fire);
+    // target->method(timer) or target->method() while target lives.
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> std::shared_ptr<Timer> scheduleTimer(
+        double interval, bool repeats, const std::shared_ptr<T>& target, M method) {
+        return scheduleTimer(interval, repeats, std::weak_ptr<void>(target),
+                             methodCall<Timer&>(target.get(), method));
+    }
 
     // Work run at the end of every turn, in the order added (the UI adds its layout pass, the host its
     // drawing).

@@ -19,8 +19,9 @@ void LongPressGestureRecognizer::touchesBegan(const Touches&) {
     if (numberOfTouches() < touchesRequired_ || timing_) return;
     start_ = locationInView(nullptr);
     timing_ = true;
-    auto self = shared_from_this();
-    RunLoop::main().performAfter(minimumPressDuration_, self, [this] { pressed(); });
+    press_ = RunLoop::main().performAfter(
+        minimumPressDuration_, std::static_pointer_cast<LongPressGestureRecognizer>(shared_from_this()),
+        &LongPressGestureRecognizer::pressed);
 }
 
 void LongPressGestureRecognizer::pressed() {
@@ -49,7 +50,7 @@ void LongPressGestureRecognizer::touchesEnded(const Touches&) {
 }
 
 void LongPressGestureRecognizer::reset() {
-    if (timing_) RunLoop::main().cancelPerforms(static_cast<const GestureRecognizer*>(this));
+    if (timing_) RunLoop::main().cancelPerform(press_);
     timing_ = false;
     start_ = {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/base/Geometry.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/ui/GestureRecognizer.h"
 
 namespace kit {
@@ -32,6 +33,7 @@ class LongPressGestureRecognizer : public GestureRecognizer {
     float allowableMovement_ = 10;
     Point start_;
     bool timing_ = false;
+    RunLoop::CallId press_ = 0;
 };
 
 }  // namespace kit

@@ -361,10 +361,7 @@ void ScrollView::startMotion(Motion motion) {
     motion_ = motion;
     lastFrameTime_ = Clock::current().now();
     if (frameTimer_ && frameTimer_->isValid()) return;
-    std::weak_ptr<ScrollView> weak = self<ScrollView>();
-    frameTimer_ = RunLoop::main().scheduleTimer(kFrameInterval, true, weak_from_this(), [weak](Timer&) {
-        if (auto self = weak.lock()) self->step();
-    });
+    frameTimer_ = RunLoop::main().scheduleTimer(kFrameInterval, true, self<ScrollView>(), &ScrollView::step);
 }
 
 void ScrollView::stopMotion() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace kit {
@@ -76,11 +77,30 @@ class ScrollView : public View {
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const;
 
-    // Observers, called with the new value after every change while observer lives (an empty observer:
-    // until removed). They may change the scroll view.
+    // Observers, called with the new value after every change while observer lives, which is kept
+    // alive for the call (an empty observer: until removed). They may change the scroll view.
     ObserverId addContentOffsetObserver(std::weak_ptr<void> observer, std::function<void(Point)> callback);
     ObserverId addContentSizeObserver(std::weak_ptr<void> observer, std::function<void(Size)> callback);
     ObserverId addFrameObserver(std::weak_ptr<void> observer, std::function<void(Rect)> callback);
+    // observer->method(value) or observer->method(), observer kept alive for the call:
+    //     scrollView->addContentOffsetObserver(self<Header>(), &Header::offsetChanged);
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> ObserverId
+    addContentOffsetObserver(const std::shared_ptr<T>& observer, M method) {
+        return addContentOffsetObserver(std::weak_ptr<void>(observer),
+                                        methodCall<Point>(observer.get(), method));
+    }
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> ObserverId
+    addContentSizeObserver(const std::shared_ptr<T>& observer, M method) {
+        return addContentSizeObserver(std::weak_ptr<void>(observer),
+                                      methodCall<Size>(observer.get(), method));
+    }
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> ObserverId
+    addFrameObserver(const std::shared_ptr<T>& observer, M method) {
+        return addFrameObserver(std::weak_ptr<void>(observer), methodCall<Rect>(observer.get(), method));
+    }
     void removeObserver(ObserverId id);
 
     // Slots for the views that other components attach above and below the content (held weakly: the

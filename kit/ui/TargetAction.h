@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/base/MethodCall.h"
+
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -23,13 +25,7 @@ class TargetAction {
     template <class T, class M>
     requires std::is_member_function_pointer_v<M>
     static TargetAction of(const std::shared_ptr<T>& target, M method) {
-        T* raw = target.get();
-        return {std::weak_ptr<void>(target), [raw, method](Sender& sender) {
-                    if constexpr (std::is_invocable_v<M, T*, Sender&>)
-                        (raw->*method)(sender);
-                    else
-                        (raw->*method)();
-                }};
+        return {std::weak_ptr<void>(target), methodCall<Sender&>(target.get(), method)};
     }
 
     // Runs the action unless its target has gone; the target stays alive while it runs.

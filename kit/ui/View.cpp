@@ -303,18 +303,6 @@ void View::setBackgroundColor(Color color) {
     backgroundColor_ = color;
 }
 
-void View::setAssociatedValue(const std::string& key, std::any value) {
-    if (value.has_value())
-        associated_[key] = std::move(value);
-    else
-        associated_.erase(key);
-}
-
-const std::any* View::associatedValue(std::string_view key) const {
-    auto it = associated_.find(key);
-    return it == associated_.end() ? nullptr : &it->second;
-}
-
 // Layout.
 
 void View::setNeedsLayout() {

@@ -6,7 +6,6 @@
 #include "kit/ui/Layer.h"
 #include "kit/ui/Responder.h"
 
-#include <any>
 #include <array>
 #include <functional>
 #include <map>
@@ -114,11 +113,6 @@ class View : public Responder {
     Layer& layer() { return layer_; }
     const Layer& layer() const { return layer_; }
 
-    // Values that other parts of the kit attach to a view by name (the image loader's running load,
-    // a scroll view's refresh header).
-    void setAssociatedValue(const std::string& key, std::any value);
-    const std::any* associatedValue(std::string_view key) const;
-
     // Layout. A view whose size changed, that was just added, or that asked with setNeedsLayout is laid
     // out at the end of the current run-loop turn (before drawing and before the next turn's delayed
     // calls), parents before children, while it is in a window.
@@ -201,7 +195,6 @@ class View : public Responder {
     std::weak_ptr<ViewController> viewController_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::map<std::string, RunningAnimation, std::less<>> animations_;
-    std::map<std::string, std::any, std::less<>> associated_;
     Layer layer_{*this};
     Color backgroundColor_ = Color::clear();
     float alpha_ = 1;

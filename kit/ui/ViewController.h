@@ -58,6 +58,8 @@ class ViewController : public Responder {
 
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+    // Kept as set, though they change nothing here: a phone-sized window has no popovers and presents
+    // every screen sliding up.
     bool isModalInPopover() const { return modalInPopover_; }
     void setModalInPopover(bool modal) { modalInPopover_ = modal; }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }

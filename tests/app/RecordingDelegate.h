@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WallpaperModel/WallpaperModelDelegrate.h"
+#include "kit/testing/Recorder.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +9,8 @@
 namespace talvex::test {
 
 // Writes down every callback as one line ("Needed 150", "Noneed <none>") and keeps the last answer.
-class RecordingDelegate : public WallpaperModelDelegrate {
+class RecordingDelegate : public WallpaperModelDelegrate, public kit::testing::Recorder {
   public:
-    std::vector<std::string> events;
     kit::Value answer;
 
     void WallpaperModelUpdateWallpaperNeeded(const std::string& time) override {

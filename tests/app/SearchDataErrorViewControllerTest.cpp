@@ -1,7 +1,8 @@
 #include "SearchView/SearchDataErrorViewController.h"
 
-#include "ScreenFixture.h"
 #include "kit/graphics/Image.h"
+#include "kit/testing/Recorder.h"
+#include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 
@@ -14,18 +15,17 @@
 namespace talvex::test {
 namespace {
 
-class RecordingErrorDelegate : public SearchDataErrorViewControllerDelegate {
+class RecordingErrorDelegate : public SearchDataErrorViewControllerDelegate, public kit::testing::Recorder {
   public:
-    void SearchDataErrorViewOnClick() override { events.push_back("click"); }
-    void SearchDataErrorViewRefreshBtnOnClick() override { events.push_back("refresh"); }
-    std::vector<std::string> events;
+    void SearchDataErrorViewOnClick() override { record("click"); }
+    void SearchDataErrorViewRefreshBtnOnClick() override { record("refresh"); }
 };
 
 std::string pictureName(const std::shared_ptr<const kit::Image>& image) {
     return image ? image->origin() : "<none>";
 }
 
-class SearchDataErrorViewControllerTest : public ScreenFixture {
+class SearchDataErrorViewControllerTest : public kit::testing::ScreenEnvironment {
   protected:
     SearchDataErrorViewControllerTest() {
         panel = kit::make<SearchDataErrorViewController>();
@@ -82,8 +82,13 @@ TEST_F(SearchDataErrorViewControllerTest, ThePanelStandsLeftOfCentreUntilShowAtC
 }
 
 TEST_F(SearchDataErrorViewControllerTest, TapsReachTheDelegateAsTheirOwnCallbacks) {
+    // Laid over a list's whole view, as the list does.
+    auto list = kit::make<kit::ViewController>();
+    show(list);
+    panel->view()->setFrame(list->view()->bounds());
+    list->view()->addSubview(panel->view());
     panel->showAtCenter();
-    show(panel);
+    drain();
     struct Case {
         std::string name;
         std::function<void(kit::TouchSynthesizer&)> gesture;
@@ -110,14 +115,12 @@ TEST_F(SearchDataErrorViewControllerTest, TapsReachTheDelegateAsTheirOwnCallback
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delegate->events.clear();
         c.gesture(finger);
         advance(1);
-        EXPECT_EQ(delegate->events, c.events);
+        EXPECT_EQ(delegate->take(), c.events);
     }
 
     // A delegate that answers neither, and none at all: nothing happens.
-    delegate->events.clear();
     for (auto other : {std::make_shared<SearchDataErrorViewControllerDelegate>(),
                        std::shared_ptr<SearchDataErrorViewControllerDelegate>()}) {
         panel->setDelegate(other);

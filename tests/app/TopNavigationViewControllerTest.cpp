@@ -1,8 +1,10 @@
 #include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
 
 #include "ImageListView_time/TopNavigationView/TipViewController.h"
-#include "ScreenFixture.h"
+#include "kit/base/DeviceProfile.h"
 #include "kit/graphics/Image.h"
+#include "kit/testing/Recorder.h"
+#include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -18,23 +20,31 @@
 namespace talvex::test {
 namespace {
 
-class RecordingTopDelegate : public TopNavigationDelegate {
+class RecordingTopDelegate : public TopNavigationDelegate, public kit::testing::Recorder {
   public:
-    void toSearchBtnOnClick() override { events.push_back("search"); }
-    void toCatalogBtnOnClick() override { events.push_back("catalog"); }
-    std::vector<std::string> events;
+    void toSearchBtnOnClick() override { record("search"); }
+    void toCatalogBtnOnClick() override { record("catalog"); }
 };
 
 std::string pictureName(const std::shared_ptr<const kit::Image>& image) {
     return image ? image->origin() : "<none>";
 }
 
-class TopNavigationViewControllerTest : public ScreenFixture {
+class TopNavigationViewControllerTest : public kit::testing::ScreenEnvironment {
   protected:
+    static void useSystemVersion(const std::string& version) {
+        auto profile = kit::DeviceProfile::current();
+        profile.setSystemVersion(version);
+        kit::DeviceProfile::set(profile);
+    }
+    // A bar laid over a list's screen, as the list lays it.
     void makeBar() {
         bar = kit::make<TopNavigationViewController>();
         bar->setDelegate(delegate);
-        show(bar);
+        auto list = kit::make<kit::ViewController>();
+        show(list);
+        list->view()->addSubview(bar->view());
+        drain();
     }
     std::shared_ptr<kit::View> strip() const { return bar->tipVC()->view(); }
     // What the strip shows now: hidden, opaque, clear, or fading between the two.
@@ -67,7 +77,7 @@ TEST_F(TopNavigationViewControllerTest, TheBarIsLaidOutForEachSystemVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        useDevice(c.version);
+        useSystemVersion(c.version);
         makeBar();
         EXPECT_FLOAT_EQ(bar->topArea(), c.topArea);
         EXPECT_FLOAT_EQ(bar->tipViewHeight(), 35);
@@ -140,10 +150,9 @@ TEST_F(TopNavigationViewControllerTest, EachButtonSendsItsOwnCallbackAndOnlyToAD
     makeBar();
     finger.tap(*bar->toSearchButton());
     finger.tap(*bar->toCatalogButton());
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"search", "catalog"}));
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"search", "catalog"}));
 
     // Other tags, and the tip strip and title, send nothing.
-    delegate->events.clear();
     auto other = kit::Button::buttonWithType(kit::ButtonType::Custom);
     other->setTag(2);
     bar->topBarButtonInAction(*other);

@@ -1,9 +1,10 @@
 #include "BaseView/WelcomeViewController.h"
 
-#include "ScreenFixture.h"
+#include "kit/base/DeviceProfile.h"
 #include "kit/graphics/Image.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WelcomeViewControllerTest : public ScreenFixture {
+class WelcomeViewControllerTest : public kit::testing::ScreenEnvironment {
   protected:
+    static void useScreen(bool fourInch, float scale) {
+        auto profile = kit::DeviceProfile::current();
+        profile.setIs4Inch(fourInch);
+        profile.setScale(scale);
+        kit::DeviceProfile::set(profile);
+    }
     static fs::path welcomeFolder() { return kit::AppHome::documents() / "welcomePics"; }
     // A small JPEG at path, with its folders.
     static void writePicture(const fs::path& path) {
@@ -82,7 +89,7 @@ TEST_F(WelcomeViewControllerTest, TheCoverShowsTheDownloadedPictureElseTheBuiltI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        useDevice("7.0", c.fourInch, c.scale);
+        useScreen(c.fourInch, c.scale);
         kit::AppHome::removeAll(kit::AppHome::documents());
         for (const auto& picture : c.pictures) writePicture(kit::AppHome::documents() / picture);
         if (c.stored)

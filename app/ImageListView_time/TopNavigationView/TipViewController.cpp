@@ -6,6 +6,7 @@
 namespace talvex {
 
 void TipViewController::init() {
+    ViewController::init();
     view()->setBackgroundColor(kit::Color::black().withAlpha(0.6f));
     tipLabel_ = kit::make<kit::Label>(kit::Rect{0, 0, view()->frame().width(), 35});
     tipLabel_->setTextAlignment(kit::TextAlignment::Center);

@@ -14,7 +14,7 @@ namespace talvex {
 // The strip under the list's top bar that shows a short tip; the bar shows, hides and fades it.
 class TipViewController : public kit::ViewController {
   public:
-    void init();
+    void init() override;
 
     void showTip(const std::string& tip);
 

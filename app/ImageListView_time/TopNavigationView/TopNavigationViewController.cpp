@@ -20,6 +20,7 @@ bool fromSystem7() {
 }  // namespace
 
 void TopNavigationViewController::init() {
+    ViewController::init();
     topArea_ = 43.5f;
     if (fromSystem7()) topArea_ = 72;
 }
@@ -113,7 +114,7 @@ void TopNavigationViewController::showTip(const std::string& tip, float seconds)
         TipFadeDuration, 0, kit::AnimationOptionCurveEaseOut, [&] { strip->setAlpha(1); },
         [weak, seconds](bool) {
             if (auto bar = weak.lock())
-                kit::RunLoop::main().performAfter(seconds, bar, [raw = bar.get()] { raw->hideTip(); });
+                kit::RunLoop::main().performAfter(seconds, bar, &TopNavigationViewController::hideTip);
         });
 }
 

@@ -28,7 +28,7 @@ class TopNavigationViewController : public kit::ViewController {
     static constexpr int CatalogButtonTag = 1;
     static constexpr double TipFadeDuration = 0.5;
 
-    void init();
+    void init() override;
     void viewDidLoad() override;
 
     void setTopTitle(const std::string& title);

@@ -97,6 +97,57 @@ TEST_F(RunLoopTest, ADelayedCallKeepsItsTargetAliveUntilItHasRun) {
     EXPECT_TRUE(watch.expired());
 }
 
+// Takes calls by method, as screens do, and writes them down.
+struct Caller {
+    std::vector<std::string> calls;
+    std::shared_ptr<Caller>* lastOwner = nullptr;
+    void first() { calls.push_back("first"); }
+    void second() { calls.push_back("second"); }
+    // Lets its last owner go during the call, and goes on working.
+    void tick(Timer&) {
+        if (lastOwner) lastOwner->reset();
+        calls.push_back("tick");
+    }
+};
+
+TEST_F(RunLoopTest, OneDelayedCallIsCancelledAloneWhileAnotherOfItsTargetStillRuns) {
+    auto& loop = RunLoop::main();
+    auto caller = std::make_shared<Caller>();
+    RunLoop::CallId first = loop.performAfter(1, caller, &Caller::first);
+    loop.performAfter(1, caller, &Caller::second);
+    loop.cancelPerform(first);
+    loop.cancelPerform(first);  // cancelled already: nothing happens
+    advance(2);
+    EXPECT_EQ(caller->calls, std::vector<std::string>{"second"});
+}
+
+TEST_F(RunLoopTest, ACallByMethodKeepsItsTargetUntilItHasRun) {
+    auto caller = std::make_shared<Caller>();
+    std::weak_ptr<Caller> watch = caller;
+    std::vector<std::string>* calls = &caller->calls;
+    RunLoop::main().performAfter(1, caller, &Caller::first);
+    caller.reset();
+    advance(0.5);
+    ASSERT_FALSE(watch.expired());
+    EXPECT_TRUE(calls->empty());
+    advance(0.5);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(RunLoopTest, ATimerByMethodKeepsItsTargetForTheCallAndEndsOnceItHasGone) {
+    auto caller = std::make_shared<Caller>();
+    std::weak_ptr<Caller> watch = caller;
+    auto timer = RunLoop::main().scheduleTimer(0.5, true, caller, &Caller::tick);
+    advance(0.5);
+    EXPECT_EQ(caller->calls, std::vector<std::string>{"tick"});
+    // The last owner goes inside the call: the call still ends on a live object.
+    caller->lastOwner = &caller;
+    advance(0.5);
+    EXPECT_TRUE(watch.expired());
+    advance(1);
+    EXPECT_FALSE(timer->isValid());
+}
+
 TEST_F(RunLoopTest, RepeatingTimerKeepsItsRhythm) {
     std::vector<double> fired;
     auto timer = RunLoop::main().scheduleTimer(0.3, true, {}, [&](Timer&) { fired.push_back(now()); });

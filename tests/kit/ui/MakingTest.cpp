@@ -35,6 +35,9 @@ struct ForgetfulWindow : Window {
 struct PlainScreen : ViewController {
     void init() override { view(); }
 };
+class PrivateScreen : public ViewController {
+    void init() override { view(); }
+};
 struct ForgetfulScroller : ScrollView {
     void init() override {}
 };
@@ -51,6 +54,8 @@ TEST(Making, AnInitThatForgetsItsBasesFailsAtOnce) {
         {"navigation controller", [] { make<ForgetfulNavigation>(make<PlainScreen>()); }, true},
         {"window", [] { make<ForgetfulWindow>(); }, true},
         {"screen", [] { make<PlainScreen>(); }, false},
+        {"screen keeping its init() private", [] { EXPECT_TRUE(make<PrivateScreen>()->isViewLoaded()); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
