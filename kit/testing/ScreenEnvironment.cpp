@@ -20,10 +20,13 @@ ScreenEnvironment::ScreenEnvironment() : finger([this](double seconds) { advance
 }
 
 ScreenEnvironment::~ScreenEnvironment() {
-    // A waiting exchange holds its operation, and through it whoever asked: end them all.
-    for (std::size_t i = 0; i < transport->count(); ++i)
-        if (transport->state(i) == ScriptedTransport::State::Pending)
-            transport->fail(i, Error{ErrorCode::kCancelled, "the test ended"});
+    // A waiting exchange holds its operation, and through it whoever asked: end them all, also the
+    // requests that an ending one starts in turn (a failure that falls back to asking again).
+    for (std::size_t i = 0; i < transport->count(); ++i) {
+        if (transport->state(i) != ScriptedTransport::State::Pending) continue;
+        transport->fail(i, Error{ErrorCode::kCancelled, "the test ended"});
+        drain();
+    }
     drain();
 }
 
