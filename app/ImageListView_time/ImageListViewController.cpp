@@ -1028,7 +1028,8 @@ void storePosition(const std::string& cateId, float offset) {
     auto& defaults = kit::UserDefaults::standard();
     kit::Value positions = defaults.objectForKey(kPositionsKey);
     if (!positions.is_object()) positions = kit::Value::object();
-    positions[cateId] = kit::format("%f", double(offset));
+    // A list at rest may report its offset as -0, which is stored as 0.
+    positions[cateId] = kit::format("%f", double(offset) + 0.0);
     defaults.setObject(positions, kPositionsKey);
 }
 

@@ -57,7 +57,8 @@ if cover["alpha"] != 0:
 
 def labels(node, in_row=False):
     in_row = in_row or node.get("class") == "CatalogTableViewCell"
-    if node.get("class") == "Label" and node.get("text"):
+    # The list's title is a text field of its top bar.
+    if node.get("class") in ("Label", "TextField") and node.get("text"):
         yield node["text"], in_row
     for child in node.get("subviews", []):
         yield from labels(child, in_row)
