@@ -1,13 +1,14 @@
 #pragma once
 
-#include "ScreenFixture.h"
+#include "kit/base/DeviceProfile.h"
 #include "kit/base/Settings.h"
-#include "kit/components/ProgressHUD.h"
 #include "kit/net/CookieStore.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/sdk/SinaWeibo.h"
 #include "kit/storage/UserDefaults.h"
-#include "kit/ui/Label.h"
+#include "kit/testing/ScreenEnvironment.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@ namespace talvex::test {
 
 // The microblog screens on the scripted transport: the API, the web site and the ping server on test
 // addresses, and the binding passphrase of the known answers.
-class SinaWeiboFixture : public ScreenFixture {
+class SinaWeiboFixture : public kit::testing::ScreenEnvironment {
   protected:
     static constexpr const char* kApi = "http://api.test/2/";
     static constexpr const char* kRedirect = "http://site.test/weibo/callback";
@@ -33,18 +34,17 @@ class SinaWeiboFixture : public ScreenFixture {
         settings.setWeiboAppSecret("0123456789abcdef0123456789abcdef");
         settings.setBindingPassphrase("test_binding_passphrase_abcdefg");
         kit::Settings::setCurrent(settings);
-        kit::Transport::setShared(transport);
         kit::CookieStore::shared().removeAll();
     }
-    ~SinaWeiboFixture() override {
-        // A pending exchange holds its operation and what its handlers hold: end them all.
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->state(i) == kit::ScriptedTransport::State::Pending)
-                transport->fail(i, kit::Error{kit::ErrorCode::kCancelled, "test ended"});
-        drain();
-        kit::SinaWeibo::setAuthorizePageFactory(nullptr);
-        kit::Transport::setShared(nullptr);
-        kit::Settings::setCurrent(kit::Settings());
+    ~SinaWeiboFixture() override { kit::SinaWeibo::setAuthorizePageFactory(nullptr); }
+
+    // Makes the device run the system version on a screen of the given size; the window follows.
+    void useDevice(const std::string& systemVersion, bool fourInch = true) {
+        auto profile = kit::DeviceProfile::current();
+        profile.setSystemVersion(systemVersion);
+        profile.setIs4Inch(fourInch);
+        kit::DeviceProfile::set(profile);
+        window->setFrame(kit::Screen::mainScreen().bounds());
     }
 
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
@@ -72,16 +72,11 @@ class SinaWeiboFixture : public ScreenFixture {
         return found.back();
     }
 
+    // Answers as the open API does, in JSON labelled as such.
+    using ScreenEnvironment::answer;
     void answer(std::size_t index, int status, const std::string& body) {
-        transport->respond(index, status, {{"Content-Type", "application/json;charset=UTF-8"}}, body);
-        drain();
+        ScreenEnvironment::answer(index, body, status, "application/json;charset=UTF-8");
     }
-
-    static std::string hudText() {
-        return kit::ProgressHUD::isVisible() ? kit::ProgressHUD::sharedView()->statusLabel()->text() : "";
-    }
-
-    std::shared_ptr<kit::ScriptedTransport> transport = std::make_shared<kit::ScriptedTransport>();
 };
 
 }  // namespace talvex::test

@@ -34,6 +34,8 @@ class HttpLoopbackTest : public testing::Environment {
         port_ = server_.bind_to_any_port("127.0.0.1");
         addRoutes();
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the server's loop runs is ignored, and the join would then wait for good.
+        EXPECT_TRUE(runUntil([this] { return server_.is_running(); }, 10));
     }
 
     ~HttpLoopbackTest() override {

@@ -71,6 +71,7 @@ TEST_F(MultipartFormDataTest, AServerReadsTheFieldsAndTheFile) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
+    EXPECT_TRUE(runUntil([&] { return server.is_running(); }, 10));  // a stop() before this is ignored
 
     MultipartFormData form;
     form.addField("status", "第一行\r\n第二行");
