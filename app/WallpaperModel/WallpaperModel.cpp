@@ -532,8 +532,7 @@ void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::st
     if (!dictionary) dictionary = kit::Value::object();
 
     // Whatever answers this call, a late answer for the previous picture must not land on this one.
-    ++picInfoGeneration_;
-    if (picInfoOperationQueue_) picInfoOperationQueue_->cancelAllOperations();
+    wallpaperCancelPicInfo();
 
     auto content = kit::text(kit::get(*dictionary, picId), "content");
     if (content && delegrate()) {
@@ -571,6 +570,11 @@ void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::st
             self->tell([](auto& d) { d.wallpaperModelGetPicInforError(); });
         },
         picInfoOperationQueue_.get());
+}
+
+void WallpaperModel::wallpaperCancelPicInfo() {
+    ++picInfoGeneration_;
+    if (picInfoOperationQueue_) picInfoOperationQueue_->cancelAllOperations();
 }
 
 void WallpaperModel::readPhotoDetaiInfoCached() {

@@ -62,6 +62,9 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
 
     // Picture description, from the shared cache or the server; neighbours' detail ids go along.
     void wallpaperGetPicInfo(const std::string& picId, const std::string& detid, const std::string& detid1);
+    // Drops the pending description request: neither its answer nor its error comes. Its callbacks
+    // carry no picture id, so a caller that moves to another picture cancels the old one's.
+    void wallpaperCancelPicInfo();
     void savePhotoDetaiInfo();
     void clearPhotoDetaiInfo();
     // The cache is shared by every model of the process and outlives them; tests start it afresh.
