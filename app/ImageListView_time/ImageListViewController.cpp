@@ -1177,8 +1177,9 @@ void ImageListViewController::savePicCountByCateID(const std::string& cateId) {
     kit::Value counts = defaults.objectForKey(kCountsKey);
     if (!counts.is_object()) counts = kit::Value::object();
     counts[cateId] = kit::format("%i", allWallpaperCount_);
+    // Readers see it at once and the defaults write it off this thread right away, so a first page
+    // never waits for the disk on the main thread.
     defaults.setObject(counts, kCountsKey);
-    defaults.synchronize();
 }
 
 }  // namespace talvex

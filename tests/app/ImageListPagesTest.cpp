@@ -375,6 +375,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     EXPECT_TRUE(list->bannerID().empty());
     EXPECT_EQ(list->updateTime(), "");
     EXPECT_TRUE(list->isRequestRunning());
+    EXPECT_TRUE(list->collectionView()->visibleCells().empty());  // the dropped sections left the grid
 
     // A first page parsed for "8" after the list moved on to "9" is kept for "8", never shown.
     list->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(), "77");

@@ -15,6 +15,7 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TouchDispatcher.h"
 
 namespace talvex::test {
 namespace {
@@ -69,6 +70,31 @@ TEST_F(ImageListScreenTest, TappingACellOfTheGrid) {
     touches.tapAt({160, 255 + 1 + 80});
     EXPECT_EQ(list->selectedIndexPath(), kit::IndexPath::forItem(1, 0));
     EXPECT_EQ(list->openedPhotoIndex(), 2);
+}
+
+TEST_F(ImageListScreenTest, PullingDownAndScrollingToTheEndAskTheServer) {
+    // A finger that stays down on the grid, moved a frame at a time; the header's timers and the
+    // list's delayed calls go on firing meanwhile.
+    auto drag = [this](float dy) {
+        kit::Point finger{160, 300};
+        kit::TouchDispatcher::shared().began({{7, finger}});
+        for (int i = 0; i < 20; ++i) {
+            advance(1.0 / 60);
+            finger.y += dy / 20;
+            kit::TouchDispatcher::shared().moved({{7, finger}});
+        }
+        kit::TouchDispatcher::shared().ended({{7, finger}});
+        advance(1.0 / 60);
+    };
+    showCategory(6);
+    drag(300);
+    EXPECT_EQ(pings().back(), "slideupdate.gif?cate_id=7&");
+    EXPECT_EQ(countOf(checkUrl("7")), 2u);
+    reply(checkUrl("7"), R"({"date":"150"})");
+    advance(2);
+
+    drag(-100);
+    EXPECT_TRUE(pending(pageUrl("7", 2, "150")));
 }
 
 TEST_F(ImageListScreenTest, GridFeedsCellsAndDayHeaders) {
