@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PhotoBrowser/VelkZBPhotoBrowser.h"
 #include "ListViewsFixture.h"
 
 #include "ImageListView_time/ImageListViewController.h"
@@ -32,6 +33,8 @@ class ImageListFixture : public ListViewsFixture {
         drain();
     }
     ~ImageListFixture() override {
+        // An open browser holds the list as its data source until it closes.
+        if (auto browser = list->photoBrowser()) browser->dismissMe();
         kit::ProgressHUD::dismiss();
         advance(1);
     }
