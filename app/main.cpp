@@ -4,6 +4,7 @@
 #include "kit/render/ProgramOptions.h"
 #include "kit/render/ScriptDriver.h"
 #include "kit/render/TextRenderer.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv) {
     std::string error;
@@ -57,12 +59,16 @@ int main(int argc, char** argv) {
     auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
 
+    std::optional<int> status;
     if (script) {
         kit::ScriptDriver driver(host, script, std::cerr);
-        if (auto status = driver.run()) return *status;
+        status = driver.run();
         // A script that ran out leaves a window to the person in front of it; headless, the run is over.
-        if (options->headless) host.quit();
+        if (!status && options->headless) host.quit();
     }
-    host.run();
-    return 0;
+    if (!status) host.run();
+    // The screens go while the kit's process-wide state they stand on is still there (a screen that
+    // goes away may still animate or post), not in whatever order static objects die at exit.
+    kit::ProcessState::reset();
+    return status.value_or(0);
 }

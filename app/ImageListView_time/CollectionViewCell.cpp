@@ -24,7 +24,7 @@ void CollectionViewCell::init() {
     contentView()->addSubview(image_);
 
     auto selected = kit::make<kit::View>(bounds());
-    selected->setBackgroundColor(kit::Color::fromRGB(0.109f, 0.419f, 0.0f, 1.0f));
+    selected->setBackgroundColor(kit::Color{0.109f, 0.419f, 0.0f, 1.0f});
     setSelectedBackgroundView(selected);
 
     label_ = kit::make<kit::Label>(bounds());

@@ -18,7 +18,7 @@ constexpr float kHeight = 255;
 
 void HeaderView::init() {
     const float width = frame().width();
-    setBackgroundColor(kit::Color::fromRGB(0.9294f, 0.9294f, 0.9294f, 1.0f));
+    setBackgroundColor(kit::Color::fromWhite(0.9294f));
     myImageView_ = kit::make<kit::ImageView>(kit::Rect{0, 0, width, kHeight});
     myImageView_->setImage(kit::Image::named("banner_placeholder"));
     addSubview(myImageView_);

@@ -26,13 +26,10 @@ constexpr float kCreatedHeight = 30;
 constexpr float kStep = 25;
 constexpr float kDimmedAlpha = 0.75f;
 
-constexpr kit::Color rgb(int r, int g, int b) {
-    return kit::Color::fromRGB(r / 255.0f, g / 255.0f, b / 255.0f);
-}
-
 constexpr std::array<kit::Color, KWPullToRefreshView::scaleViewNum> kBarColors = {
-    rgb(242, 90, 97),   rgb(249, 179, 93), rgb(255, 245, 61), rgb(171, 214, 118), rgb(70, 175, 122),
-    rgb(105, 108, 176), rgb(141, 83, 172), rgb(220, 71, 153), rgb(20, 71, 153),
+    kit::Color::fromRGB(242, 90, 97),   kit::Color::fromRGB(249, 179, 93), kit::Color::fromRGB(255, 245, 61),
+    kit::Color::fromRGB(171, 214, 118), kit::Color::fromRGB(70, 175, 122), kit::Color::fromRGB(105, 108, 176),
+    kit::Color::fromRGB(141, 83, 172),  kit::Color::fromRGB(220, 71, 153), kit::Color::fromRGB(20, 71, 153),
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "HTTPService/PingbackService.h"
 #include "PhotoBrowser/DemoPhotoLoadingView.h"
+#include "WallpaperModel/ClientQuery.h"
 
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
@@ -11,8 +12,11 @@
 namespace talvex {
 namespace {
 
+// The id comes from the server: escaped, so that it cannot add or cut parameters. An id that cannot be
+// escaped gives no address (the photo then shows its failure).
 std::string addressOf(const std::string& site, const std::string& pID) {
-    return site + pID + "&" + PingbackService::sharedPingbackService()->getHRV();
+    return ClientQuery::address(site, {{"", pID}}, PingbackService::sharedPingbackService()->getHRV())
+        .value_or(std::string());
 }
 
 }  // namespace

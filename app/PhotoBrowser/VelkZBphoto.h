@@ -15,7 +15,8 @@ class DemoPhotoLoadingView;
 // Safe to make on a background queue; the loading view is made on first use, on the main thread.
 class VelkZBphoto : public ZBPhoto {
   public:
-    // The full-size address is the download prefix, the id, "&" and the client query tail.
+    // The full-size address, also the picture's key in the image loader's cache: the download prefix,
+    // the id escaped as a query value, "&" and the client query tail.
     explicit VelkZBphoto(std::string pID);
 
     const std::string& pID() const { return pID_; }

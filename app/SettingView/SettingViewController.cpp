@@ -1,38 +1,387 @@
-#include "SettingViewController.h"
+#include "SettingView/SettingViewController.h"
 
 #include "HTTPService/PingbackService.h"
+#include "SettingView/AboutUsView/AboutUsViewController.h"
+#include "SettingView/FeedbackView/FeedbackViewController.h"
+#include "SettingView/SettingViewNavigationViewController.h"
+#include "ShareViews/SinaWeiboBinding.h"
+#include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
+#include "WallpaperModel/WallpaperModel.h"
+#include "kit/base/Format.h"
+#include "kit/base/Make.h"
+#include "kit/base/Settings.h"
+#include "kit/components/ImageCache.h"
+#include "kit/components/ImageLoader.h"
+#include "kit/runtime/RunLoop.h"
+#include "kit/sdk/SinaWeibo.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/View.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
 
 namespace talvex {
+namespace {
 
-void SettingViewController::viewDidLoad() {
-    view()->setBackgroundColor(kit::Color::white());
-    float top = kit::Device::currentDevice().systemVersionNumber() >= 7.0f ? 28.5f : 0;
-    float width = view()->frame().width();
+constexpr const char* kCellIdentifier = "MenuItemCell";
+constexpr kit::Color kPageGrey = kit::Color::fromRGB(238, 238, 238, 1);
 
-    auto title = std::make_shared<kit::Label>(kit::Rect{0, top, width, 43.5f});
-    title->setText("设置");
-    title->setFont(kit::Font::boldSystemFontOfSize(20));
-    title->setTextAlignment(kit::TextAlignment::Center);
-    view()->addSubview(title);
-
-    backButton_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    backButton_->setFrame({5, top, 60, 43.5f});
-    backButton_->setTitle("返回", kit::ControlStateNormal);
-    backButton_->setTitleColor(kit::Color::darkGray(), kit::ControlStateNormal);
-    backButton_->addTarget(self<SettingViewController>(), &SettingViewController::backBtnClick,
-                           kit::ControlEventTouchUpInside);
-    view()->addSubview(backButton_);
+float systemVersion() {
+    return kit::Device::currentDevice().systemVersionNumber();
 }
 
-void SettingViewController::backBtnClick() {
-    PingbackService::sharedPingbackService()->doPingback_configreturn();
+PingbackService& pingback() {
+    return *PingbackService::sharedPingbackService();
+}
+
+std::shared_ptr<kit::ImageCache> pictureCache() {
+    return kit::ImageLoader::shared()->cache();
+}
+
+std::shared_ptr<kit::View> backgroundView(kit::Color color) {
+    auto view = kit::make<kit::View>(kit::Rect{0, 0, 320, 45});
+    view->setBackgroundColor(color);
+    return view;
+}
+
+}  // namespace
+
+SettingViewController::~SettingViewController() {
+    stopClearCacheTimer();
+}
+
+void SettingViewController::init() {
+    ViewController::init();
+    const float barHeight = SettingViewNavigationViewController::barHeight();
+    menuItems_ = {"", "清除缓存", "", "新浪微博绑定", "给Talvex壁纸打分", "意见反馈", "关于"};
+
+    const kit::Rect bounds = view()->bounds();
+    if (SettingViewNavigationViewController::fromSystem7()) {
+        tableview_ = kit::make<kit::TableView>(kit::Rect{0, barHeight - 20, bounds.width(), bounds.height()},
+                                               kit::TableViewStyle::Plain);
+        tableview_->setSeparatorInset({0, -30, 0, 0});
+    } else {
+        tableview_ = kit::make<kit::TableView>(
+            kit::Rect{0, barHeight, bounds.width(), bounds.height() - barHeight}, kit::TableViewStyle::Plain);
+    }
+    tableview_->setDataSource(self<kit::TableViewDataSource>());
+    tableview_->setDelegate(self<kit::TableViewDelegate>());
+    tableview_->setBackgroundColor(kPageGrey);
+    tableview_->setTableFooterView(kit::make<kit::View>(kit::Rect{}));  // no separators below the rows
+    view()->addSubview(tableview_);
+
+    settingviewNVC_ = kit::make<SettingViewNavigationViewController>();
+    settingviewNVC_->view()->setFrame({0, 0, bounds.width(), barHeight});
+    settingviewNVC_->titleTextField()->setText("设置");
+    settingviewNVC_->setDelegate(self<SettingViewNavigationViewControllerDelegate>());
+    view()->addSubview(settingviewNVC_->view());
+}
+
+void SettingViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    checkSinaStatus();
+    updateCacheZise();
+}
+
+void SettingViewController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    // Covered by the about screen or the feedback form it stays as it is; closed, its work ends.
+    if (presentedViewController()) return;
+    if (isClearing()) {
+        stopClearCacheTimer();
+        if (activity_) activity_->stopAnimating();
+        if (fileSizeLabel_) fileSizeLabel_->setHidden(false);
+    }
+    kit::RunLoop::main().cancelPerforms(this);
+    showLogin_ = false;
+}
+
+std::shared_ptr<kit::Button> SettingViewController::backButton() const {
+    return settingviewNVC_->backbtn();
+}
+
+int SettingViewController::numberOfSectionsInTableView(kit::TableView&) {
+    return 1;
+}
+
+int SettingViewController::numberOfRowsInSection(kit::TableView&, int) {
+    return int(menuItems_.size());
+}
+
+std::optional<float> SettingViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return kRowHeight;
+}
+
+std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRowAtIndexPath(
+    kit::TableView& tableView, const kit::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kCellIdentifier);
+        decorate(*cell, indexPath.row);
+    }
+    cell->textLabel()->setTextColor(kit::Color::black());
+    if (indexPath.row >= 0 && std::size_t(indexPath.row) < menuItems_.size())
+        cell->textLabel()->setText(menuItems_[std::size_t(indexPath.row)]);
+    return cell;
+}
+
+void SettingViewController::decorate(kit::TableViewCell& cell, int row) {
+    cell.setAccessoryType(kit::TableViewCellAccessoryType::None);
+    cell.setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    cell.textLabel()->setFont(kit::Font::fontWithName("Arial", 18));
+    switch (row) {
+        case kSpacerRow:
+        case kSpacerRow2:
+            if (SettingViewNavigationViewController::fromSystem7())
+                cell.setBackgroundView(backgroundView(kPageGrey));
+            break;
+        case kClearCacheRow:
+            cell.setBackgroundView(backgroundView(kit::Color::white()));
+            cell.textLabel()->setBackgroundColor(kit::Color::clear());
+            if (!activity_) {
+                activity_ = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
+                activity_->setFrame({0, 0, 30, 30});
+                activity_->setCenter({276, 23});
+                activity_->setColor(kit::Color::black());
+                cell.addSubview(activity_);
+            }
+            if (!fileSizeLabel_) {
+                fileSizeLabel_ = kit::make<kit::Label>(kit::Rect{120, 10, 183, 25});
+                fileSizeLabel_->setTextColor(kit::Color::fromRGB(0, 115, 255, 1));
+                fileSizeLabel_->setBackgroundColor(kit::Color::clear());
+                fileSizeLabel_->setTextAlignment(kit::TextAlignment::Right);
+                fileSizeLabel_->setText("0KB");
+                updateCacheZise();
+                cell.addSubview(fileSizeLabel_);
+            }
+            break;
+        case kSinaRow:
+            cell.setBackgroundView(backgroundView(kit::Color::white()));
+            cell.textLabel()->setBackgroundColor(kit::Color::clear());
+            if (!sinaName_lable_) {
+                sinaName_lable_ = kit::make<kit::Label>(kit::Rect{120, 10, 182, 25});
+                sinaName_lable_->setText(kUnbound);
+                sinaName_lable_->setTextAlignment(kit::TextAlignment::Right);
+                sinaName_lable_->setBackgroundColor(kit::Color::clear());
+                cell.addSubview(sinaName_lable_);
+                checkSinaStatus();
+            }
+            break;
+        default:
+            cell.setBackgroundView(backgroundView(kit::Color::white()));
+            cell.textLabel()->setBackgroundColor(kit::Color::clear());
+            cell.setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
+            break;
+    }
+}
+
+void SettingViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
+    switch (indexPath.row) {
+        case kClearCacheRow:
+            clearCache();
+            break;
+        case kSinaRow:
+            bindOrUnbind();
+            break;
+        case kScoreRow:
+            rate();
+            break;
+        case kFeedbackRow:
+            pingback().doPingback_configfeedback();
+            present(kit::make<FeedbackViewController>());
+            break;
+        case kAboutRow:
+            pingback().doPingback_configabout();
+            present(kit::make<AboutUsViewController>());
+            break;
+        default:
+            break;
+    }
+}
+
+void SettingViewController::present(std::shared_ptr<kit::ViewController> screen) {
+    auto navigation = kit::make<kit::NavigationController>(std::move(screen));
+    navigation->setNavigationBarHidden(true);
+    if (systemVersion() <= 6.0f) {
+        presentModalViewController(navigation, true);
+    } else {
+        presentViewController(navigation, true);
+    }
+}
+
+void SettingViewController::backBtnOnClick() {
+    pingback().doPingback_configreturn();
     if (auto navigation = navigationController()) navigation->dismissViewControllerAnimated(true);
+}
+
+void SettingViewController::rate() {
+    pingback().doPingback_configscore();
+    kit::Application::shared().openURL(kit::Settings::current().appStoreUrl());
+    auto& defaults = kit::UserDefaults::standard();
+    kit::Value appraise = defaults.objectForKey("appraise");
+    if (!appraise.is_object()) appraise = kit::Value::object();
+    if (kit::boolValue(kit::get(appraise, "appraised"))) return;
+    appraise["appraised"] = true;
+    appraise["num"] = 0;
+    appraise["type"] = "";
+    defaults.setObject(appraise, "appraise");
+    defaults.synchronize();
+}
+
+// Cache.
+
+void SettingViewController::updateCacheZise() {
+    if (!fileSizeLabel_) return;
+    fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(pictureCache()->diskSize())));
+}
+
+std::string SettingViewController::convertbyteToKB_MB(std::int64_t bytes) {
+    std::string text = kit::format("%ld bytes", long(bytes));
+    float value = float(bytes);
+    if (bytes > 1000) {
+        value /= 1000;
+        text = kit::format("%.2f KB", value);
+    }
+    if (value > 1000) {
+        value /= 1000;
+        text = kit::format("%.2f MB", value);
+    }
+    if (text == "0 bytes") text = "0 KB";
+    return text;
+}
+
+void SettingViewController::clearCache() {
+    pingback().doPingback_clearcache();
+    if (fileSizeLabel_) fileSizeLabel_->setHidden(true);
+    if (activity_) activity_->startAnimating();
+    if (!mywallpaperModel_) mywallpaperModel_ = kit::make<WallpaperModel>();
+    mywallpaperModel_->clearPhotoDetaiInfo();
+
+    stopClearCacheTimer();
+    const std::uint64_t clearing = ++clearing_;
+    std::weak_ptr<SettingViewController> weak = self<SettingViewController>();
+    auto cache = pictureCache();
+    cache->cleanDisk();
+    // Pictures still downloading write files during the clearing, so the size may never read zero:
+    // the cache's own report ends the clearing too.
+    cache->clearDisk([weak, clearing] {
+        auto screen = weak.lock();
+        if (screen && screen->isClearing() && screen->clearing_ == clearing) screen->endClearing();
+    });
+    cache->clearMemory();
+    clearCacheTimer_ = kit::RunLoop::main().scheduleTimer(
+        kClearCachePoll, true, self<SettingViewController>(), &SettingViewController::clearCacheTimerHandler);
+}
+
+void SettingViewController::clearCacheTimerHandler(kit::Timer&) {
+    if (pictureCache()->diskSize() != 0) {
+        updateCacheZise();
+        return;
+    }
+    endClearing();
+}
+
+void SettingViewController::clearCachesComplete() {
+    updateCacheZise();
+}
+
+void SettingViewController::endClearing() {
+    clearCachesComplete();
+    stopClearCacheTimer();
+    if (activity_) activity_->stopAnimating();
+    if (fileSizeLabel_) fileSizeLabel_->setHidden(false);
+}
+
+void SettingViewController::stopClearCacheTimer() {
+    if (clearCacheTimer_) clearCacheTimer_->invalidate();
+    clearCacheTimer_.reset();
+}
+
+// Microblog binding.
+
+void SettingViewController::checkSinaStatus() {
+    sinaweibo_ = SinaWeiboBinding::makeClient(self<kit::SinaWeiboDelegate>());
+    if (!sinaweibo_->isLoggedIn()) return;
+    if (!SinaWeiboBinding::hasNick()) {
+        requestNick();
+    } else if (sinaName_lable_) {
+        if (auto nick = SinaWeiboBinding::nick()) sinaName_lable_->setText(*nick);
+    }
+}
+
+void SettingViewController::requestNick() {
+    SinaWeiboBinding::requestNick(*sinaweibo_, self<kit::SinaWeiboRequestDelegate>());
+}
+
+void SettingViewController::bindOrUnbind() {
+    pingback().doPingback_configsina();
+    if (sinaName_lable_ && sinaName_lable_->text() == kUnbound) {
+        if (showLogin_) return;
+        showLogin_ = true;
+        sinaweibo_->logIn();
+        kit::RunLoop::main().performAfter(kShowLoginGuard, self<SettingViewController>(),
+                                          &SettingViewController::showend);
+        return;
+    }
+    auto alert = kit::make<kit::AlertView>("", "是否要注销当前账号？", self<kit::AlertViewDelegate>(), "取消",
+                                           std::vector<std::string>{"注销"});
+    alert->setTag(kLogoutAlertTag);
+    alert->show();
+}
+
+void SettingViewController::showend() {
+    showLogin_ = false;
+}
+
+void SettingViewController::clickedButtonAtIndex(kit::AlertView& alertView, int buttonIndex) {
+    if (alertView.tag() != kLogoutAlertTag || buttonIndex != 1) return;
+    sinaweibo_->setAccessToken("");
+    sinaweibo_->setUserID("");
+    removeAuthData();
+}
+
+void SettingViewController::storeAuthData() {
+    SinaWeiboBinding::store(*sinaweibo_);
+}
+
+void SettingViewController::removeAuthData() {
+    if (sinaName_lable_) sinaName_lable_->setText(kUnbound);
+    SinaWeiboBinding::remove();
+    WallpaperKWProgressHUD::showSuccessWithStatus("新浪微博注销了~");
+}
+
+void SettingViewController::sinaweiboDidLogIn(kit::SinaWeibo&) {
+    requestNick();
+    storeAuthData();
+}
+
+void SettingViewController::accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error&) {
+    removeAuthData();
+    // The rejected credentials go too, so that the row signs in again instead of failing again.
+    sinaweibo.setAccessToken("");
+    sinaweibo.setUserID("");
+    sinaweibo.setExpirationDate(std::nullopt);
+}
+
+void SettingViewController::didFinishLoadingWithResult(kit::SinaWeiboRequest* request,
+                                                       const kit::Value& result) {
+    if (!request || !request->url().ends_with(SinaWeiboBinding::kNickPath)) return;
+    userInfo_ = result;
+    if (!SinaWeiboBinding::storeNick(*sinaweibo_, result)) return;
+    if (sinaName_lable_) {
+        if (auto name = kit::text(result, "screen_name")) sinaName_lable_->setText(*name);
+    }
+}
+
+void SettingViewController::didFailWithError(kit::SinaWeiboRequest* request, const kit::Error&) {
+    if (request && request->url().ends_with(SinaWeiboBinding::kNickPath)) userInfo_.reset();
 }
 
 }  // namespace talvex

@@ -227,8 +227,13 @@ void ZBPhotoBrowser::tilePages() {
     if (count == 0 || !(bounds.width() > 0)) return;
     long first = long(std::floor(bounds.minX() / bounds.width()));
     long last = long(std::floor((bounds.maxX() - 1) / bounds.width()));
+    // Bounds wholly past the photos (an index past the end after the photos shrank) show no page.
+    if (first > count - 1 || last < 0) {
+        first = 0;
+        last = -1;
+    }
     first = std::clamp(first, 0L, count - 1);
-    last = std::clamp(last, 0L, count - 1);
+    last = std::min(last, count - 1);
 
     std::vector<std::shared_ptr<ZBZoomingScrollView>> staying;
     for (const auto& page : visiblePages_) {

@@ -348,14 +348,23 @@ TEST_F(PushTest, APushedAddressOpensAfterTheHandlerFromSystem7AndAtOnceBefore) {
     }
 }
 
-TEST_F(PushTest, TheBadgeRisesToNineAtMost) {
+TEST_F(PushTest, APushOpenedWhileInactiveOrInTheBackgroundRaisesTheBadgeToNineAtMost) {
     ready();
-    kit::Application::shared().enterBackground();
+    auto& application = kit::Application::shared();
+    // Inactive in the foreground (the notification list pulled down): no return to the foreground first.
     for (auto [before, after] : {std::pair{0, 1}, {8, 9}, {9, 9}, {12, 12}}) {
-        kit::Application::shared().setApplicationIconBadgeNumber(before);
-        app->didReceiveRemoteNotification(kit::Application::shared(), kit::Value{{"acForza0", "search"}});
-        EXPECT_EQ(kit::Application::shared().applicationIconBadgeNumber(), after);
+        application.resignActive();
+        application.setApplicationIconBadgeNumber(before);
+        application.receiveRemoteNotification(kit::Value{{"acForza0", "cate"}, {"acForza1", "5"}});
+        EXPECT_EQ(application.applicationIconBadgeNumber(), after);
     }
+    // Received while still in the background.
+    application.enterBackground();
+    application.setApplicationIconBadgeNumber(3);
+    app->didReceiveRemoteNotification(application, kit::Value{{"acForza0", "search"}});
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 4);
+    EXPECT_EQ(posted.size(), 5u);
+    EXPECT_EQ(pings().size(), 1 + 5u);  // the first launch and one report per opened push
 }
 
 TEST_F(PushTest, APushBeforeTheCategoriesReachesNoMenu) {

@@ -37,7 +37,7 @@ TEST_F(GridViewsTest, ACellShowsItsThumbnailWithTheQueryTailOrThePlaceholder) {
     EXPECT_EQ(cell->image()->contentMode(), kit::ContentMode::ScaleAspectFit);
     EXPECT_EQ(cell->image()->superview(), cell->contentView());
     EXPECT_TRUE(isPicture(cell->image()->image(), "dorvin_placeholder"));
-    EXPECT_EQ(cell->selectedBackgroundView()->backgroundColor(), kit::Color::fromRGB(0.109f, 0.419f, 0.0f));
+    EXPECT_EQ(cell->selectedBackgroundView()->backgroundColor(), (kit::Color{0.109f, 0.419f, 0.0f, 1.0f}));
     EXPECT_TRUE(cell->label()->isHidden());
 
     const std::string first = "http://img.test/a/1.jpg";
@@ -65,7 +65,7 @@ TEST_F(GridViewsTest, ACellShowsItsThumbnailWithTheQueryTailOrThePlaceholder) {
 
 TEST_F(GridViewsTest, ADayHeaderHoldsItsPictureTextPictureAndTapAreaAtFixedFrames) {
     auto header = makeHeader();
-    EXPECT_EQ(header->backgroundColor(), kit::Color::fromRGB(0.9294f, 0.9294f, 0.9294f));
+    EXPECT_EQ(header->backgroundColor(), kit::Color::fromWhite(0.9294f));
     const auto& views = header->subviews();
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[0], header->myImageView());

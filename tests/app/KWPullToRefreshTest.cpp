@@ -66,7 +66,7 @@ TEST_F(KWPullToRefreshTest, SitsAboveTheContentAndInsetAtRest) {
         EXPECT_EQ(bars[i]->frame(), (kit::Rect{float(i) * (320.0f / 9), 0, 320.0f / 9, 15})) << i;
         EXPECT_EQ(bars[i]->backgroundColor(), header->scaleViewColorArray()[i]);
     }
-    EXPECT_EQ(header->scaleViewColorArray()[8], kit::Color::fromRGB(20 / 255.0f, 71 / 255.0f, 153 / 255.0f));
+    EXPECT_EQ(header->scaleViewColorArray()[8], kit::Color::fromRGB(20, 71, 153));
 }
 
 TEST_F(KWPullToRefreshTest, AnArmedPullRunsTheActionOnceAndLoadsUntilStopped) {

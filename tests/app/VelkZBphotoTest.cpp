@@ -42,6 +42,11 @@ TEST_F(VelkZBphotoTest, AWallpaperIsAddressedByItsIdAndKnowsNoPlaceUntilTheListS
     EXPECT_EQ(photo.photoRow(), -1);
     EXPECT_EQ(photo.photoSection(), -1);
     EXPECT_FALSE(photo.isHeader());
+
+    // An id from the server cannot add parameters to the address.
+    VelkZBphoto hostile("1&cate_id=9#x");
+    EXPECT_EQ(hostile.photoURL(), kit::Settings::current().downloadPrefix() + "1%26cate_id%3D9%23x&" +
+                                      PingbackService::sharedPingbackService()->getHRV());
 }
 
 TEST_F(VelkZBphotoTest, ItsPageShowsThePlaceholderWithASpinnerThenThePicture) {

@@ -152,6 +152,23 @@ TEST_F(ZBPhotoBrowserTest, WithoutPhotosNothingIsLaidOutOrAnnounced) {
     EXPECT_TRUE(requestedAddresses().empty());
 }
 
+TEST_F(ZBPhotoBrowserTest, AnIndexPastThePhotosAfterTheyShrankShowsAndAnnouncesNothing) {
+    open(20, 15);
+    list->photos.resize(5);
+    list->take();
+    browser->reloadData();
+    drain();
+    EXPECT_EQ(browser->currentPageIndex(), 15u);
+    EXPECT_TRUE(browser->visiblePages().empty());
+    EXPECT_EQ(browser->photoAtIndex(15), nullptr);
+    EXPECT_TRUE(list->events.empty());
+    // Moving to a photo that is there shows it again.
+    browser->changeToPageAtIndex(4);
+    drain();
+    EXPECT_EQ(browser->currentPageIndex(), 4u);
+    EXPECT_EQ(visibleTags(), (std::vector<int>{1004}));
+}
+
 TEST_F(ZBPhotoBrowserTest, APagingViewWithoutWidthComputesNoIndex) {
     makePhotos(5);
     browser = kit::make<ZBPhotoBrowser>(list, list);
@@ -179,9 +196,13 @@ TEST_F(ZBPhotoBrowserTest, APhotoReleasedWhileItLoadsKeepsNothingAndSaysNothing)
         EXPECT_NE(line, "DidFinishLoad 4");
         EXPECT_NE(line, "DidFinishLoad 6");
     }
-    // Loaded again, it keeps its image.
-    swipe(Direction::Right);
-    EXPECT_EQ(browser->currentPageIndex(), 11u);
+    // Asked for again, the photo loads anew and keeps that image.
+    browser->changeToPageAtIndex(5);
+    advance(1);
+    answerPhoto(5);
+    answerPhoto(6);
+    EXPECT_NE(list->photos[6]->underlyingImage(), nullptr);
+    EXPECT_EQ(page(5)->photoImageView()->image(), list->photos[5]->underlyingImage());
 }
 
 TEST_F(ZBPhotoBrowserTest, APageShowsTheLoadingViewThenTheFailureWithItsReloadButton) {

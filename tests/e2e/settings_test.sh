@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The program against the demo server, headless: the settings screen opened from the category menu binds
+# a microblog account through the sign-in page and shows its name, unbinds it, sends feedback whose texts
+# hold "&" and "#" (the ping log shows both texts whole) and clears the picture cache once the list's
+# pictures have loaded.
+# usage: settings_test.sh PROGRAM DEMO_SERVER SETTINGS
+set -euo pipefail
+
+program=$1
+demo_server=$2
+settings=$3
+work=$(mktemp -d)
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+"$demo_server" --port 0 --data "$work/data" --log "$work/ping.log" --settings "$settings" >"$work/server.out" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+    grep -q '^listening on' "$work/server.out" && break
+    kill -0 "$server" 2>/dev/null || fail "the demo server did not start: $(cat "$work/server.out")"
+    sleep 0.1
+done
+port=$(sed -n 's/^listening on //p' "$work/server.out")
+[ -n "$port" ] || fail "the demo server did not listen within 10 s"
+sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$settings" >"$work/settings.json"
+
+# Points on the 320 x 568 screen of system 7: the feedback text, the contact field, the send button.
+cat >"$work/script.txt" <<'SCRIPT'
+waitfor 每日精选 15
+wait 4
+swipe left
+waitfor 风景 5
+tapimage setting-btn_7
+waitexact 新浪微博绑定 5
+waitexact 未绑定 5
+wait 1
+tapon 新浪微博绑定
+waitexact 壁纸控小薇 15
+tapon 新浪微博绑定
+alert 1
+waitexact 未绑定 5
+wait 1
+tapon 意见反馈
+waitfor 请输入反馈信息 5
+wait 1
+tap 160 170
+type "好看 a&b=c#d"
+tap 160 320
+type "qq#1&2=3"
+tap 293 48
+waitfor 提交成功 10
+waitgone 请输入反馈信息 5
+wait 1
+tapon 清除缓存
+waitexact "0 KB" 10
+dump WORK/settings.json
+quit
+SCRIPT
+sed -i "s|WORK|$work|" "$work/script.txt"
+
+# Quitting while the sign-in page shows ends cleanly (the sanitisers check what goes at exit).
+printf 'waitfor 每日精选 15\nwait 4\nswipe left\nwaitfor 风景 5\ntapimage setting-btn_7\nwaitexact 未绑定 5\nwait 1\ntapon 新浪微博绑定\nquit\n' \
+    >"$work/quit.txt"
+timeout 60 "$program" --headless --home "$work/home2" --settings "$work/settings.json" --script "$work/quit.txt" \
+    >"$work/out2.txt" 2>"$work/err2.txt" || fail "quitting with the sign-in page open: $(cat "$work/err2.txt")"
+
+status=0
+timeout 120 "$program" --headless --home "$work/home" --settings "$work/settings.json" --script "$work/script.txt" \
+    >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 0 ] || fail "the script ended with status $status: $(cat "$work/err.txt")"
+
+python3 - "$work" <<'CHECK' || fail "see above"
+import json, sys
+work = sys.argv[1]
+reports = [json.loads(line) for line in open(f"{work}/ping.log")]
+paths = [r["path"] for r in reports]
+feedback = [r["query"] for r in reports if r["path"] == "/feedback.gif"]
+if len(feedback) != 1:
+    sys.exit(f"expected one feedback report, found {len(feedback)}: {paths}")
+if feedback[0].get("reason") != "好看 a&b=c#d" or feedback[0].get("message") != "qq#1&2=3":
+    sys.exit(f"the feedback's texts did not arrive whole: {feedback[0]}")
+for path in ["/setconfig.gif", "/configsina.gif", "/configfeedback.gif", "/feedbackreturn.gif", "/clearcache.gif"]:
+    if path not in paths:
+        sys.exit(f"no {path} in the ping log: {paths}")
+CHECK
+
+echo "the settings screen bound and unbound the account, sent feedback and cleared the cache against the demo server"
