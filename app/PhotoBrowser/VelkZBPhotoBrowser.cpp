@@ -7,6 +7,8 @@
 #include "PhotoBrowser/VelkZBPhotoBrowserActions.h"
 #include "PhotoBrowser/VelkZBphoto.h"
 #include "ShareViews/SinaWeiboShareViewController.h"
+#include "TutorialViews/TutorialBigPicSlideDownCloseViewController.h"
+#include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "kit/base/DeviceProfile.h"
 #include "kit/components/ImageLoader.h"
@@ -52,6 +54,22 @@ void VelkZBPhotoBrowser::viewDidLoad() {
     centerMenu_->setDelegate(self<VELKCenterMenuViewControllerDelegate>());
     centerMenu_->view()->setFrame({0, 0, view()->bounds().width(), view()->bounds().height()});
     view()->addSubview(centerMenu_->view());
+    checkTutorialSlideToCloseShouldShow();
+}
+
+void VelkZBPhotoBrowser::checkTutorialSlideToCloseShouldShow() {
+    if (!TutorialBigPicSlideDownCloseViewController::shouldShowNow()) return;
+    if (!slideDownHint_) {
+        slideDownHint_ = kit::make<TutorialBigPicSlideDownCloseViewController>();
+        slideDownHint_->setDelegate(self<TutorialBigPicSlideDownCloseViewControllerDelegate>());
+    }
+    if (!slideDownHint_->view()->superview()) view()->addSubview(slideDownHint_->view());
+}
+
+void VelkZBPhotoBrowser::checkPreviewTutorialShouldShow() {
+    if (!TutorialPreviewSlideDownCloseViewController::shouldShowNow()) return;
+    if (!previewHint_) previewHint_ = kit::make<TutorialPreviewSlideDownCloseViewController>();
+    if (!previewHint_->view()->superview()) view()->addSubview(previewHint_->view());
 }
 
 void VelkZBPhotoBrowser::viewDidAppear(bool animated) {
@@ -155,6 +173,10 @@ void VelkZBPhotoBrowser::handleSwipeUPandDown(kit::GestureRecognizer& recognizer
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!swipe || swipe->direction() != kit::SwipeDirectionDown) return;
     auto photo = currentPhoto();
+    if (previewShows() && previewHint_ && previewHint_->view()->superview()) {
+        previewHint_->closeTutorialView();
+        return;
+    }
     if (previewShows()) {
         if (photo && previewVC_->desktopView()->alpha() == 1.0f)
             pingback()->doPingback_exitmainscreen(photo->pID());
@@ -218,7 +240,8 @@ void VelkZBPhotoBrowser::applicationDidBecomeActive() {
 void VelkZBPhotoBrowser::hideDetailView() {
     // A browser presented again shows the list's current picture cleanly; an open composer stays.
     for (const auto& panel :
-         {detailView_ ? detailView_->view() : nullptr, previewVC_ ? previewVC_->view() : nullptr})
+         {detailView_ ? detailView_->view() : nullptr, previewVC_ ? previewVC_->view() : nullptr,
+          slideDownHint_ ? slideDownHint_->view() : nullptr, previewHint_ ? previewHint_->view() : nullptr})
         if (panel && panel->superview()) panel->removeFromSuperview();
 }
 
@@ -308,6 +331,7 @@ void VelkZBPhotoBrowser::showScreenPreview() {
     previewVC_->view()->setAlpha(1);
     previewVC_->showDesktopView(true, false);
     previewVC_->showlockView(false, false);
+    checkPreviewTutorialShouldShow();
 }
 
 bool VelkZBPhotoBrowser::detailShows() const {

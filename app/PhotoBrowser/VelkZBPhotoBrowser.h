@@ -4,6 +4,7 @@
 #include "DetailView/DetailViewControllerDelegate.h"
 #include "PhotoBrowser/ScreenPreview/PreviewViewControllerDelegate.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
+#include "TutorialViews/TutorialBigPicSlideDownCloseViewControllerDelegate.h"
 #include "ZBPhotoBrowser/ZBPhotoBrowser.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ namespace talvex {
 
 class DetailViewController;
 class PreviewViewController;
+class TutorialBigPicSlideDownCloseViewController;
+class TutorialPreviewSlideDownCloseViewController;
 class VELKCenterMenuViewController;
 class VelkZBPhotoBrowserActions;
 class VelkZBphoto;
@@ -27,7 +30,8 @@ class VelkZBphoto;
 class VelkZBPhotoBrowser : public ZBPhotoBrowser,
                            public VELKCenterMenuViewControllerDelegate,
                            public DetailViewControllerDelegate,
-                           public PreviewViewControllerDelegate {
+                           public PreviewViewControllerDelegate,
+                           public TutorialBigPicSlideDownCloseViewControllerDelegate {
   public:
     static constexpr int PreviewTag = 5748;
     static constexpr double CloseDelay = 0.3;
@@ -73,6 +77,8 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void showScreenPreview();
     void savePhoto();
     void dismissMe();
+    void checkTutorialSlideToCloseShouldShow();
+    void checkPreviewTutorialShouldShow();
 
     // The photo on screen, or none (no photos, an index past the end).
     std::shared_ptr<VelkZBphoto> currentPhoto();
@@ -80,6 +86,12 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     const std::shared_ptr<DetailViewController>& detailView() const { return detailView_; }
     const std::shared_ptr<PreviewViewController>& previewVC() const { return previewVC_; }
     const std::shared_ptr<VelkZBPhotoBrowserActions>& actions() const { return actions_; }
+    const std::shared_ptr<TutorialBigPicSlideDownCloseViewController>& slideDownHint() const {
+        return slideDownHint_;
+    }
+    const std::shared_ptr<TutorialPreviewSlideDownCloseViewController>& previewHint() const {
+        return previewHint_;
+    }
 
   private:
     void swipeToDirection(int direction, bool withReports);
@@ -95,6 +107,8 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     std::shared_ptr<DetailViewController> detailView_;
     std::shared_ptr<PreviewViewController> previewVC_;
     std::shared_ptr<VelkZBPhotoBrowserActions> actions_;
+    std::shared_ptr<TutorialBigPicSlideDownCloseViewController> slideDownHint_;
+    std::shared_ptr<TutorialPreviewSlideDownCloseViewController> previewHint_;
     std::weak_ptr<VelkZBphoto> refillPhoto_;
     bool closing_ = false;
 };

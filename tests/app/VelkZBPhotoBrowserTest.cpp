@@ -5,6 +5,8 @@
 #include "PhotoBrowser/ScreenPreview/PreviewViewController.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserActions.h"
 #include "PhotoBrowser/VelkZBphoto.h"
+#include "TutorialViews/TutorialBigPicSlideDownCloseViewController.h"
+#include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
 #include "ZBPhotoBrowser/ZBPhotoBrowserDataSource.h"
 #include "ZBPhotoBrowser/ZBPhotoBrowserDelegate.h"
 #include "kit/base/DeviceProfile.h"
@@ -12,6 +14,7 @@
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
 #include "kit/runtime/NotificationCenter.h"
+#include "kit/storage/UserDefaults.h"
 #include "kit/testing/Recorder.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/ImageView.h"
@@ -60,6 +63,9 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
         settings.setSisterAppStoreUrl("http://store.test/pravik");
         kit::Settings::setCurrent(settings);
         kit::PhotoAlbumSaver::setPicturesFolder(home() / "Pictures");
+        // The hints have shown in this launch already; the test of the hints lets them show.
+        kit::UserDefaults::standard().setBool(true, "resetShowTutorial_slidedown");
+        kit::UserDefaults::standard().setBool(true, "resetShowTutorial_preview");
         show(root);
     }
     ~VelkZBPhotoBrowserTest() override {
@@ -241,6 +247,31 @@ TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeClosesThePreviewThenTheDetailPanelT
     EXPECT_TRUE(browserShows());
     swipeDown();
     EXPECT_FALSE(browserShows());
+}
+
+TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeOnAShowingHintClosesOnlyTheHint) {
+    kit::UserDefaults::standard().setBool(false, "resetShowTutorial_slidedown");
+    kit::UserDefaults::standard().setBool(false, "resetShowTutorial_preview");
+    open(2, 0);
+    ASSERT_TRUE(browser->slideDownHint());
+    EXPECT_TRUE(browser->slideDownHint()->view()->superview());
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("resetShowTutorial_slidedown"));
+    swipeDown();
+    advance(1);
+    EXPECT_FALSE(browser->slideDownHint()->view()->superview());
+    EXPECT_TRUE(browserShows());
+
+    browser->showScreenPreview();
+    advance(0.1);
+    ASSERT_TRUE(browser->previewHint());
+    EXPECT_TRUE(browser->previewHint()->view()->superview());
+    swipeDown();
+    advance(1);
+    EXPECT_FALSE(browser->previewHint()->view()->superview());
+    EXPECT_TRUE(browser->previewVC()->view()->superview());
+    swipeDown();
+    EXPECT_FALSE(browser->previewVC()->view()->superview());
+    EXPECT_TRUE(browserShows());
 }
 
 TEST_F(VelkZBPhotoBrowserTest, TheDownloadItemSavesOncePerVisitOfAPicture) {
