@@ -11,6 +11,7 @@
 #include "KWPullToRefresh/KWInfiniteScrollingView.h"
 #include "KWPullToRefresh/KWPullToRefresh.h"
 #include "KWPullToRefresh/KWPullToRefreshView.h"
+#include "PhotoBrowser/VelkZBPhotoBrowser.h"
 #include "PhotoBrowser/VelkZBphoto.h"
 #include "SearchView/SearchDataErrorViewController.h"
 #include "VELKAppDelegate.h"
@@ -18,6 +19,7 @@
 #include "WallpaperModel/WallpaperModel.h"
 
 #include "kit/base/Date.h"
+#include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
@@ -38,9 +40,11 @@
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -311,6 +315,7 @@ void ImageListViewController::initNewCateShow() {
     myWallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
     cycleRunning_ = false;
     nextPageRunning_ = false;
+    endNextPageWait();
     barHiddenByCycle_ = false;
     updateTime_.clear();
     bannerImageUrl_.clear();
@@ -403,6 +408,7 @@ void ImageListViewController::goGetSearchData() {
 }
 
 void ImageListViewController::applicationDidBecomeActive(const kit::Notification& notification) {
+    endNextPageWait();  // the push closes an open browser
     auto& application = kit::Application::shared();
     application.setStatusBarHidden(false, kit::StatusBarAnimation::Fade);
     const kit::Value& payload = notification.userInfo;
@@ -720,6 +726,7 @@ void ImageListViewController::WallpaperModelGetWallpaperListComplete(const kit::
         kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
     }
     saveImageListDataToLocal();
+    browserPageArrived();
 }
 
 void ImageListViewController::addListData(const kit::Value& answer) {
@@ -756,6 +763,7 @@ void ImageListViewController::addListData(const kit::Value& answer) {
 
 void ImageListViewController::WallpaperModelGetWallpaperListError() {
     nextPageRunning_ = false;
+    browserPageFailed();
     WallpaperKWProgressHUD::showErrorWithStatus(kLoadFailed);
     if (auto footer = infiniteScrollingView(*collectionView_)) {
         footer->stopAnimating();
@@ -932,11 +940,155 @@ void ImageListViewController::BannerViewControllerOnClick() {
     showPhotoBrowserAtIndex(0, std::nullopt);
 }
 
+// The browser's hand-off.
+
 void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath>) {
-    if (index < 0 || index >= int(photoDataSource_.size()))
+    if (index < 0 || index >= int(photoDataSource_.size())) {
         openedPhotoIndex_.reset();
-    else
-        openedPhotoIndex_ = index;
+        return;
+    }
+    openedPhotoIndex_ = index;
+    if (presentedViewController()) return;  // the browser covers the list already
+    if (!photoBrowser_) {
+        photoBrowser_ =
+            kit::make<VelkZBPhotoBrowser>(self<ZBPhotoBrowserDataSource>(), self<ZBPhotoBrowserDelegate>());
+        photoBrowser_->setVelkDelegate(self<VelkZBPhotoBrowserDelegate>());
+    } else {
+        photoBrowser_->hideDetailView();
+    }
+    nowShowBigPicture_ = true;
+    photoBrowser_->setInitialPageIndex(unsigned(index));
+    photoBrowser_->setParentListType(listType_);
+    kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
+    auto navigation = kit::make<kit::NavigationController>(photoBrowser_);
+    navigation->setNavigationBarHidden(true);
+    presentViewController(navigation, true);
+}
+
+unsigned ImageListViewController::numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) {
+    return unsigned(photoDataSource_.size());
+}
+
+std::shared_ptr<ZBPhotoProtocol> ImageListViewController::photoAtIndex(ZBPhotoBrowser&, unsigned index) {
+    return index < photoDataSource_.size() ? photoDataSource_[index] : nullptr;
+}
+
+std::optional<float> ImageListViewController::heightForNavigationBarInInterfaceOrientation(
+    kit::InterfaceOrientation) {
+    return 0.0f;
+}
+
+std::optional<float> ImageListViewController::heightForToolBarInInterfaceOrientation(
+    kit::InterfaceOrientation) {
+    return 0.0f;
+}
+
+void ImageListViewController::photoBrowserNextPagePictureData() {
+    VelkZBPhotoBrowserWantNextPagePictureData();
+}
+
+void ImageListViewController::VelkZBPhotoBrowserWantNextPagePictureData() {
+    if (endPage_) {
+        WallpaperKWProgressHUD::showErrorWithStatus("已是最后一张了");
+        return;
+    }
+    if (nextPagePending_) return;
+    showNextPageData();
+    // The mask only while a request of ours runs: it takes every touch until the page or its error.
+    if (!nextPageRunning_) return;
+    nextPagePending_ = true;
+    WallpaperKWProgressHUD::showWithMaskType(kit::ProgressHUDMaskTypeBlack);
+}
+
+void ImageListViewController::browserPageArrived() {
+    if (!nextPagePending_) return;
+    endNextPageWait();
+    if (!photoBrowser_ || !nowShowBigPicture_) return;
+    photoBrowser_->reloadData();
+    photoBrowser_->showCurrentPage();
+}
+
+void ImageListViewController::browserPageFailed() {
+    // The error message that follows replaces the mask.
+    nextPagePending_ = false;
+}
+
+void ImageListViewController::endNextPageWait() {
+    if (!nextPagePending_) return;
+    nextPagePending_ = false;
+    WallpaperKWProgressHUD::dismiss();
+}
+
+void ImageListViewController::VelkZBPhotoBrowserDismissFromRow(int row, int section) {
+    const bool system7 = kit::DeviceProfile::current().systemVersionNumber() >= 7.0;
+    kit::Application::shared().setStatusBarHidden(
+        false, system7 ? kit::StatusBarAnimation::Fade : kit::StatusBarAnimation::None);
+    collectionView_->setAlpha(1);
+    myBannerVC_->view()->setAlpha(1);
+    nowShowBigPicture_ = false;
+    photoBrowser_.reset();
+    myWallpaperModel_->savePhotoDetaiInfo();
+    endNextPageWait();
+    // The browser cancels every picture transfer after this call, the thumbnails' too.
+    kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),
+                                      &ImageListViewController::reloadVisibleThumbnails);
+    const float statusBar = system7 ? 20 : 0;
+    const float topArea = topNavigationVC_->topArea();
+    if (listType_ == 2 && row - 1 == -1) {
+        collectionView_->setContentOffset({0, -defaultY + statusBar});
+        topNavigationVC_->reset();
+    } else if (listType_ == 2) {
+        scrollToShowingPicture(kit::IndexPath::forRow(row - 1, section));
+    } else if (listType_ == 0 && row >= 0 && row <= 2) {
+        collectionView_->setContentOffset({0, statusBar - topArea});
+    } else if (listType_ == 1 && row == -1 && section == 0) {
+        collectionView_->setContentOffset({0, statusBar});
+    } else {
+        scrollToShowingPicture(kit::IndexPath::forRow(row, section));
+    }
+}
+
+void ImageListViewController::reloadVisibleThumbnails() {
+    collectionView_->reloadData();
+}
+
+float ImageListViewController::scrollBackOffset(int r, int s) const {
+    constexpr float L = 163;  // a cell and the gap under it
+    const float A = topNavigationVC_->topArea();
+    const float H = defaultY;
+    if (listType_ == 2) {
+        const int k = r + 1;
+        int n = int(std::floor(k / 3.0));
+        if (k % 3 == 0) n -= 1;
+        return L * float(n) - A;
+    }
+    if (listType_ == 0) return L * float(std::floor(r / 3.0)) - A;
+    // Only the sections the list holds count.
+    const int sections = std::clamp(s, 0, int(initdata_.size()));
+    float y = 0;
+    for (int i = 0; i < sections; ++i)
+        y += H + 1 + L * float(std::ceil(imageCount(initdata_, std::size_t(i)) / 3.0));
+    y += L * float(std::ceil((r + 1) / 3.0));
+    if (r != -1) {
+        y += L + 1 - A;
+        if (kit::DeviceProfile::current().systemVersionNumber() < 7.0) y -= 28;
+    }
+    return y - A;
+}
+
+void ImageListViewController::scrollToShowingPicture(const kit::IndexPath& indexPath) {
+    float y = scrollBackOffset(indexPath.row, indexPath.section);
+    if (kit::DeviceProfile::current().systemVersionNumber() >= 7.0) y += 20;
+    const float viewHeight = view()->frame().height();
+    if (collectionView_->contentSize().height < viewHeight)
+        collectionView_->setContentSize({collectionView_->contentSize().width, viewHeight});
+    const float contentHeight = collectionView_->contentSize().height;
+    if (y + viewHeight > contentHeight) {
+        const auto profile = kit::DeviceProfile::current();
+        const float e = endPage_ ? 80 : (profile.screenBounds().height() * profile.scale() == 960 ? 0 : 20);
+        y = contentHeight - viewHeight + e;
+    }
+    collectionView_->setContentOffset({0, y});
 }
 
 void ImageListViewController::toSearchBtnOnClick() {

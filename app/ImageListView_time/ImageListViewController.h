@@ -3,8 +3,11 @@
 #include "BannerView/BannerViewControllerDelegate.h"
 #include "ImageListView_time/HeaderViewDelegate.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationDelegate.h"
+#include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
 #include "WallpaperModel/WallpaperModelDelegrate.h"
+#include "ZBPhotoBrowser/ZBPhotoBrowserDataSource.h"
+#include "ZBPhotoBrowser/ZBPhotoBrowserDelegate.h"
 
 #include "kit/base/Value.h"
 #include "kit/ui/CollectionViewDataSource.h"
@@ -33,6 +36,7 @@ class BannerViewController;
 class LastpageViewController;
 class SearchDataErrorViewController;
 class TopNavigationViewController;
+class VelkZBPhotoBrowser;
 class VelkZBphoto;
 class WallpaperModel;
 
@@ -48,7 +52,10 @@ class ImageListViewController : public kit::ViewController,
                                 public TopNavigationDelegate,
                                 public BannerViewControllerDelegate,
                                 public HeaderViewDelegate,
-                                public SearchDataErrorViewControllerDelegate {
+                                public SearchDataErrorViewControllerDelegate,
+                                public ZBPhotoBrowserDataSource,
+                                public ZBPhotoBrowserDelegate,
+                                public VelkZBPhotoBrowserDelegate {
   public:
     // The banner's height, a day header's height and a category grid's top inset.
     static constexpr float defaultY = 255;
@@ -122,10 +129,24 @@ class ImageListViewController : public kit::ViewController,
     void userSelectedOneImageAtImageList();
     void headViewOnClicked(int section, const std::string& pID) override;
     void BannerViewControllerOnClick() override;
-    // Where a tapped picture opens: the index into photoDataSource. Nothing opens yet; the index is kept
-    // (none when it lies outside the photos).
+    // Opens the full-screen browser at a picture (the index into photoDataSource; none opens when it
+    // lies outside the photos); the index is kept.
     void showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath> indexPath);
     std::optional<int> openedPhotoIndex() const { return openedPhotoIndex_; }
+
+    // The browser's hand-off: its photos, the next page at its end, its closing and the scroll-back.
+    unsigned numberOfPhotosInPhotoBrowser(ZBPhotoBrowser& browser) override;
+    std::shared_ptr<ZBPhotoProtocol> photoAtIndex(ZBPhotoBrowser& browser, unsigned index) override;
+    std::optional<float> heightForNavigationBarInInterfaceOrientation(kit::InterfaceOrientation) override;
+    std::optional<float> heightForToolBarInInterfaceOrientation(kit::InterfaceOrientation) override;
+    void photoBrowserNextPagePictureData() override;
+    void VelkZBPhotoBrowserWantNextPagePictureData() override;
+    void VelkZBPhotoBrowserDismissFromRow(int row, int section) override;
+    void scrollToShowingPicture(const kit::IndexPath& indexPath);
+    const std::shared_ptr<VelkZBPhotoBrowser>& photoBrowser() const { return photoBrowser_; }
+    bool nowShowBigPicture() const { return nowShowBigPicture_; }
+    // A next page asked for by the browser is awaited under the masked HUD.
+    bool nextPagePending() const { return nextPagePending_; }
 
     void toSearchBtnOnClick() override;
     void toCatalogBtnOnClick() override;
@@ -261,6 +282,17 @@ class ImageListViewController : public kit::ViewController,
     // The running cycle slid the top bar away.
     bool barHiddenByCycle_ = false;
     std::optional<int> openedPhotoIndex_;
+
+    // The browser's hand-off.
+    void browserPageArrived();
+    void browserPageFailed();
+    void endNextPageWait();
+    void reloadVisibleThumbnails();
+    float scrollBackOffset(int row, int section) const;
+    // Kept while a browser shows, and after a push closed it without telling the list.
+    std::shared_ptr<VelkZBPhotoBrowser> photoBrowser_;
+    bool nowShowBigPicture_ = false;
+    bool nextPagePending_ = false;
 };
 
 }  // namespace talvex

@@ -65,9 +65,9 @@ std::string errnoText() {
 
 // Gives from a new name in folder, one no file has yet (link never replaces a file).
 std::optional<fs::path> linkUnderNewName(const fs::path& from, const fs::path& folder,
-                                         const std::string& stem) {
+                                         const std::string& stem, const std::string& extension) {
     for (int n = 0; n < kMaxNameTries; ++n) {
-        fs::path name = folder / (n == 0 ? stem + ".jpg" : format("%@_%i.jpg", stem, n));
+        fs::path name = folder / (n == 0 ? stem + extension : format("%@_%i%@", stem, n, extension));
         if (::link(from.c_str(), name.c_str()) == 0) return name;
         if (errno != EEXIST) return std::nullopt;
     }
@@ -76,7 +76,7 @@ std::optional<fs::path> linkUnderNewName(const fs::path& from, const fs::path& f
 
 // Writes bytes whole into a new file of folder; its path, or none.
 std::optional<fs::path> writeNewFile(const fs::path& folder, const std::string& stem,
-                                     const std::string& bytes) {
+                                     const std::string& extension, const std::string& bytes) {
     std::string temporary = (folder / ".saving-XXXXXX").string();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return std::nullopt;
@@ -89,7 +89,8 @@ std::optional<fs::path> writeNewFile(const fs::path& folder, const std::string& 
     }
     written = written && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
     written = ::close(fd) == 0 && written;
-    std::optional<fs::path> saved = written ? linkUnderNewName(temporary, folder, stem) : std::nullopt;
+    std::optional<fs::path> saved =
+        written ? linkUnderNewName(temporary, folder, stem, extension) : std::nullopt;
     ::unlink(temporary.c_str());
     return saved;
 }
@@ -105,7 +106,14 @@ std::string fileStem() {
     return stem;
 }
 
-void save(const std::shared_ptr<const Image>& image, const std::string& albumName,
+// ".jpg" or ".png" by the bytes' signature; none for anything else.
+std::optional<std::string> extensionOf(const std::string& bytes) {
+    if (bytes.starts_with("\xFF\xD8\xFF")) return ".jpg";
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return ".png";
+    return std::nullopt;
+}
+
+void save(const std::optional<std::string>& encoded, const std::string& albumName,
           const PhotoAlbumSaver::Completion& completion, const PhotoAlbumSaver::Failure& failure) {
     auto report = [&](std::string path, std::optional<Error> error) {
         RunLoop::main().post([completion, path = std::move(path), error = std::move(error)] {
@@ -114,13 +122,13 @@ void save(const std::shared_ptr<const Image>& image, const std::string& albumNam
     };
     fs::path pictures = PhotoAlbumSaver::picturesFolder();
     fs::path saved = pictures / PhotoAlbumSaver::kSavedPhotosFolder;
-    std::optional<std::string> jpeg = image ? image->jpegData(kJpegQuality) : std::nullopt;
-    if (!jpeg) return report({}, Error{ErrorCode::kUnknown, "the picture cannot be encoded"});
+    std::optional<std::string> extension = encoded ? extensionOf(*encoded) : std::nullopt;
+    if (!extension) return report({}, Error{ErrorCode::kUnknown, "the picture cannot be encoded"});
     if (!AppHome::makeDirectories(saved)) {
         return report({}, Error{ErrorCode::kAccessDeniedGlobally, "the pictures folder cannot be written"});
     }
     std::string stem = fileStem();
-    auto file = writeNewFile(saved, stem, *jpeg);
+    auto file = writeNewFile(saved, stem, *extension, *encoded);
     if (!file)
         return report({}, Error{ErrorCode::kAccessDeniedGlobally, "cannot save the picture: " + errnoText()});
     report(file->string(), std::nullopt);
@@ -137,7 +145,8 @@ void save(const std::shared_ptr<const Image>& image, const std::string& albumNam
         return fail(Error{ErrorCode::kAccessDeniedByUser, "the album cannot be written"});
     }
     // A second name for the same file; a copy where links are not possible.
-    if (!linkUnderNewName(*file, album, stem) && !writeNewFile(album, stem, *jpeg)) {
+    if (!linkUnderNewName(*file, album, stem, *extension) &&
+        !writeNewFile(album, stem, *extension, *encoded)) {
         fail(Error{ErrorCode::kAccessDeniedByUser, "cannot add the picture to the album: " + errnoText()});
     }
 }
@@ -160,8 +169,16 @@ void PhotoAlbumSaver::setPicturesFolder(std::optional<fs::path> folder) {
 void PhotoAlbumSaver::saveImage(std::shared_ptr<const Image> image, std::string albumName,
                                 Completion completion, Failure failure) {
     Dispatch::global().async([image = std::move(image), albumName = std::move(albumName),
+                              completion = std::move(completion), failure = std::move(failure)] {
+        save(image ? image->jpegData(kJpegQuality) : std::nullopt, albumName, completion, failure);
+    });
+}
+
+void PhotoAlbumSaver::saveImageData(std::string bytes, std::string albumName, Completion completion,
+                                    Failure failure) {
+    Dispatch::global().async([bytes = std::move(bytes), albumName = std::move(albumName),
                               completion = std::move(completion),
-                              failure = std::move(failure)] { save(image, albumName, completion, failure); });
+                              failure = std::move(failure)] { save(bytes, albumName, completion, failure); });
 }
 
 }  // namespace kit

@@ -12,8 +12,8 @@
 namespace kit {
 
 // Saves pictures into the user's pictures folder: first among the saved photos ("Saved Photos"),
-// then into a named album folder beside it, created when missing. Files are JPEG, written whole
-// under names no other file has.
+// then into a named album folder beside it, created when missing. Files are JPEG (or PNG bytes as
+// given), written whole under names no other file has.
 class PhotoAlbumSaver {
   public:
     static constexpr const char* kSavedPhotosFolder = "Saved Photos";
@@ -34,6 +34,10 @@ class PhotoAlbumSaver {
     // with ErrorCode::kAccessDeniedByUser. An album name must be one path component.
     static void saveImage(std::shared_ptr<const Image> image, std::string albumName, Completion completion,
                           Failure failure);
+    // The same for a picture already encoded, stored as it is (no second compression): JPEG or PNG
+    // bytes; anything else fails the first step with ErrorCode::kUnknown.
+    static void saveImageData(std::string bytes, std::string albumName, Completion completion,
+                              Failure failure);
 };
 
 }  // namespace kit

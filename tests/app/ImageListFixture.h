@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PhotoBrowser/VelkZBPhotoBrowser.h"
 #include "ListViewsFixture.h"
 
 #include "ImageListView_time/ImageListViewController.h"
@@ -31,6 +32,12 @@ class ImageListFixture : public ListViewsFixture {
         list = kit::make<ImageListViewController>();
         window->addSubview(list->view());
         drain();
+    }
+    ~ImageListFixture() override {
+        // An open browser holds the list as its data source until it closes.
+        if (auto browser = list->photoBrowser()) browser->dismissMe();
+        kit::ProgressHUD::dismiss();
+        advance(1);
     }
 
     // Points the list at a content and restarts it; its first request is then waiting.

@@ -70,6 +70,42 @@ TEST_F(PhotoAlbumSaverTest, SavesIntoSavedPhotosThenIntoTheAlbumUnderNewNames) {
     EXPECT_EQ(AppHome::readFile(album[0]).has_value(), true);
 }
 
+TEST_F(PhotoAlbumSaverTest, EncodedBytesAreStoredAsTheyAreUnderTheirOwnExtension) {
+    struct Case {
+        std::string bytes;
+        const char* extension;  // none: refused
+    };
+    const Case cases[] = {
+        {*image_->jpegData(0.5f), ".jpg"},
+        {*image_->pngData(), ".png"},
+        {"GIF89a not a picture we store", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome;
+        PhotoAlbumSaver::saveImageData(
+            c.bytes, "Talvex壁纸",
+            [&](const std::string& path, const std::optional<Error>& error) {
+                ++outcome.completions;
+                outcome.path = path;
+                outcome.error = error;
+            },
+            [&](const Error&) { ++outcome.failures; });
+        drain();
+        EXPECT_EQ(outcome.completions, 1);
+        EXPECT_EQ(outcome.failures, 0);
+        if (!c.extension) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->code, ErrorCode::kUnknown);
+            continue;
+        }
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(fs::path(outcome.path).extension(), c.extension);
+        EXPECT_EQ(AppHome::readFile(outcome.path), c.bytes);  // not encoded a second time
+    }
+    EXPECT_EQ(filesIn(pictures_ / "Talvex壁纸").size(), 2u);
+}
+
 TEST_F(PhotoAlbumSaverTest, PicturesFolderThatCannotBeWrittenFailsTheFirstStep) {
     AppHome::writeAtomically(home() / "blocked", "a file, not a folder");
     PhotoAlbumSaver::setPicturesFolder(home() / "blocked" / "Pictures");

@@ -1,0 +1,334 @@
+#include "PhotoBrowser/VelkZBPhotoBrowser.h"
+
+#include "CenterMenuView/VELKCenterMenuViewController.h"
+#include "DetailView/DetailViewController.h"
+#include "PhotoBrowser/ScreenPreview/PreviewViewController.h"
+#include "PhotoBrowser/VelkZBPhotoBrowserActions.h"
+#include "PhotoBrowser/VelkZBphoto.h"
+#include "TutorialViews/TutorialBigPicSlideDownCloseViewController.h"
+#include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
+#include "ZBPhotoBrowser/ZBPhotoBrowserDataSource.h"
+#include "ZBPhotoBrowser/ZBPhotoBrowserDelegate.h"
+#include "kit/base/DeviceProfile.h"
+#include "kit/base/Format.h"
+#include "kit/base/Settings.h"
+#include "kit/components/PhotoAlbumSaver.h"
+#include "kit/runtime/NotificationCenter.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/testing/Recorder.h"
+#include "kit/testing/ScreenEnvironment.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+namespace talvex::test {
+namespace {
+
+constexpr const char* kPing = "http://ping.test/";
+constexpr const char* kPrefix = "http://dl.test/download.php?id=";
+
+// The wallpaper list as the browser sees it: photos, both bar heights 0, and its callbacks as lines.
+class WallpaperList : public ZBPhotoBrowserDataSource,
+                      public ZBPhotoBrowserDelegate,
+                      public VelkZBPhotoBrowserDelegate,
+                      public kit::testing::Recorder {
+  public:
+    unsigned numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) override { return unsigned(photos.size()); }
+    std::shared_ptr<ZBPhotoProtocol> photoAtIndex(ZBPhotoBrowser&, unsigned index) override {
+        return index < photos.size() ? photos[index] : nullptr;
+    }
+    std::optional<float> heightForNavigationBarInInterfaceOrientation(kit::InterfaceOrientation) override {
+        return 0.0f;
+    }
+    std::optional<float> heightForToolBarInInterfaceOrientation(kit::InterfaceOrientation) override {
+        return 0.0f;
+    }
+    void VelkZBPhotoBrowserDismissFromRow(int row, int section) override {
+        record(kit::format("dismiss row %i section %i", row, section));
+    }
+    void VelkZBPhotoBrowserWantNextPagePictureData() override { record("next page"); }
+
+    std::vector<std::shared_ptr<VelkZBphoto>> photos;
+};
+
+class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
+  protected:
+    VelkZBPhotoBrowserTest() {
+        kit::Settings settings;
+        settings.setPingServer(kPing);
+        settings.setDownloadPrefix(kPrefix);
+        settings.setSisterAppUrl("pravik://");
+        settings.setSisterAppStoreUrl("http://store.test/pravik");
+        kit::Settings::setCurrent(settings);
+        kit::PhotoAlbumSaver::setPicturesFolder(home() / "Pictures");
+        // The hints have shown in this launch already; the test of the hints lets them show.
+        kit::UserDefaults::standard().setBool(true, "resetShowTutorial_slidedown");
+        kit::UserDefaults::standard().setBool(true, "resetShowTutorial_preview");
+        show(root);
+    }
+    ~VelkZBPhotoBrowserTest() override {
+        kit::PhotoAlbumSaver::setPicturesFolder(std::nullopt);
+        kit::Settings::setCurrent(kit::Settings());
+    }
+
+    static void setSystemVersion(const std::string& version) {
+        auto profile = kit::DeviceProfile::current();
+        profile.setSystemVersion(version);
+        kit::DeviceProfile::set(profile);
+    }
+
+    // Opens a browser on count photos ("10", "11", ...; row = index, section 0) at index, as the list
+    // does: made with the list, then the list type and first page, presented in a bar-less navigation.
+    void open(std::size_t count, unsigned index, int listType = 2) {
+        for (std::size_t i = list->photos.size(); i < count; ++i) {
+            auto photo = std::make_shared<VelkZBphoto>(std::to_string(10 + i));
+            photo->setPhotoRow(int(i));
+            photo->setPhotoSection(0);
+            list->photos.push_back(photo);
+        }
+        if (!browser) {
+            browser = kit::make<VelkZBPhotoBrowser>(list, list);
+            browser->setVelkDelegate(list);
+        } else {
+            browser->hideDetailView();
+        }
+        browser->setParentListType(listType);
+        browser->setInitialPageIndex(index);
+        auto navigation = kit::make<kit::NavigationController>(browser);
+        navigation->setNavigationBarHidden(true);
+        root->presentViewController(navigation, true);
+        advance(0.5);
+    }
+
+    // Answers every waiting picture request of the photo with id.
+    void loadPicture(const std::string& id) {
+        auto addresses = requestedAddresses();
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (addresses[i].starts_with(kPrefix + id + "&") &&
+                transport->state(i) == kit::ScriptedTransport::State::Pending)
+                transport->respond(i, 200, {{"Content-Type", "image/png"}}, png());
+        }
+        drain();
+    }
+    static std::string png() {
+        return *kit::Image::fromPixels(64, 114, std::vector<std::uint32_t>(64 * 114, 0xff336699u))->pngData();
+    }
+
+    // The reports sent since the last call, without the client query tail.
+    std::vector<std::string> pings() {
+        std::vector<std::string> paths;
+        auto addresses = requestedAddresses();
+        for (; seenRequests_ < addresses.size(); ++seenRequests_) {
+            const auto& address = addresses[seenRequests_];
+            if (!address.starts_with(kPing)) continue;
+            std::string path = address.substr(std::string(kPing).size());
+            std::size_t tail = path.find("v=");
+            paths.push_back(path.substr(0, tail > 0 && path[tail - 1] == '&' ? tail - 1 : tail));
+        }
+        return paths;
+    }
+
+    bool browserShows() const { return root->presentedViewController() != nullptr; }
+    void swipe(int direction) {
+        browser->VELKCenterMenuViewControllerSwipeToDirection(direction);
+        advance(0.5);
+    }
+    void swipeDown() {
+        finger.swipe(kit::TouchSynthesizer::Direction::Down, {160, 150});
+        advance(0.5);
+    }
+
+    std::shared_ptr<kit::ViewController> root = kit::make<kit::ViewController>();
+    std::shared_ptr<WallpaperList> list = std::make_shared<WallpaperList>();
+    std::shared_ptr<VelkZBPhotoBrowser> browser;
+
+  private:
+    std::size_t seenRequests_ = 0;
+};
+
+TEST_F(VelkZBPhotoBrowserTest, SwipesPagePictureByPictureWithMessagesAtBothEnds) {
+    open(3, 0);
+    pings();
+    swipe(1);
+    EXPECT_EQ(hudText(), "已是第一张了");
+    EXPECT_EQ(browser->currentPageIndex(), 0u);
+    swipe(0);
+    swipe(0);
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+    EXPECT_EQ(browser->centerMenu()->wpid(), "12");
+    EXPECT_TRUE(list->take().empty());
+    swipe(0);
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+    EXPECT_EQ(list->take(), std::vector<std::string>{"next page"});
+    EXPECT_EQ(pings(), (std::vector<std::string>{"detailright.gif?wp_id=10", "detailleft.gif?wp_id=10",
+                                                 "detailleft.gif?wp_id=11", "detailleft.gif?wp_id=12"}));
+
+    // The list hands over a further page and shows the current page again; the next swipe goes on.
+    open(6, 2);
+    browser->reloadData();
+    browser->showCurrentPage();
+    advance(0.5);
+    swipe(0);
+    EXPECT_EQ(browser->currentPageIndex(), 3u);
+    // The preview's swipes page without reports.
+    browser->PreviewViewControllerSwipToDirection(1);
+    advance(0.5);
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+}
+
+TEST_F(VelkZBPhotoBrowserTest, TheBackItemAndADownwardSwipeCloseTellingTheListOnce) {
+    struct Case {
+        const char* name;
+        bool backItem;
+        const char* report;
+    };
+    const Case cases[] = {{"back item", true, "previewbuttonback.gif?wp_id=11"},
+                          {"downward swipe", false, "previewdownslideback.gif?wp_id=11"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser.reset();
+        list->take();
+        open(3, 1);
+        pings();
+        if (c.backItem) {
+            browser->VELKCenterMenuViewControllerBtnOnClick(0);
+            browser->VELKCenterMenuViewControllerBtnOnClick(0);  // a second tap during the strips' closing
+            advance(0.2);
+            EXPECT_TRUE(browserShows());
+            advance(0.2);
+        } else {
+            swipeDown();
+        }
+        advance(0.5);
+        EXPECT_FALSE(browserShows());
+        EXPECT_EQ(list->take(), std::vector<std::string>{"dismiss row 1 section 0"});
+        EXPECT_EQ(pings(), std::vector<std::string>{c.report});
+    }
+}
+
+TEST_F(VelkZBPhotoBrowserTest, APushClosesWithoutTellingTheListAndCancelsTheDelayedClose) {
+    open(3, 1);
+    browser->VELKCenterMenuViewControllerBtnOnClick(2);  // the detail panel
+    advance(1);
+    browser->showScreenPreview();
+    browser->VELKCenterMenuViewControllerBtnOnClick(0);  // back, due in 0.3 s
+    kit::NotificationCenter::defaultCenter().post(
+        "applicationDidBecomeActiveWithRmoteNotification", nullptr,
+        kit::Value{{"notiType", "1"}, {"notiName", "x"}, {"notiID", "7"}});
+    advance(1);
+    EXPECT_FALSE(browserShows());
+    EXPECT_TRUE(list->take().empty());  // neither the push nor the cancelled back item told the list
+
+    // Presented again, the browser shows the list's picture without its panels.
+    open(3, 2);
+    EXPECT_TRUE(browserShows());
+    EXPECT_FALSE(browser->detailView()->view()->superview());
+    EXPECT_FALSE(browser->previewVC()->view()->superview());
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+}
+
+TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeClosesThePreviewThenTheDetailPanelThenTheBrowser) {
+    open(3, 0);
+    loadPicture("10");
+    browser->VELKCenterMenuViewControllerBtnOnClick(2);
+    advance(1);
+    browser->VELKCenterMenuViewControllerBtnOnClick(1);
+    advance(0.1);
+    pings();
+    swipeDown();
+    EXPECT_FALSE(browser->previewVC()->view()->superview());
+    EXPECT_TRUE(browser->detailView()->view()->superview());
+    swipeDown();
+    EXPECT_FALSE(browser->detailView()->view()->superview());
+    EXPECT_EQ(pings(),
+              (std::vector<std::string>{"exitmainscreen.gif?wp_id=10", "detailslideclose.gif?wp_id=10"}));
+    EXPECT_TRUE(browserShows());
+    swipeDown();
+    EXPECT_FALSE(browserShows());
+}
+
+TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeOnAShowingHintClosesOnlyTheHint) {
+    kit::UserDefaults::standard().setBool(false, "resetShowTutorial_slidedown");
+    kit::UserDefaults::standard().setBool(false, "resetShowTutorial_preview");
+    open(2, 0);
+    ASSERT_TRUE(browser->slideDownHint());
+    EXPECT_TRUE(browser->slideDownHint()->view()->superview());
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("resetShowTutorial_slidedown"));
+    swipeDown();
+    advance(1);
+    EXPECT_FALSE(browser->slideDownHint()->view()->superview());
+    EXPECT_TRUE(browserShows());
+
+    browser->showScreenPreview();
+    advance(0.1);
+    ASSERT_TRUE(browser->previewHint());
+    EXPECT_TRUE(browser->previewHint()->view()->superview());
+    swipeDown();
+    advance(1);
+    EXPECT_FALSE(browser->previewHint()->view()->superview());
+    EXPECT_TRUE(browser->previewVC()->view()->superview());
+    swipeDown();
+    EXPECT_FALSE(browser->previewVC()->view()->superview());
+    EXPECT_TRUE(browserShows());
+}
+
+TEST_F(VelkZBPhotoBrowserTest, TheDownloadItemSavesOncePerVisitOfAPicture) {
+    open(3, 0);
+    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    drain();
+    EXPECT_EQ(hudText(), "壁纸加载中,加载完毕才能保存");
+    loadPicture("10");
+    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    drain();
+    EXPECT_EQ(hudText(), "已保存至照片");
+    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    drain();
+    EXPECT_EQ(hudText(), "这张已经保存过了");
+    swipe(0);
+    swipe(1);
+    loadPicture("10");
+    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    drain();
+    EXPECT_EQ(hudText(), "已保存至照片");
+}
+
+TEST_F(VelkZBPhotoBrowserTest, TheDetailPanelsShareButtonsHandThePictureOver) {
+    open(2, 0);
+    loadPicture("10");
+    browser->VELKCenterMenuViewControllerBtnOnClick(2);
+    advance(1);
+    std::vector<std::string> types;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        root, [&](const kit::Notification& n) { types.push_back(*kit::text(n.userInfo, "type")); },
+        "DORVIN_SHAREPIC_TO_WEIXIN");
+    browser->DetailViewControllerShareBtnOnClick(1);
+    browser->DetailViewControllerShareBtnOnClick(2);
+    drain();
+    EXPECT_EQ(types, (std::vector<std::string>{"weixin", "weixin_friend"}));
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+    browser->DetailViewControllerShareBtnOnClick(0);
+    drain();
+    ASSERT_TRUE(browser->actions()->shareComposer());
+    EXPECT_TRUE(browser->detailView()->view()->isHidden());
+    // Over the hidden panel, a downward swipe leaves everything as it is.
+    swipeDown();
+    EXPECT_TRUE(browserShows());
+}
+
+TEST_F(VelkZBPhotoBrowserTest, ThePromotionCheckRunsFromSystem7OnOpeningsFromTheDailyList) {
+    for (const char* version : {"6.1", "7.0"}) {
+        SCOPED_TRACE(version);
+        setSystemVersion(version);
+        browser.reset();
+        open(1, 0, 1);
+        EXPECT_EQ(alert() != nullptr, std::string(version) == "7.0");
+        if (alert()) tapAlertButton("取消");
+        root->dismissViewControllerAnimated(false);
+        drain();
+    }
+}
+
+}  // namespace
+}  // namespace talvex::test
