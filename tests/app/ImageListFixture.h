@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PhotoBrowser/VelkZBPhotoBrowser.h"
 #include "ListViewsFixture.h"
+#include "PhotoBrowser/VelkZBPhotoBrowser.h"
 
 #include "ImageListView_time/ImageListViewController.h"
 #include "ImageListView_time/LastpageViewController.h"
@@ -12,6 +12,7 @@
 #include "WallpaperModel/WallpaperModel.h"
 
 #include "kit/base/Format.h"
+#include "kit/components/ProgressHUD.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/ImageView.h"
