@@ -5,13 +5,23 @@
 #include "HTTPService/PingbackService.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "WallpaperModel/WallpaperModel.h"
+#include "kit/base/Format.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Url.h"
+#include "kit/graphics/Image.h"
 #include "kit/net/NetworkStatusMonitor.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
+#include "kit/sdk/WeChatApi.h"
+#include "kit/sdk/WeChatAppExtendObject.h"
+#include "kit/sdk/WeChatImageObject.h"
+#include "kit/sdk/WeChatMediaMessage.h"
+#include "kit/sdk/WeChatRequest.h"
+#include "kit/sdk/WeChatResponse.h"
+#include "kit/sdk/WeChatSendMessageRequest.h"
+#include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -89,6 +99,9 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
     if (before7) application.setStatusBarHidden(true);
     welcomeVC_ = kit::make<WelcomeViewController>();
     window_->addSubview(welcomeVC_->view());
+    kit::WeChatApi::registerApp(kit::Settings::current().wechatAppId());
+    kit::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), &VELKAppDelegate::sharePicToWeixin, SharePicToWeixinNotification);
 
     reportFirstLaunch();
     auto& defaults = kit::UserDefaults::standard();
@@ -273,6 +286,88 @@ void VELKAppDelegate::pleaseStarUs() {
         appraise["num"] = 0;
         storeAppraise(appraise);
     });
+}
+
+std::optional<bool> VELKAppDelegate::handleOpenURL(kit::Application&, const std::string& url) {
+    return kit::WeChatApi::handleOpenURL(url, *this);
+}
+
+std::optional<bool> VELKAppDelegate::openURL(kit::Application&, const std::string& url, const std::string&,
+                                             const kit::Value&) {
+    return kit::WeChatApi::handleOpenURL(url, *this);
+}
+
+void VELKAppDelegate::onReq(const kit::WeChatRequest& request) {
+    switch (request.kind()) {
+        case kit::WeChatRequest::Kind::GetMessage:
+            onRequestAppMessage();
+            break;
+        case kit::WeChatRequest::Kind::ShowMessage:
+            onShowMediaMessage(request.message());
+            break;
+    }
+}
+
+void VELKAppDelegate::onResp(const kit::WeChatResponse& response) {
+    if (response.kind() != kit::WeChatResponse::Kind::SendMessage) return;
+    if (response.errCode() == 0)
+        WallpaperKWProgressHUD::showSuccessWithStatus("分享到微信成功");
+    else
+        WallpaperKWProgressHUD::showErrorWithStatus("分享到微信失败");
+}
+
+void VELKAppDelegate::onRequestAppMessage() {}
+
+void VELKAppDelegate::onShowMediaMessage(const kit::WeChatMediaMessage& message) {
+    viewContent(message);
+}
+
+void VELKAppDelegate::viewContent(const kit::WeChatMediaMessage& message) {
+    auto extend = std::dynamic_pointer_cast<const kit::WeChatAppExtendObject>(message.mediaObject());
+    std::string text = kit::format(
+        "标题：%@ \n内容：%@ \n附带信息：%@ \n缩略图:%u bytes\n\n", message.title(), message.description(),
+        extend ? extend->extInfo() : std::string(), unsigned(message.thumbData().size()));
+    auto alert =
+        kit::make<kit::AlertView>("消息来自微信", std::move(text), std::weak_ptr<kit::AlertViewDelegate>(),
+                                  "OK", std::vector<std::string>{});
+    alert->show();
+}
+
+void VELKAppDelegate::sharePicToWeixin(const kit::Notification& notification) {
+    if (!kit::WeChatApi::isWeChatInstalled()) {
+        WallpaperKWProgressHUD::showErrorWithStatus("微信未安装，安装才能分享");
+        return;
+    }
+    if (!kit::WeChatApi::isWeChatApiSupported()) {
+        WallpaperKWProgressHUD::showErrorWithStatus("您的微信版本太低,升级后才能分享.");
+        return;
+    }
+    const std::string imagePath = payloadField(notification.userInfo, "imagePath");
+    const std::string type = payloadField(notification.userInfo, "type");
+    const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>("image");
+    // Without the picture there is neither a thumbnail nor anything worth sending.
+    if (!picture || !*picture) {
+        WallpaperKWProgressHUD::showErrorWithStatus("分享到微信失败");
+        return;
+    }
+
+    kit::WeChatMediaMessage message;
+    if (auto thumb = scaleImage(**picture, 0.15f)) message.setThumbImage(*thumb);
+    auto object = std::make_shared<kit::WeChatImageObject>();
+    // A file that cannot be read still sends the image object, without data.
+    object->setImageData(kit::AppHome::readFile(imagePath).value_or(""));
+    message.setMediaObject(object);
+    message.setTitle("来自Talvex壁纸");
+
+    kit::WeChatSendMessageRequest request;
+    request.setText(false);
+    request.setMessage(std::move(message));
+    request.setScene(type == "weixin" ? kit::WeChatSceneSession : kit::WeChatSceneTimeline);
+    if (!kit::WeChatApi::sendRequest(request)) WallpaperKWProgressHUD::showErrorWithStatus("分享到微信失败");
+}
+
+std::shared_ptr<const kit::Image> VELKAppDelegate::scaleImage(const kit::Image& image, float scale) {
+    return image.scaledBy(scale);
 }
 
 }  // namespace talvex

@@ -2,15 +2,19 @@
 
 #include "WallpaperModel/WallpaperModelDelegrate.h"
 #include "kit/base/Value.h"
+#include "kit/sdk/WeChatApiDelegate.h"
 #include "kit/ui/ApplicationDelegate.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kit {
+class Image;
 class NetworkStatusMonitor;
 struct Notification;
+class WeChatMediaMessage;
 class Window;
 }  // namespace kit
 
@@ -25,6 +29,7 @@ class WelcomeViewController;
 // network watch, the rating prompt and sharing to the chat application.
 class VELKAppDelegate : public kit::ApplicationDelegate,
                         public WallpaperModelDelegrate,
+                        public kit::WeChatApiDelegate,
                         public std::enable_shared_from_this<VELKAppDelegate> {
   public:
     // Posted on the main thread.
@@ -54,6 +59,21 @@ class VELKAppDelegate : public kit::ApplicationDelegate,
     void hideTip();
 
     void pleaseStarUs();
+
+    // Sharing to the chat application: return addresses go to its library, which answers through
+    // onReq and onResp.
+    std::optional<bool> handleOpenURL(kit::Application& application, const std::string& url) override;
+    std::optional<bool> openURL(kit::Application& application, const std::string& url,
+                                const std::string& sourceApplication, const kit::Value& annotation) override;
+    void onReq(const kit::WeChatRequest& request) override;
+    void onResp(const kit::WeChatResponse& response) override;
+    void onRequestAppMessage();
+    void onShowMediaMessage(const kit::WeChatMediaMessage& message);
+    void viewContent(const kit::WeChatMediaMessage& message);
+    // The browser's share: the picture as an image message with a thumbnail, to a chat ("weixin") or
+    // the timeline (any other type).
+    void sharePicToWeixin(const kit::Notification& notification);
+    static std::shared_ptr<const kit::Image> scaleImage(const kit::Image& image, float scale);
 
     const std::shared_ptr<kit::Window>& window() const { return window_; }
     void setWindow(std::shared_ptr<kit::Window> window) { window_ = std::move(window); }

@@ -148,6 +148,11 @@ int pageType(const kit::Value& page) {
     return kit::intOfText(textOf(page, "list_type"));
 }
 
+// A scroll position as stored: a grid at rest may report a negative zero, which is written as zero.
+std::string positionText(float offset) {
+    return kit::format("%f", offset == 0 ? 0.0 : double(offset));
+}
+
 bool failed(const kit::Value& page) {
     return textOf(page, "fail") == "1";
 }
@@ -177,7 +182,7 @@ kit::Value snapshotValue(const Snapshot& s) {
                       {"listCateID", s.id},
                       {"smallPicurlArray", *s.initdata},
                       {"bigPicurlArray", *s.bigPhotoSource},
-                      {"scrollviewPosition", kit::format("%f", double(s.offset))},
+                      {"scrollviewPosition", positionText(s.offset)},
                       {"pravik", s.pravik},
                       {"isEndPage", kit::format("%i", s.endPage ? 1 : 0)},
                       {"bannerImageTxtUrl", s.bannerImageTxtUrl},
@@ -1028,7 +1033,7 @@ void storePosition(const std::string& cateId, float offset) {
     auto& defaults = kit::UserDefaults::standard();
     kit::Value positions = defaults.objectForKey(kPositionsKey);
     if (!positions.is_object()) positions = kit::Value::object();
-    positions[cateId] = kit::format("%f", double(offset));
+    positions[cateId] = positionText(offset);
     defaults.setObject(positions, kPositionsKey);
 }
 

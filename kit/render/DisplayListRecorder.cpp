@@ -187,7 +187,7 @@ void DisplayListRecorder::visit(const View& view, Point origin) {
     float alpha = view.presentationAlpha();
     if (!(alpha >= 0.01f)) return;
     Rect bounds = view.presentationBounds();
-    Rect rect{origin, bounds.size};
+    Rect rect{origin, {bounds.width() * zoom_, bounds.height() * zoom_}};
     // Geometry gone wrong (a division by zero somewhere) shows nothing rather than upsetting the drawing.
     if (!isFinite(rect) || !isFinite(bounds)) return;
     float radius = std::isfinite(view.layer().cornerRadius()) ? view.layer().cornerRadius() : 0;
@@ -212,7 +212,7 @@ void DisplayListRecorder::visit(const View& view, Point origin) {
     }
     if (!clips || !clips_.back().isEmpty()) {
         drawContent(view, rect);
-        visitSubviews(view, {origin.x - bounds.x(), origin.y - bounds.y()});
+        visitSubviews(view, {origin.x - bounds.x() * zoom_, origin.y - bounds.y() * zoom_});
         drawOverlay(view, rect);
     }
     if (clips) pop(clip);
@@ -242,11 +242,16 @@ void DisplayListRecorder::visitSubviews(const View& view, Point contentOrigin) {
         fill({contentOrigin.x + bounds.x(), contentOrigin.y + bounds.y(), bounds.width(), bounds.height()},
              selectionColor(cell->selectionStyle()));
     };
+    const auto* scroll = dynamic_cast<const ScrollView*>(&view);
+    std::shared_ptr<View> zooming = scroll ? scroll->zoomingView() : nullptr;
     for (const auto& subview : view.subviews()) {
         if (selectionPending && subview != cell->backgroundView()) drawSelection();
         Point frameOrigin = subview->presentationFrame().origin;
-        Point origin{contentOrigin.x + frameOrigin.x, contentOrigin.y + frameOrigin.y};
+        Point origin{contentOrigin.x + frameOrigin.x * zoom_, contentOrigin.y + frameOrigin.y * zoom_};
+        float outerZoom = zoom_;
+        if (subview == zooming) zoom_ *= scroll->zoomScale();
         visit(*subview, origin);
+        zoom_ = outerZoom;
         if (table && table->separatorStyle() == TableViewCellSeparatorStyle::SingleLine &&
             !subview->isHidden() && dynamic_cast<const TableViewCell*>(subview.get())) {
             Size size = subview->presentationBounds().size;
@@ -261,7 +266,18 @@ void DisplayListRecorder::visitSubviews(const View& view, Point contentOrigin) {
 
 void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
     if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
-        image(imageView->currentImage(), rect, view.contentMode());
+        const auto& picture = imageView->currentImage();
+        if (zoom_ != 1 && picture && !picture->isStretchable()) {
+            // Placed as in the view's own size, then scaled from its top-left corner.
+            Rect own{rect.origin, {rect.width() / zoom_, rect.height() / zoom_}};
+            Rect placed = placeImage(picture->size(), own, view.contentMode());
+            image(picture,
+                  {rect.x() + (placed.x() - rect.x()) * zoom_, rect.y() + (placed.y() - rect.y()) * zoom_,
+                   placed.width() * zoom_, placed.height() * zoom_},
+                  ContentMode::ScaleToFill);
+        } else {
+            image(picture, rect, view.contentMode());
+        }
     } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
         text(label->text(), styleOf(*label), rect);
     } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
@@ -323,6 +339,7 @@ void DisplayListRecorder::text(std::string words, const TextStyle& style, const 
     item.rect = rect;
     item.text = std::move(words);
     item.style = style;
+    item.style.size *= zoom_;
     add(std::move(item), rect);
 }
 

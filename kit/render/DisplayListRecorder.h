@@ -42,6 +42,9 @@ class DisplayListRecorder {
     std::vector<Rect> clips_;
     std::optional<double> nextChange_;
     double now_;
+    // How much larger than its size the view being visited draws: a scroll view's zoom scale, applied
+    // to its zooming view and everything inside it.
+    float zoom_ = 1;
 };
 
 }  // namespace kit

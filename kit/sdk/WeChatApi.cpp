@@ -3,6 +3,7 @@
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Value.h"
+#include "kit/runtime/ProcessState.h"
 #include "kit/sdk/WeChatApiDelegate.h"
 #include "kit/sdk/WeChatAppExtendObject.h"
 #include "kit/sdk/WeChatImageObject.h"
@@ -26,6 +27,7 @@ constexpr const char* kOutboxFolder = "WeChatOutbox";
 
 std::string& registered() {
     static std::string appId;
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] { appId.clear(); });
     return appId;
 }
 

@@ -52,7 +52,7 @@ class WeChatApi {
     static bool handleOpenURL(const std::string& url, WeChatApiDelegate& delegate);
 
     static std::filesystem::path outboxFolder();
-    // Forgets the registration (between tests).
+    // Forgets the registration (the process-wide reset does so too).
     static void reset();
 };
 

@@ -20,11 +20,17 @@ ScreenEnvironment::ScreenEnvironment() : finger([this](double seconds) { advance
 }
 
 ScreenEnvironment::~ScreenEnvironment() {
-    // A waiting exchange holds its operation, and through it whoever asked: end them all.
-    for (std::size_t i = 0; i < transport->count(); ++i)
-        if (transport->state(i) == ScriptedTransport::State::Pending)
-            transport->fail(i, Error{ErrorCode::kCancelled, "the test ended"});
+    // A waiting exchange holds its operation, and through it whoever asked: end them all. What a
+    // failure sets going (a fallback, a restarted list) may ask again, so repeat until nothing waits.
+    constexpr int kMaxRounds = 20;
     drain();
+    for (int round = 0; round < kMaxRounds && transport->pendingCount() > 0; ++round) {
+        for (std::size_t i = 0; i < transport->count(); ++i)
+            if (transport->state(i) == ScriptedTransport::State::Pending)
+                transport->fail(i, Error{ErrorCode::kCancelled, "the test ended"});
+        drain();
+    }
+    if (transport->pendingCount() > 0) ADD_FAILURE() << "requests keep starting after the test ended";
 }
 
 void ScreenEnvironment::show(const std::shared_ptr<ViewController>& screen) {

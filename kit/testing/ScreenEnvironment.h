@@ -24,8 +24,8 @@ namespace kit::testing {
 // key window, shown, the size of the device's screen; a finger on the virtual clock; the scripted
 // transport installed as the shared one (every request is recorded and waits for the test); the
 // build's resources (the rendered pictures) as the bundle's; readers for the HUD and the alert. Requests
-// still waiting when the test ends fail as cancelled, and every process-wide object goes back with the rest
-// of the world.
+// still waiting when the test ends fail as cancelled (also those the failures start), and every
+// process-wide object goes back with the rest of the world.
 class ScreenEnvironment : public Environment {
   protected:
     ScreenEnvironment();

@@ -174,14 +174,19 @@ bool ScrollView::canScrollVertically() const {
 // Zooming.
 
 void ScrollView::setZoomScale(float scale) {
-    scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+    scale = std::min(std::max(scale, minimumZoomScale_), maximumZoomScale_);
     if (scale == zoomScale_) return;
     zoomScale_ = scale;
-    auto d = delegate();
-    auto view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    auto view = zoomingView();
     if (!view) return;
     Size size = view->bounds().size;
     setContentSize({size.width * scale, size.height * scale});
+}
+
+std::shared_ptr<View> ScrollView::zoomingView() const {
+    auto d = delegate();
+    // The delegate's protocol takes the scroll view as it is handed to every callback.
+    return d ? d->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
 }
 
 // Observers.

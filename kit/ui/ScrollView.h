@@ -64,7 +64,9 @@ class ScrollView : public View {
     bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
     void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
 
-    // Zooming of the delegate's view for zooming. A maximum below the minimum counts as the minimum.
+    // Zooming of the delegate's view for zooming. A maximum below the minimum wins: every scale is then
+    // the maximum (a page that allows at most 1/screen scale and at least 1 shows its picture at
+    // 1/screen scale). The zooming view keeps its frame and is drawn scaled from its top-left corner.
     float minimumZoomScale() const { return minimumZoomScale_; }
     void setMinimumZoomScale(float scale) { minimumZoomScale_ = scale; }
     float maximumZoomScale() const { return maximumZoomScale_; }
@@ -72,6 +74,8 @@ class ScrollView : public View {
     float zoomScale() const { return zoomScale_; }
     // Clamped to the limits; a change scales the content size to the zooming view's size.
     void setZoomScale(float scale);
+    // The delegate's view for zooming; none when the scroll view does not zoom.
+    std::shared_ptr<View> zoomingView() const;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -107,7 +107,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheFrameUnderTheCoverAndAsksForTheCategor
     EXPECT_EQ(app->hostReach(), nullptr);
     // The clearing ran before the category list was asked for, in the same background task.
     EXPECT_TRUE(defaults().objectForKey("imagelistPositionByCate").is_null());
-    EXPECT_EQ(contentPaths(), std::vector<std::string>{"cate_date_s.php"});
+    // The search panel, made with the frame, asks for its words first.
+    EXPECT_EQ(contentPaths(), (std::vector<std::string>{"hotsearch_date.php", "cate_date_s.php"}));
 }
 
 TEST_F(AppDelegateTest, TheCategoryListCompletesTheFrameAsTheLaunchPushSays) {

@@ -2,6 +2,7 @@
 #include "BannerView/BannerViewControllerDelegate.h"
 #include "ListViewsFixture.h"
 
+#include "kit/testing/Recorder.h"
 #include "kit/ui/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,16 @@ class BannerViewControllerTest : public ListViewsFixture {
     // Every usage report sent so far, in order.
     std::vector<std::string> reports() const {
         std::vector<std::string> urls;
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->request(i).url.starts_with("http://ping.test/"))
-                urls.push_back(transport->request(i).url);
+        for (const auto& url : requestedAddresses())
+            if (url.starts_with("http://ping.test/")) urls.push_back(url);
         return urls;
     }
 
-    struct Clicks : BannerViewControllerDelegate {
+    // Writes down how many reports were sent when each click arrived.
+    struct Clicks : BannerViewControllerDelegate, kit::testing::Recorder {
         explicit Clicks(BannerViewControllerTest& test) : test(test) {}
-        void BannerViewControllerOnClick() override { seen.push_back(test.reports().size()); }
+        void BannerViewControllerOnClick() override { record(std::to_string(test.reports().size())); }
         BannerViewControllerTest& test;
-        std::vector<std::size_t> seen;  // reports sent when each click arrived
     };
 
     std::shared_ptr<BannerViewController> banner;
@@ -83,18 +83,18 @@ TEST_F(BannerViewControllerTest, PicturesLoadFromTheirAddressesUnchanged) {
 
 TEST_F(BannerViewControllerTest, AOneFingerTapIsReportedThenToldToTheDelegate) {
     banner->setBannerID("5521");
-    touches.tapAt({160, 80});  // no delegate: the report still goes out
+    finger.tapAt({160, 80});  // no delegate: the report still goes out
     auto clicks = std::make_shared<Clicks>(*this);
     banner->setDelegate(clicks);
-    touches.tapAt({160, 300}, 2);
-    touches.tapAt({160, 80});  // on the caption's top band
+    finger.tapAt({160, 300}, 2);
+    finger.tapAt({160, 80});  // on the caption's top band
     banner->setBannerID("");
-    touches.tapAt({160, 250});
+    finger.tapAt({160, 250});
     drain();
     EXPECT_EQ(reports(),
               (std::vector<std::string>{ping("catebanner.gif?wp_id=5521&"),
                                         ping("catebanner.gif?wp_id=5521&"), ping("catebanner.gif?wp_id=&")}));
-    EXPECT_EQ(clicks->seen, (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(clicks->events, (std::vector<std::string>{"2", "3"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ImageListView_time/LastpageViewController.h"
 #include "ListViewsFixture.h"
 
+#include "kit/testing/Recorder.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 
@@ -13,12 +14,11 @@
 namespace talvex::test {
 namespace {
 
-class Taps : public HeaderViewDelegate {
+class Taps : public HeaderViewDelegate, public kit::testing::Recorder {
   public:
     void headViewOnClicked(int section, const std::string& pID) override {
-        lines.push_back(std::to_string(section) + " " + pID);
+        record(std::to_string(section) + " " + pID);
     }
-    std::vector<std::string> lines;
 };
 
 class GridViewsTest : public ListViewsFixture {
@@ -125,16 +125,16 @@ TEST_F(GridViewsTest, AOneFingerTapOnADayReportsItsLatestSectionAndPicture) {
     header->setSectionNum(2);
     header->setPID("881");
 
-    touches.tapAt({160, 150});  // no delegate yet
+    finger.tapAt({160, 150});  // no delegate yet
     header->setDelegate(taps);
-    touches.tapAt({160, 150}, 2);
-    EXPECT_TRUE(taps->lines.empty());
-    touches.tapAt({160, 300});  // the text picture's area takes no touches of its own
+    finger.tapAt({160, 150}, 2);
+    EXPECT_TRUE(taps->events.empty());
+    finger.tapAt({160, 300});  // the text picture's area takes no touches of its own
     // Refilled while reused: the tap reports what was set last.
     header->setSectionNum(5);
     header->setPID("902");
-    touches.tapAt({160, 100});
-    EXPECT_EQ(taps->lines, (std::vector<std::string>{"2 881", "5 902"}));
+    finger.tapAt({160, 100});
+    EXPECT_EQ(taps->events, (std::vector<std::string>{"2 881", "5 902"}));
 }
 
 TEST_F(GridViewsTest, TheFooterKindIsAPurpleViewWithALabel) {

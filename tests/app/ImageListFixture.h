@@ -11,29 +11,26 @@
 #include "WallpaperModel/WallpaperModel.h"
 
 #include "kit/base/Format.h"
-#include "kit/components/ProgressHUD.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace talvex::test {
 
-// The wallpaper list in a key window on the scripted transport, with helpers that answer its requests
-// the way the content server does.
+// The wallpaper list in the key window, with helpers that answer its requests the way the content
+// server does.
 class ImageListFixture : public ListViewsFixture {
   protected:
     ImageListFixture() {
         list = kit::make<ImageListViewController>();
         window->addSubview(list->view());
         drain();
-    }
-    ~ImageListFixture() override {
-        kit::ProgressHUD::dismiss();
-        advance(1);
     }
 
     // Points the list at a content and restarts it; its first request is then waiting.
@@ -55,7 +52,8 @@ class ImageListFixture : public ListViewsFixture {
         auto index = transport->find(url);
         return index && transport->state(*index) == kit::ScriptedTransport::State::Pending;
     }
-    // Answers the waiting request for url; a test fails when there is none.
+    // Answers (or fails as an unreachable server) the latest request for url; a test fails when there
+    // is none.
     void reply(const std::string& url, const std::string& body) {
         auto index = transport->find(url);
         ASSERT_TRUE(index) << "no request " << url;
@@ -64,17 +62,15 @@ class ImageListFixture : public ListViewsFixture {
     void failRequest(const std::string& url) {
         auto index = transport->find(url);
         ASSERT_TRUE(index) << "no request " << url;
-        transport->fail(*index, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
-        drain();
+        fail(*index);
     }
-    // The usage reports sent so far, as their paths with values ("slideend.gif?cate_id=7").
+    // The usage reports sent so far, as their paths with values ("slideend.gif?cate_id=7&").
     std::vector<std::string> pings() const {
         std::vector<std::string> out;
         const std::string base = "http://ping.test/";
         const std::string end = hrv() + "&netstatus=";
-        for (std::size_t i = 0; i < transport->count(); ++i) {
-            std::string url = transport->request(i).url;
-            if (url.rfind(base, 0) != 0) continue;
+        for (auto url : requestedAddresses()) {
+            if (!url.starts_with(base)) continue;
             url = url.substr(base.size());
             if (auto at = url.find(end); at != std::string::npos) url = url.substr(0, at);
             out.push_back(url);
@@ -83,15 +79,15 @@ class ImageListFixture : public ListViewsFixture {
     }
     // The latest request whose address starts with prefix.
     std::optional<std::size_t> lastTo(const std::string& prefix) const {
-        for (std::size_t i = transport->count(); i-- > 0;)
-            if (transport->request(i).url.rfind(prefix, 0) == 0) return i;
+        const auto addresses = requestedAddresses();
+        for (std::size_t i = addresses.size(); i-- > 0;)
+            if (addresses[i].starts_with(prefix)) return i;
         return std::nullopt;
     }
     std::size_t countOf(const std::string& prefix) const {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->request(i).url.rfind(prefix, 0) == 0) ++n;
-        return n;
+        const auto addresses = requestedAddresses();
+        return std::size_t(std::count_if(addresses.begin(), addresses.end(),
+                                         [&](const std::string& url) { return url.starts_with(prefix); }));
     }
 
     // Category page: items "p<first>", "p<first+1>", ... with paths "/t<id>.jpg".
@@ -151,9 +147,6 @@ class ImageListFixture : public ListViewsFixture {
     std::string tip() const {
         auto strip = list->topNavigationVC()->tipVC();
         return strip->view()->isHidden() ? "" : strip->tipLabel()->text();
-    }
-    static std::string hudText() {
-        return kit::ProgressHUD::isVisible() ? kit::ProgressHUD::sharedView()->statusLabel()->text() : "";
     }
     bool errorPanelShows() const {
         return list->searchDataErrorVC() && list->searchDataErrorVC()->view()->superview();

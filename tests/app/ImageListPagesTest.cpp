@@ -57,8 +57,7 @@ TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
         }
         EXPECT_EQ(countOf(c.request) - before, 1u) << c.request;
         EXPECT_EQ(list->pravikImageView() != nullptr, c.type == 1);
-        transport->fail(lastTo(c.request).value(), kit::Error{kit::ErrorCode::kCancelled, "next"});
-        drain();
+        fail(lastTo(c.request).value(), kit::ErrorCode::kCancelled);
     }
     // The load-more footer came with the first restart only; later restarts leave room for it.
     EXPECT_EQ(list->collectionView()->contentInset().bottom, 50);
@@ -222,6 +221,7 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     // A failed page is asked again.
     list->showNextPageData();
     failRequest(pageUrl("7", 3, "150"));
+    EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
     EXPECT_TRUE(footer->enabled());
     EXPECT_EQ(list->pageIndex(), 2);
@@ -295,6 +295,7 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
 TEST_F(ImageListPagesTest, FailedCheckShowsTheStoredListOrTheErrorPanel) {
     open(2, "9");
     failRequest(checkUrl("9"));
+    EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
     EXPECT_TRUE(errorPanelShows());
     EXPECT_FALSE(loadingShows());
@@ -336,7 +337,7 @@ TEST_F(ImageListPagesTest, WhileStartingNoSpinnerAndNoMessage) {
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_FALSE(list->loadingActivityIndicatior()->isAnimating());
     failRequest(pageUrl("7", 1, "150"));
-    EXPECT_EQ(hudText(), "");
+    EXPECT_FALSE(hudVisible());
     EXPECT_TRUE(errorPanelShows());
 }
 
@@ -354,7 +355,7 @@ TEST_F(ImageListPagesTest, OneRequestOfTheListAtATime) {
     EXPECT_EQ(countOf(content("wallpapers.php?cate_id=7&p=2")), 0u);
     EXPECT_EQ(pings().size(), reports);
     reply(checkUrl("7"), R"({"date":"150"})");
-    EXPECT_EQ(hudText(), "");  // nothing was cancelled into a failure
+    EXPECT_FALSE(hudVisible());  // nothing was cancelled into a failure
 
     // And a running further page keeps the pull-down away.
     list->showNextPageData();
@@ -370,7 +371,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     EXPECT_NE(transport->state(oldPage), kit::ScriptedTransport::State::Pending);
     auto footer = infiniteScrollingView(*list->collectionView());
     EXPECT_TRUE(footer->enabled());
-    EXPECT_EQ(hudText(), "");
+    EXPECT_FALSE(hudVisible());
     EXPECT_TRUE(list->bannerImageUrl().empty());
     EXPECT_TRUE(list->bannerID().empty());
     EXPECT_EQ(list->updateTime(), "");

@@ -15,7 +15,6 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/TouchDispatcher.h"
 
 namespace talvex::test {
 namespace {
@@ -67,7 +66,7 @@ TEST_F(ImageListScreenTest, SelectionGivesTheBrowserIndex) {
 TEST_F(ImageListScreenTest, TappingACellOfTheGrid) {
     showCategory(6);
     // The second cell of the first line lies at x 107..213, under the banner's 255 points.
-    touches.tapAt({160, 255 + 1 + 80});
+    finger.tapAt({160, 255 + 1 + 80});
     EXPECT_EQ(list->selectedIndexPath(), kit::IndexPath::forItem(1, 0));
     EXPECT_EQ(list->openedPhotoIndex(), 2);
 }
@@ -76,14 +75,7 @@ TEST_F(ImageListScreenTest, PullingDownAndScrollingToTheEndAskTheServer) {
     // A finger that stays down on the grid, moved a frame at a time; the header's timers and the
     // list's delayed calls go on firing meanwhile.
     auto drag = [this](float dy) {
-        kit::Point finger{160, 300};
-        kit::TouchDispatcher::shared().began({{7, finger}});
-        for (int i = 0; i < 20; ++i) {
-            advance(1.0 / 60);
-            finger.y += dy / 20;
-            kit::TouchDispatcher::shared().moved({{7, finger}});
-        }
-        kit::TouchDispatcher::shared().ended({{7, finger}});
+        finger.drag({160, 300}, {160, 300 + dy}, 20.0 / 60, 20);
         advance(1.0 / 60);
     };
     showCategory(6);
@@ -207,13 +199,11 @@ TEST_F(ImageListScreenTest, SearchWithoutResultOrWithError) {
     list->setSearchWord("猫", "");
     list->initNewCateShow();
     drain();
-    transport->fail(lastTo("http://search.test/").value(),
-                    kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
-    drain();
+    fail(lastTo("http://search.test/").value());
     EXPECT_TRUE(errorPanelShows());
     EXPECT_FALSE(loadingShows());
     EXPECT_FALSE(list->loadingActivityIndicatior()->isAnimating());
-    EXPECT_EQ(hudText(), "");
+    EXPECT_FALSE(hudVisible());
     // Its refresh asks the search again.
     list->SearchDataErrorViewRefreshBtnOnClick();
     EXPECT_EQ(countOf("http://search.test/"), 4u);
@@ -369,7 +359,7 @@ TEST_F(ImageListScreenTest, AdvertisementOfTheDailyList) {
     EXPECT_TRUE(isPicture(list->pravikImageView()->image(), "tuiguang_banner"));
 
     // Not installed: the store page, reported.
-    touches.tapAt({160, 568 - 40});
+    finger.tapAt({160, 568 - 40});
     EXPECT_EQ(kit::Application::shared().openedURLs().back(), "https://store.test/sister");
     EXPECT_EQ(pings().back(), "openpravikappstore.gif?");
     // Installed: the sister application, not reported.

@@ -1,64 +1,75 @@
 #pragma once
 
 #include "HTTPService/PingbackService.h"
-#include "ModelFixture.h"
 
-#include "kit/components/ImageCache.h"
+#include "kit/base/Settings.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/Application.h"
-#include "kit/ui/TouchSynthesizer.h"
-#include "kit/ui/Window.h"
+#include "kit/security/DeviceIdentifier.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/testing/ScreenEnvironment.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvex::test {
 
-// The list screen's views in a key window: the built pictures as resources, the image loader and the
-// usage reporter on the scripted transport, and a finger on virtual time.
-class ListViewsFixture : public ModelFixture {
+// The list screen's views on the screen environment, with the servers on fixed test addresses and
+// helpers that answer picture requests.
+class ListViewsFixture : public kit::testing::ScreenEnvironment {
   protected:
-    ListViewsFixture() : touches([this](double seconds) { advance(seconds); }) {
-        kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");
-        kit::ImageLoader::setShared(
-            std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>(), transport));
-        window = kit::make<kit::Window>();
-        window->makeKeyAndVisible();
+    ListViewsFixture() {
+        kit::Settings settings;
+        settings.setContentServer("http://content.test/");
+        settings.setSearchServer("http://search.test/");
+        settings.setPingServer("http://ping.test/");
+        kit::Settings::setCurrent(settings);
     }
-    ~ListViewsFixture() override {
-        kit::ImageLoader::shared()->cancelAll();
-        kit::ImageLoader::setShared(nullptr);
-        kit::Application::reset();
-        kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
-    }
+    // The loader would start its queued transfers as the environment ends the waiting ones, and those
+    // would be left waiting: drop them all first.
+    ~ListViewsFixture() override { kit::ImageLoader::shared()->cancelAll(); }
 
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+    static std::filesystem::path documents() { return kit::AppHome::documents(); }
+
+    // The tail of the default device: a 4-inch phone, system 7.0, scale 2, fresh installation.
+    static std::string tail() {
+        return "v=2.3.0&dv=7.0&dn=iPhone5_2&width=640&height=1136&dr=640*1136&h=" +
+               kit::DeviceIdentifier::value() + "&r=0005-0005";
+    }
+    static std::string content(const std::string& pathAndQuery) {
+        return "http://content.test/" + pathAndQuery;
+    }
     static std::string hrv() { return PingbackService::sharedPingbackService()->getHRV(); }
     static std::string ping(const std::string& pathAndValues) {
         return "http://ping.test/" + pathAndValues + hrv() + "&netstatus=";
     }
+
     bool requested(const std::string& url) const { return transport->find(url).has_value(); }
-    // Answers the request for url with a small picture, or fails it.
+    // Answers the request for url with a small picture, or fails it; a test fails when there is none.
     void answerPicture(const std::string& url, int width = 4, int height = 6) {
+        auto index = transport->find(url);
+        ASSERT_TRUE(index) << "no request " << url;
         auto png = kit::Image::fromPixels(
                        width, height, std::vector<std::uint32_t>(std::size_t(width * height), 0xff204080u))
                        ->pngData();
-        transport->respond(transport->find(url).value(), 200, {{"Content-Type", "image/png"}},
-                           png.value_or(""));
-        drain();
+        answer(*index, png.value_or(""), 200, "image/png");
     }
     void failPicture(const std::string& url) {
-        transport->fail(transport->find(url).value(),
-                        kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
-        drain();
+        auto index = transport->find(url);
+        ASSERT_TRUE(index) << "no request " << url;
+        fail(*index);
     }
     // Pictures by name are made once and shared, so the one on screen is that very picture.
     static bool isPicture(const std::shared_ptr<const kit::Image>& image, const std::string& name) {
         return image && image == kit::Image::named(name);
     }
-
-    std::shared_ptr<kit::Window> window;
-    kit::TouchSynthesizer touches;
 };
 
 }  // namespace talvex::test

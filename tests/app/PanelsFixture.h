@@ -26,10 +26,8 @@ class PanelsFixture : public kit::testing::ScreenEnvironment {
         settings.setDownloadPrefix("http://download.test/download.php?id=");
         kit::Settings::setCurrent(settings);
     }
-    ~PanelsFixture() override {
-        drain();
-        kit::Settings::setCurrent(kit::Settings());
-    }
+    // Work still held starts its requests now, so that the environment ends them.
+    ~PanelsFixture() override { drain(); }
 
     static void useDevice(const std::string& systemVersion, bool fourInch) {
         auto profile = kit::DeviceProfile::current();

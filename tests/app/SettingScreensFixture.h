@@ -37,7 +37,6 @@ class SettingScreensFixture : public kit::testing::ScreenEnvironment {
         settings.setBindingPassphrase("test_binding_passphrase_abcdefg");
         kit::Settings::setCurrent(settings);
     }
-    ~SettingScreensFixture() override { kit::Settings::setCurrent(kit::Settings()); }
 
     static void useSystemVersion(const std::string& version) {
         auto profile = kit::DeviceProfile::current();

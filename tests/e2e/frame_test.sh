@@ -55,17 +55,18 @@ cover = json.load(open(f"{work}/cover.json"))["windows"][0]["subviews"][-1]
 if cover["alpha"] != 0:
     sys.exit(f"the cover still shows (alpha {cover['alpha']})")
 
-def labels(node, in_row=False):
+# Texts of labels and text fields (the list's title is a text field in its top bar).
+def texts(node, in_row=False):
     in_row = in_row or node.get("class") == "CatalogTableViewCell"
-    if node.get("class") == "Label" and node.get("text"):
+    if node.get("class") in ("Label", "TextField") and node.get("text") and not node.get("hidden"):
         yield node["text"], in_row
     for child in node.get("subviews", []):
-        yield from labels(child, in_row)
+        yield from texts(child, in_row)
 
-shown = [text for window in json.load(open(f"{work}/list.json"))["windows"] for text, in_row in labels(window)
+shown = [text for window in json.load(open(f"{work}/list.json"))["windows"] for text, in_row in texts(window)
          if not in_row]
 if "动漫" not in shown:
-    sys.exit(f"the list does not show the category's name; labels outside the menu: {shown}")
+    sys.exit(f"the list does not show the category's name; texts outside the menu: {shown}")
 
 reports = [json.loads(line) for line in open(f"{work}/ping.log")]
 if not any(r["path"] == "/cate.gif" and r["query"].get("cate_id") == "2" for r in reports):

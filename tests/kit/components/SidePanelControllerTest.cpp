@@ -1,13 +1,12 @@
 #include "kit/components/SidePanelController.h"
 
 #include "kit/base/Make.h"
-#include "kit/testing/Environment.h"
-#include "kit/ui/Application.h"
+#include "kit/testing/Recorder.h"
+#include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TouchSynthesizer.h"
 #include "kit/ui/View.h"
-#include "kit/ui/Window.h"
 
 #include <functional>
 #include <string>
@@ -17,16 +16,15 @@ namespace kit {
 namespace {
 
 // A frame as the application builds it, recording what the container calls on itself.
-class RecordingFrame : public SidePanelController {
+class RecordingFrame : public SidePanelController, public testing::Recorder {
   public:
-    void FlankbaySwapToLeft() override { hooks.push_back(stateWhenCalled("left")); }
-    void FlankbaySwapToRight() override { hooks.push_back(stateWhenCalled("right")); }
+    void FlankbaySwapToLeft() override { record(stateWhenCalled("left")); }
+    void FlankbaySwapToRight() override { record(stateWhenCalled("right")); }
     void stylePanel(View& panelView) override {
         SidePanelController::stylePanel(panelView);
         styled.push_back(&panelView);
     }
 
-    std::vector<std::string> hooks;
     std::vector<const View*> styled;
 
   private:
@@ -41,10 +39,9 @@ class CountingController : public ViewController {
     int appearances = 0;
 };
 
-class SidePanelControllerTest : public testing::Environment {
+class SidePanelControllerTest : public testing::ScreenEnvironment {
   protected:
     SidePanelControllerTest() {
-        Application::reset();
         centerContent_ = make<ViewController>();
         leftPanel_ = make<CountingController>();
         rightContent_ = make<CountingController>();
@@ -56,12 +53,8 @@ class SidePanelControllerTest : public testing::Environment {
         frame_->setRightFixedWidth(270);
         frame_->setBounceDuration(0.1);
         frame_->setMaximumAnimationDuration(0.25);
-        window_ = make<Window>();
-        window_->setRootViewController(frame_);
-        window_->makeKeyAndVisible();
-        drain();
+        show(frame_);
     }
-    ~SidePanelControllerTest() override { Application::reset(); }
 
     // Where the centre panel stands now, in the frame's view.
     float centerX() const { return centerView()->convertPointToView({0, 0}, frame_->view().get()).x; }
@@ -73,8 +66,6 @@ class SidePanelControllerTest : public testing::Environment {
     std::shared_ptr<CountingController> leftPanel_;
     std::shared_ptr<CountingController> rightContent_;
     std::shared_ptr<RecordingFrame> frame_;
-    std::shared_ptr<Window> window_;
-    TouchSynthesizer touch_{[this](double seconds) { advance(seconds); }};
 };
 
 TEST_F(SidePanelControllerTest, HooksAreCalledOnlyBeforeASwipeFromTheCentreOpensASide) {
@@ -161,19 +152,19 @@ TEST_F(SidePanelControllerTest, HooksAreCalledOnlyBeforeASwipeFromTheCentreOpens
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frame_->showCenterPanelAnimated(false);
-        frame_->hooks.clear();
+        frame_->take();
         c.before(*frame_);
         settle();
-        c.gesture(touch_);
+        c.gesture(finger);
         settle();
         EXPECT_EQ(frame_->state(), c.state);
         EXPECT_FLOAT_EQ(centerX(), c.centerX);
-        EXPECT_EQ(frame_->hooks, c.hooks);
+        EXPECT_EQ(frame_->take(), c.hooks);
     }
 }
 
 TEST_F(SidePanelControllerTest, AnOpeningSwipeOvershootsAndBouncesBack) {
-    touch_.swipe(TouchSynthesizer::Direction::Right, {100, 300});
+    finger.swipe(TouchSynthesizer::Direction::Right, {100, 300});
     float farthest = 0;
     for (int step = 0; step < 50; ++step) {
         advance(0.01);
@@ -190,13 +181,13 @@ TEST_F(SidePanelControllerTest, ATapOnTheVisibleEdgeBringsTheCentreBackWithoutRe
     centerContent_->view()->addGestureRecognizer(tap);
 
     frame_->showRightPanelAnimated(false);
-    touch_.tapAt({30, 300});
+    finger.tapAt({30, 300});
     EXPECT_EQ(frame_->state(), SidePanelState::CenterVisible);
     settle();
     EXPECT_FLOAT_EQ(centerX(), 0);
     EXPECT_EQ(contentTaps, 0);
 
-    touch_.tapAt({160, 300});
+    finger.tapAt({160, 300});
     EXPECT_EQ(contentTaps, 1);
     EXPECT_EQ(frame_->state(), SidePanelState::CenterVisible);
 }
@@ -253,7 +244,7 @@ TEST_F(SidePanelControllerTest, ShowingTheCentreBringsAHiddenCentreBackFirst) {
     settle();
     EXPECT_FLOAT_EQ(centerX(), 0);
     EXPECT_TRUE(frame_->rightPanel()->view()->superview()->isHidden());
-    EXPECT_TRUE(frame_->hooks.empty());
+    EXPECT_TRUE(frame_->events.empty());
 }
 
 TEST_F(SidePanelControllerTest, ShowingTheCentreWhileTheHidingSlideRunsKeepsItInPlace) {
@@ -297,7 +288,7 @@ TEST_F(SidePanelControllerTest, SidePanelsArePlacedStyledAndToldTheyAppearWhenFi
 
 TEST_F(SidePanelControllerTest, SidePanelsKeepTheFullBoundsSoTheirOuterEdgesShow) {
     // Each side panel lays out a bar at its outer edge for the screen's width, as the menus do.
-    Rect bounds = window_->bounds();
+    Rect bounds = window->bounds();
     auto leftEdge = make<View>(Rect{0, 300, 10, 75});
     leftPanel_->view()->addSubview(leftEdge);
     auto rightEdge = make<View>(Rect{bounds.width() - 10, 300, 10, 75});
@@ -329,9 +320,9 @@ TEST_F(SidePanelControllerTest, SidePanelsKeepTheFullBoundsSoTheirOuterEdgesShow
         EXPECT_EQ(c.panel->view()->convertRectToView(c.panel->view()->bounds(), frame_->view().get()),
                   bounds);
         Rect edge = c.edge->convertRectToView(c.edge->bounds(), nullptr);
-        EXPECT_EQ(window_->hitTest({edge.x() + 5, edge.y() + 5}), c.edge);
+        EXPECT_EQ(window->hitTest({edge.x() + 5, edge.y() + 5}), c.edge);
         auto panelTakes = [&](float x) {
-            auto hit = window_->hitTest({x, 200});
+            auto hit = window->hitTest({x, 200});
             return hit && hit->isDescendantOfView(c.panel->view().get());
         };
         if (c.coveredX >= 0) {

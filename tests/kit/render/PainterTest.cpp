@@ -16,6 +16,7 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/ScrollViewDelegate.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -488,6 +489,48 @@ TEST_F(PainterTest, ContentModesPlaceThePicture) {
         {ContentMode::Center, {10, 20, 40, 20}},
     };
     for (const auto& c : cases) EXPECT_EQ(placeImage({40, 20}, {0, 0, 60, 60}, c.mode), c.expected);
+}
+
+// A scroll view draws its zooming view scaled by the zoom scale from the view's top-left corner: a
+// picture of twice a page's pixels at zoom 0.5 fills the page pixel for pixel.
+TEST_F(PainterTest, ZoomedViewIsDrawnAtTheZoomScale) {
+    struct Zooming : ScrollViewDelegate {
+        std::shared_ptr<View> view;
+        std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return view; }
+    };
+    auto picture = pictureOf(8, 8, 1, [](int x, int y) {
+        return (x < 4) == (y < 4) ? argb(255, 200, 30, 30) : argb(255, 30, 30, 200);
+    });
+    auto window = showWindow(Color::white());
+    auto page = make<ScrollView>(Rect{0, 0, 4, 4});
+    auto zooming = std::make_shared<Zooming>();
+    zooming->view = make<ImageView>(picture);
+    zooming->view->setContentMode(ContentMode::Center);
+    page->setDelegate(zooming);
+    page->addSubview(zooming->view);
+    window->addSubview(page);
+    page->setMaximumZoomScale(0.5f);
+    page->setZoomScale(1);
+    ASSERT_EQ(page->zoomScale(), 0.5f);
+
+    auto list = DisplayListRecorder::recordView(*window);
+    auto images = list.shownImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images.front().rect, (Rect{0, 0, 4, 4}));
+    Painter painter({4, 4}, 2);
+    painter.paint(list);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(painter.pixels()[y * painter.pixelWidth() + x], picture->pixelAt(x, y));
+
+    // Unzoomed, the same page shows the picture's top-left quarter at its own size.
+    page->setMaximumZoomScale(1);
+    page->setZoomScale(1);
+    EXPECT_EQ(DisplayListRecorder::recordView(*window).shownImages().front().rect, (Rect{0, 0, 4, 4}));
+    Painter whole({4, 4}, 1);
+    whole.paint(DisplayListRecorder::recordView(*window));
+    EXPECT_EQ(whole.pixels()[0], picture->pixelAt(0, 0));
+    EXPECT_EQ(whole.pixels()[3], picture->pixelAt(3, 0));
 }
 
 }  // namespace

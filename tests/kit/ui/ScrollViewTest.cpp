@@ -296,22 +296,28 @@ TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastAndStaysInRange) {
     EXPECT_EQ(scrollView->contentOffset(), (Point{0, 0}));
 }
 
-TEST_F(ScrollViewTest, ZoomScaleStaysWithinTheLimits) {
+TEST_F(ScrollViewTest, ZoomScaleStaysWithinTheLimitsAndAMaximumBelowTheMinimumWins) {
     recorder->zoomingView = make<View>(Rect{0, 0, 100, 50});
-    // A maximum below the minimum counts as the minimum.
-    scrollView->setMaximumZoomScale(0.5f);
-    scrollView->setMinimumZoomScale(1);
-    scrollView->setZoomScale(1);
-    EXPECT_EQ(scrollView->zoomScale(), 1);
-    scrollView->setZoomScale(0.5f);
-    EXPECT_EQ(scrollView->zoomScale(), 1);
-    EXPECT_EQ(recorder->zoomingAsked, 0);
-
-    scrollView->setMaximumZoomScale(3);
-    scrollView->setZoomScale(2);
-    EXPECT_EQ(scrollView->zoomScale(), 2);
-    EXPECT_EQ(recorder->zoomingAsked, 1);
-    EXPECT_EQ(scrollView->contentSize(), (Size{200, 100}));
+    struct Case {
+        float minimum, maximum, asked, scale;
+    };
+    const std::vector<Case> cases{
+        {1, 3, 2, 2},
+        {1, 3, 5, 3},
+        {1, 3, 0.5f, 1},
+        // A page that allows at most 1/screen scale and at least 1 shows 1/screen scale, whatever is asked.
+        {1, 0.5f, 1, 0.5f},
+        {1, 0.5f, 4, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.minimum << ".." << c.maximum << " asked " << c.asked);
+        scrollView->setMaximumZoomScale(c.maximum);
+        scrollView->setMinimumZoomScale(c.minimum);
+        scrollView->setZoomScale(c.asked);
+        EXPECT_EQ(scrollView->zoomScale(), c.scale);
+        // The content follows the zooming view's size at that scale.
+        EXPECT_EQ(scrollView->contentSize(), (Size{100 * c.scale, 50 * c.scale}));
+    }
 }
 
 }  // namespace
