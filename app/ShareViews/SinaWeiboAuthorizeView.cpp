@@ -14,6 +14,8 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 
+#include <algorithm>
+
 namespace talvex {
 namespace {
 
@@ -161,7 +163,12 @@ void SinaWeiboAuthorizeView::didFailLoadWithError(kit::WebView&, const kit::Erro
         errorView_->showAtCenter();
         errorView_->setDelegate(self<SearchDataErrorViewControllerDelegate>());
     }
-    if (!errorView_->view()->superview()) addSubview(errorView_->view());
+    if (!errorView_->view()->superview()) {
+        // Below the back button and the title: from iOS 7 on the panel's top reaches into the bar.
+        const auto& views = subviews();
+        const auto below = std::size_t(std::ranges::find(views, backBtn_) - views.begin());
+        insertSubviewAtIndex(errorView_->view(), below);
+    }
 }
 
 void SinaWeiboAuthorizeView::SearchDataErrorViewRefreshBtnOnClick() {

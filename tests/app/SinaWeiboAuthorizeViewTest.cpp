@@ -173,6 +173,17 @@ TEST_F(SinaWeiboAuthorizeViewTest, ALoadErrorShowsOneErrorPanelWhoseRefreshLoads
     EXPECT_TRUE(recorder->events.empty());
 }
 
+// From iOS 7 the panel's top (50) lies inside the 72-point bar, across the back button's middle.
+TEST_F(SinaWeiboAuthorizeViewTest, WhileTheErrorPanelShowsTheBackButtonStillCancels) {
+    auto page = openPage();
+    failLoad(kit::ErrorCode::kCannotConnectToHost);
+    ASSERT_EQ(panelsShown(*page), 1u);
+    ASSERT_TRUE(finger.tap(*page->backBtn()));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"cancel"}));
+    advance(SinaWeiboAuthorizeView::kSlideDuration);
+    EXPECT_FALSE(page->superview());
+}
+
 TEST_F(SinaWeiboAuthorizeViewTest, TheAnswerAtTheRedirectAddressEndsThePageWithoutAnErrorPanel) {
     auto page = openPage();
     const std::string signIn = transport->request(transport->count() - 1).url;
