@@ -6,7 +6,7 @@ namespace kit {
 struct Color {
     float r = 0, g = 0, b = 0, a = 0;
 
-    // Components from 0 to 255 as the design gives them; alpha from 0 to 1.
+    // Components from 0 to 255; alpha from 0 to 1.
     static constexpr Color fromRGB(float red, float green, float blue, float alpha = 1) {
         return {red / 255.0f, green / 255.0f, blue / 255.0f, alpha};
     }
