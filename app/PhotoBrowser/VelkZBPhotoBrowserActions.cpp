@@ -98,6 +98,7 @@ void VelkZBPhotoBrowserActions::shareToSinaWeibo(const VelkZBphoto& photo,
     composer_->setShareImageUrl(photo.root_site() + photo.pID());
     composer_->setPicid(photo.pID());
     composer_->setShareImage(image);
+    composer_->setShareImageData(originalBytes(photo, *image));
     composer_->setPicinfo(place.brief);
     composer_->checkLoginStatus();
     if (place.detailView) place.detailView->setHidden(true);

@@ -186,7 +186,9 @@ void SinaWeiboShareViewController::postImageStatusButtonPressed() {
     if (shareImage_) {
         WallpaperKWProgressHUD::showWithStatus("分享中...", kit::ProgressHUDMaskTypeBlack);
         uploading_ = true;
-        sinaweibo_->requestWithURL(kUploadPath, {{"status", status}, {"pic", shareImage_}}, "POST",
+        kit::SinaWeiboParam picture = shareImage_;
+        if (shareImageData_) picture = kit::EncodedPicture{*shareImageData_};
+        sinaweibo_->requestWithURL(kUploadPath, {{"status", status}, {"pic", std::move(picture)}}, "POST",
                                    self<kit::SinaWeiboRequestDelegate>());
     } else {
         // Nothing to post without the picture.

@@ -47,6 +47,9 @@ class SinaWeiboShareViewController : public kit::ViewController,
     }
     const std::shared_ptr<const kit::Image>& shareImage() const { return shareImage_; }
     void setShareImage(std::shared_ptr<const kit::Image> image) { shareImage_ = std::move(image); }
+    // The picture's downloaded bytes, uploaded in place of the image when it was decoded smaller.
+    const std::optional<std::string>& shareImageData() const { return shareImageData_; }
+    void setShareImageData(std::optional<std::string> bytes) { shareImageData_ = std::move(bytes); }
     const std::optional<std::string>& shareImageUrl() const { return shareImageUrl_; }
     void setShareImageUrl(std::optional<std::string> url) { shareImageUrl_ = std::move(url); }
     const std::optional<std::string>& picid() const { return picid_; }
@@ -95,6 +98,7 @@ class SinaWeiboShareViewController : public kit::ViewController,
 
     std::weak_ptr<SinaWeiboShareViewControllerDelegate> delegate_;
     std::shared_ptr<const kit::Image> shareImage_;
+    std::optional<std::string> shareImageData_;
     std::optional<std::string> shareImageUrl_, picid_, picinfo_;
 
     std::shared_ptr<kit::SinaWeibo> sinaweibo_;

@@ -292,6 +292,12 @@ std::shared_ptr<SinaWeiboRequest> SinaWeibo::requestWithURL(
         if (const auto* text = std::get_if<std::string>(&value)) {
             texts.emplace_back(name, *text);
             form.addField(name, *text);
+        } else if (const auto* encoded = std::get_if<EncodedPicture>(&value)) {
+            hasPicture = true;
+            if (encoded->bytes.starts_with("\x89PNG"))
+                form.addFile(name, "file.png", "image/png", encoded->bytes);
+            else
+                form.addFile(name, "file.jpg", "image/jpeg", encoded->bytes);
         } else if (const auto& image = std::get<std::shared_ptr<const Image>>(value)) {
             hasPicture = true;
             if (auto jpeg = image->jpegData(kJpegQuality))

@@ -12,8 +12,14 @@ namespace kit {
 
 class SinaWeiboRequestDelegate;
 
-// A parameter of an open-API request: text, or a picture sent as a JPEG file part.
-using SinaWeiboParam = std::variant<std::string, std::shared_ptr<const Image>>;
+// A picture's encoded bytes (JPEG or PNG), sent as they are.
+struct EncodedPicture {
+    std::string bytes;
+};
+
+// A parameter of an open-API request: text, a picture sent as a JPEG file part, or encoded bytes sent
+// unchanged.
+using SinaWeiboParam = std::variant<std::string, std::shared_ptr<const Image>, EncodedPicture>;
 using SinaWeiboParams = std::vector<std::pair<std::string, SinaWeiboParam>>;
 
 // One open-API request of a SinaWeibo client, as its delegate sees it.

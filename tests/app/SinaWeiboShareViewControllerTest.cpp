@@ -381,6 +381,16 @@ TEST_F(SinaWeiboShareViewControllerTest, ABlankTextIsPostedAsTheTagAndAClearedBo
     EXPECT_TRUE(sentTo(std::string(kApi) + "friendships/create.json").empty());
 }
 
+TEST_F(SinaWeiboShareViewControllerTest, ThePicturesDownloadedBytesAreUploadedAsTheyAre) {
+    bind();
+    share();
+    const std::string original("\xff\xd8\xff\xe0original", 12);
+    composer->setShareImageData(original);
+    publish(200, R"({"id":1})");
+    auto upload = transport->request(*lastTo("statuses/upload.json"));
+    EXPECT_NE(upload.body.find("Content-Type: image/jpeg\r\n\r\n" + original + "\r\n"), std::string::npos);
+}
+
 TEST_F(SinaWeiboShareViewControllerTest, WithoutThePictureNothingIsSent) {
     bind();
     share();

@@ -261,6 +261,24 @@ TEST_F(VelkZBPhotoBrowserActionsTest, SharingAPictureNotLoadedOnlySaysSoOnEveryP
     kit::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST_F(VelkZBPhotoBrowserActionsTest, TheMicroblogUploadTakesTheOriginalBytesOfAPictureDecodedSmaller) {
+    auto full = kit::Image::fromPixels(8, 6, std::vector<std::uint32_t>(48, 0xff884422u));
+    auto shown = full->scaledTo({4, 3});
+    const std::string original = *full->jpegData(0.8f);
+    fs::path cached = kit::ImageLoader::shared()->cache()->diskCachePathForKey(photo->photoURL());
+    kit::AppHome::makeDirectories(cached.parent_path());
+    kit::AppHome::writeAtomically(cached, original);
+
+    actions->share(0, photo, full, {browser->view(), nullptr, "蓝天白云"});
+    drain();
+    ASSERT_TRUE(actions->shareComposer());
+    EXPECT_EQ(actions->shareComposer()->shareImageData(), std::nullopt);
+    actions->share(0, photo, shown, {browser->view(), nullptr, "蓝天白云"});
+    drain();
+    EXPECT_EQ(actions->shareComposer()->shareImage(), shown);
+    EXPECT_EQ(actions->shareComposer()->shareImageData(), original);
+}
+
 TEST_F(VelkZBPhotoBrowserActionsTest,
        TheMicroblogShareLaysTheComposerOverTheBrowserAndHidesTheDetailPanelUntilItCloses) {
     auto detail = kit::make<kit::View>(kit::Rect{0, 0, 320, 480});

@@ -309,6 +309,23 @@ TEST_F(SinaWeiboTest, WithoutAPageTheSignInFails) {
     EXPECT_EQ(recorder->lines, (std::vector<std::string>{"fail -1"}));
 }
 
+TEST_F(SinaWeiboTest, EncodedPicturesAreUploadedAsTheyAre) {
+    signInWithValidCredentials();
+    const struct {
+        std::string bytes, part;
+    } cases[] = {
+        {std::string("\xff\xd8\xff\xe0jpeg", 8), "filename=\"file.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"},
+        {std::string("\x89PNG\r\n\x1a\npng", 11), "filename=\"file.png\"\r\nContent-Type: image/png\r\n\r\n"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(weibo->requestWithURL("statuses/upload.json", {{"pic", EncodedPicture{cases[i].bytes}}},
+                                          "POST", recorder));
+        const auto body = transport->request(i).body;
+        EXPECT_NE(body.find("name=\"pic\"; " + cases[i].part + cases[i].bytes + "\r\n"), std::string::npos);
+    }
+}
+
 TEST_F(SinaWeiboTest, RequestsCarryTheTokenInTheHeaderAndTheirUrlHasNoQuery) {
     signInWithValidCredentials();
     auto show = weibo->requestWithURL("users/show.json", {{"uid", std::string("42")}}, "GET", recorder);
