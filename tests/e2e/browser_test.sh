@@ -4,31 +4,8 @@
 # server's description, its download item stores the picture in the album, and the back item closes
 # the browser onto the grid again.
 # usage: browser_test.sh PROGRAM DEMO_SERVER SETTINGS
-set -euo pipefail
-
-program=$1
-demo_server=$2
-settings=$3
-work=$(mktemp -d)
-server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-"$demo_server" --port 0 --data "$work/data" --log "$work/ping.log" --access-log "$work/access.log" \
-    >"$work/server.out" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-    grep -q '^listening on' "$work/server.out" && break
-    kill -0 "$server" 2>/dev/null || fail "the demo server did not start: $(cat "$work/server.out")"
-    sleep 0.1
-done
-port=$(sed -n 's/^listening on //p' "$work/server.out")
-[ -n "$port" ] || fail "the demo server did not listen within 10 s"
-sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$settings" >"$work/settings.json"
+source "$(dirname "$0")/demo_server.sh"
+start_demo_server --access-log "$work/access.log"
 
 # The first opening shows the slide-down hint: a downward swipe closes only the hint. A tap on the
 # picture fans out the overlay's items: share shows the details, download saves, back closes.
