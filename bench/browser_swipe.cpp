@@ -26,6 +26,8 @@
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
+#include "ProgramThread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -45,13 +47,6 @@ constexpr int kCount = 100;
 constexpr int kWidth = 640;
 constexpr int kHeight = 1136;
 constexpr int kFramesPerSwipe = 8;
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // A wallpaper with some texture, so that it costs what a photograph costs to decode.
 std::string wallpaper(int seed) {
@@ -92,13 +87,7 @@ class Photos : public talvex::ZBPhotoBrowserDataSource,
 // the browser in a key window at the first picture.
 struct World {
     World() {
-        home = std::filesystem::temp_directory_path() / ("talvex-bench-swipe-" + std::to_string(::getpid()));
-        kit::AppHome::setRoot(home);
-        kit::RunLoop::main().adoptCurrentThread();
-        kit::Dispatch::setDeterministic(false);
-        auto exe = std::filesystem::read_symlink("/proc/self/exe");
-        kit::Bundle::setResourceRoot(exe.parent_path().parent_path() / "resources");
-        kit::TextRenderer::useFontConfiguration(TALVEX_SOURCE_DIR "/resources/fonts.conf");
+        home = talvex::bench::becomeProgramThread("swipe");
         kit::Settings settings;
         settings.setDownloadPrefix("http://dl.test/download.php?id=");
         settings.setPingServer("http://ping.test/");
@@ -169,7 +158,7 @@ void BM_SwipeThrough100Pictures(benchmark::State& state) {
         state.PauseTiming();
         World world;
         if (!world.showsPicture(0)) state.SkipWithError("the first picture did not load from the disk cache");
-        before = residentMiB();
+        before = talvex::bench::residentMiB();
         state.ResumeTiming();
         auto scroll = world.browser->pagingScrollView();
         const float pageWidth = scroll->bounds().width();
@@ -190,12 +179,12 @@ void BM_SwipeThrough100Pictures(benchmark::State& state) {
             if (!world.showsPicture(index)) state.SkipWithError("a picture did not load from the disk cache");
             if (index == kCount / 2) {
                 state.PauseTiming();
-                half = residentMiB();
+                half = talvex::bench::residentMiB();
                 state.ResumeTiming();
             }
         }
         state.PauseTiming();
-        after = residentMiB();
+        after = talvex::bench::residentMiB();
         state.ResumeTiming();
     }
     std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2), frames.end());

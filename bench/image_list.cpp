@@ -19,6 +19,8 @@
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
+#include "ProgramThread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -64,25 +66,12 @@ kit::Value snapshot(int items) {
         {"isEndPage", "0"}};
 }
 
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The program's world on this thread: the real worker pool (disk writes and the page's parse run off
 // this thread, as in the program), a scratch home, the scripted transport (pictures stay at their
 // placeholders), the built pictures, and the list in a key window.
 struct World {
     World() {
-        home = std::filesystem::temp_directory_path() / ("talvex-bench-list-" + std::to_string(::getpid()));
-        kit::AppHome::setRoot(home);
-        kit::RunLoop::main().adoptCurrentThread();
-        kit::Dispatch::setDeterministic(false);
-        auto exe = std::filesystem::read_symlink("/proc/self/exe");
-        kit::Bundle::setResourceRoot(exe.parent_path().parent_path() / "resources");
-        kit::TextRenderer::useFontConfiguration(TALVEX_SOURCE_DIR "/resources/fonts.conf");
+        home = talvex::bench::becomeProgramThread("list");
         kit::Transport::setShared(transport);
         kit::ImageLoader::setShared(
             std::make_shared<kit::ImageLoader>(std::make_shared<kit::ImageCache>(), transport));
@@ -143,14 +132,14 @@ void BM_ScrollRestoredList(benchmark::State& state) {
     world.settle();
     world.paint();
     const float bottom = world.list->collectionView()->contentSize().height - 568;
-    const double before = residentMiB();
+    const double before = talvex::bench::residentMiB();
     float y = -255;
     for (auto _ : state) {
         y = y + 10 > bottom ? -255 : y + 10;
         world.list->collectionView()->setContentOffset({0, y});
         world.paint();
     }
-    state.counters["resident_growth_MiB"] = residentMiB() - before;
+    state.counters["resident_growth_MiB"] = talvex::bench::residentMiB() - before;
 }
 BENCHMARK(BM_ScrollRestoredList)
     ->Arg(3000)
@@ -165,7 +154,7 @@ void BM_LargeListResident(benchmark::State& state) {
         world.list->parseLocalData(snapshot(int(state.range(0))));
         world.settle();
         world.paint();
-        state.counters["resident_MiB"] = residentMiB();
+        state.counters["resident_MiB"] = talvex::bench::residentMiB();
     }
 }
 BENCHMARK(BM_LargeListResident)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
