@@ -152,7 +152,7 @@ bool isHex(const std::string& text) {
 DemoServer::DemoServer(Options options)
     : options_(std::move(options)),
       content_(options_.seed, now()),
-      pictures_(options_.dataDir / ("pictures-" + std::to_string(options_.seed) + "-v1")) {}
+      pictures_(options_.dataDir / ("pictures-" + std::to_string(options_.seed) + "-v2")) {}
 
 DemoServer::~DemoServer() {
     stop();
@@ -438,7 +438,7 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
             // stay: one kept overlay per date, so a later run never shows an earlier day's.
             const std::string date = dateText(day->time);
             servePicture(response, "layer/" + std::to_string(*id) + "-" + date + ".png", [day, date] {
-                return drawTextOverlay(day->subject, date, kHeaderWidth, kHeaderHeight);
+                return drawTextOverlay(day->subject, date, kDayTextWidth, kDayTextHeight);
             });
         }
     } else if (auto id = numberIn(path, "/caption/", ".png")) {
@@ -448,7 +448,7 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
             page(response, 404, "404", "<p>图片不存在</p>");
         } else {
             servePicture(response, "caption/" + std::to_string(*id) + ".png", [picture, category] {
-                return drawTextOverlay(picture->title, *category, kHeaderWidth, kHeaderHeight);
+                return drawTextOverlay(picture->title, *category, kCaptionWidth, kCaptionHeight);
             });
         }
     } else if (path == "/ad/pravik.jpg") {
