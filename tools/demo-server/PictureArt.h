@@ -8,6 +8,7 @@ namespace talvex::demo {
 
 // Pixel sizes of the pictures the servers hand out (points at scale 2).
 inline constexpr int kFullWidth = 640, kFullHeight = 1136;
+inline constexpr int kShortScreenHeight = 960;  // a 3.5-inch screen's welcome picture
 inline constexpr int kThumbWidth = 212, kThumbHeight = 324;
 inline constexpr int kHeaderWidth = 640, kHeaderHeight = 510;  // day pictures and banners
 // The overlays cover only part of the picture under them: a day's text the header's lower 100
