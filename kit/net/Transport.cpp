@@ -27,6 +27,15 @@ std::shared_ptr<Transport> Transport::shared() {
     return transport;
 }
 
+void Transport::shutDownShared() {
+    std::shared_ptr<Transport> transport;
+    {
+        std::lock_guard lock(sharedMutex);
+        transport = sharedTransport();
+    }
+    if (transport) transport->shutDown();
+}
+
 void Transport::setShared(std::shared_ptr<Transport> transport) {
     std::lock_guard lock(sharedMutex);
     sharedTransport() = std::move(transport);
