@@ -167,6 +167,7 @@ struct CurlTransport::Engine {
     CURLM* multi = nullptr;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
     std::thread thread;
+    bool detached = false;
 
     // Cancels one transfer; holds the engine weakly, so it may outlive the transport.
     struct Task : TransportTask {
@@ -197,25 +198,28 @@ struct CurlTransport::Engine {
         });
     }
 
-    // Ends the thread. The last owner of an operation may let the transport go on the network thread
-    // itself, which then cannot wait for its own end.
-    void stop() {
+    // Ends the thread; false when it can only be told to end: the last owner of an operation may let
+    // the transport go on the network thread itself, which then cannot wait for its own end.
+    bool stop() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         curl_multi_wakeup(multi);
-        if (!thread.joinable()) return;
-        if (thread.get_id() == std::this_thread::get_id()) {
-            thread.detach();
-        } else {
-            thread.join();
+        if (thread.joinable()) {
+            if (thread.get_id() != std::this_thread::get_id()) {
+                thread.join();
+            } else {
+                thread.detach();
+                detached = true;
+            }
         }
+        return !detached;
     }
 
-    // Ends the thread and drops every transfer unreported. Not on the network thread.
+    // Ends the thread and drops every transfer unreported.
     void shutDown() {
-        stop();
+        if (!stop()) return;  // called on the network thread: the transfers go with the engine
         std::vector<std::unique_ptr<Transfer>> waiting;
         {
             std::lock_guard lock(mutex);

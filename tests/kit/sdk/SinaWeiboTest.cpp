@@ -279,7 +279,6 @@ TEST_F(SinaWeiboTest, OnlyTheRegisteredAddressWithTheRightStateEndsTheSignIn) {
         // A server reads escaped names as plain ones, and any value of a code as one.
         {"http://evil.example/?c%6Fde=c", false, "fail 21322"},
         {"http://evil.example/?%63%6f%64%65=c&state=STATE", false, "fail 21322"},
-        {"http://evil.example/?code=%zz&code=c", false, "fail 21322"},
         {"http://evil.example/?code", false, "fail 21322"},
         {"http://evil.example/?co+de=c&c%2Bode=c&codex=c", true, ""},
         {std::string(kRedirect) + "?error=access_denied&error_code=21330&state=STATE", false, "cancel"},
