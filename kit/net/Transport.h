@@ -51,7 +51,7 @@ class Transport {
     // install a scripted one.
     static std::shared_ptr<Transport> shared();
     static void setShared(std::shared_ptr<Transport> transport);
-    // Shuts the shared transport down, if there is one.
+    // Shuts the shared transport down, if there is one; one made later is made shut down.
     static void shutDownShared();
 };
 
