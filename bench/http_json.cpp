@@ -173,7 +173,8 @@ long networkThreadSwitches() {
         std::ifstream status(task.path() / "status");
         long switches = 0;
         for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:"))
                 switches += std::stol(line.substr(line.find(':') + 1));
         }
         return switches;
@@ -188,8 +189,10 @@ void BM_NetworkThreadIdleWakeUps(benchmark::State& state) {
     auto transport = std::make_shared<kit::CurlTransport>();
     bool done = false;
     auto operation = std::make_shared<kit::JsonOperation>(
-        kit::HttpRequest(server.url()), [&](const kit::HttpResponse&, const std::optional<kit::Value>&) { done = true; },
-        [&](const std::optional<kit::HttpResponse>&, const kit::Error& error, const std::optional<kit::Value>&) {
+        kit::HttpRequest(server.url()),
+        [&](const kit::HttpResponse&, const std::optional<kit::Value>&) { done = true; },
+        [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
+            const std::optional<kit::Value>&) {
             state.SkipWithError(error.description.c_str());
             done = true;
         },

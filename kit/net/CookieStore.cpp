@@ -18,7 +18,8 @@ namespace {
 bool isAddressLiteral(const std::string& host) {
     in6_addr address;
     std::string bare = host.size() > 1 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
-    return inet_pton(AF_INET, bare.c_str(), &address) == 1 || inet_pton(AF_INET6, bare.c_str(), &address) == 1;
+    return inet_pton(AF_INET, bare.c_str(), &address) == 1 ||
+           inet_pton(AF_INET6, bare.c_str(), &address) == 1;
 }
 
 // An address's host matches only itself: 0.0.1 is no parent of 127.0.0.1.

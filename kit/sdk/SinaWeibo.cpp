@@ -137,7 +137,8 @@ bool carriesServiceError(const std::optional<Value>& json) {
 // The service answers from under its API base: a redirect anywhere else is not followed (the
 // redirecting answer is taken as the answer), so neither the token nor a form leaves it.
 HttpRequest::RedirectHandler followsWithin(const std::string& apiBase) {
-    return [base = Url::parse(apiBase)](const HttpRequest& next, const HttpResponse&) -> std::optional<HttpRequest> {
+    return [base = Url::parse(apiBase)](const HttpRequest& next,
+                                        const HttpResponse&) -> std::optional<HttpRequest> {
         const auto& to = next.url();
         if (!base || !to || to->scheme() != base->scheme() || to->host() != base->host() ||
             to->port() != base->port() || !to->path().starts_with(base->path()))

@@ -58,7 +58,8 @@ TEST(CookieStoreTest, PublicSuffixDomainsAreRefusedUnlessTheyAreTheHostItself) {
     for (const auto& c : cases) {
         CookieStore store;
         store.setCookies(url(c.from), {{"Set-Cookie", c.field}});
-        EXPECT_EQ(store.cookieHeader(url(c.to)), c.sent ? "s=1" : "") << c.from << " " << c.field << " " << c.to;
+        EXPECT_EQ(store.cookieHeader(url(c.to)), c.sent ? "s=1" : "")
+            << c.from << " " << c.field << " " << c.to;
     }
 }
 

@@ -319,12 +319,14 @@ TEST_F(HttpLoopbackTest, RedirectsToAnotherOriginDropCredentialsAndNeverResendAB
         {"POST", "", 307, false, "POST  kept "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + (c.sameOrigin ? " same" : " other"));
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) +
+                     (c.sameOrigin ? " same" : " other"));
         {
             std::lock_guard lock(seenMutex_);
             seen_.clear();
         }
-        std::string target = c.sameOrigin ? url("/seen") : "http://localhost:" + std::to_string(port_) + "/seen";
+        std::string target =
+            c.sameOrigin ? url("/seen") : "http://localhost:" + std::to_string(port_) + "/seen";
         HttpRequest request(url("/hop?status=" + std::to_string(c.status) + "&to=" + target));
         request.setMethod(c.method);
         request.setValue("OAuth2 tok", "Authorization");

@@ -214,7 +214,8 @@ TEST_F(OperationQueueTest, AtShutDownQueuedOperationsRunOutAndLaterOnesNeverStar
                 queue.add(queued.back());
             }
             Dispatch::shutDown();
-            bool ranOut = std::ranges::all_of(queued, [](const auto& o) { return o->runs == 1 && o->isFinished(); });
+            bool ranOut =
+                std::ranges::all_of(queued, [](const auto& o) { return o->runs == 1 && o->isFinished(); });
             auto late = std::make_shared<CountingOperation>();
             queue.add(late);
             bool lateWaits = Dispatch::waitUntilIdle(0) && !late->isExecuting() && late->runs == 0;
