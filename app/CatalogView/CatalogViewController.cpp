@@ -2,11 +2,9 @@
 
 #include "CatalogView/CatalogTableViewCell.h"
 #include "HTTPService/PingbackService.h"
-#include "ImageListView_time/ImageListViewController.h"
 #include "SettingView/SettingViewController.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
-#include "kit/components/ImageLoader.h"
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
 #include "kit/runtime/RunLoop.h"
@@ -31,13 +29,6 @@ float systemVersion() {
 
 std::optional<std::string> cateIdOf(const kit::Value& entry) {
     return kit::text(entry, "cate_id");
-}
-
-std::shared_ptr<ImageListViewController> centerList(
-    const std::shared_ptr<kit::SidePanelController>& container) {
-    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(container->centerPanel());
-    if (!navigation) return nullptr;
-    return std::dynamic_pointer_cast<ImageListViewController>(navigation->topViewController());
 }
 
 }  // namespace
@@ -204,19 +195,11 @@ void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit
 }
 
 void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) {
-    auto cateId = cateIdOf(entry).value_or("");
-    auto container = kit::SidePanelController::sidePanelController(*this);
-    if (auto list = container ? centerList(container) : nullptr) {
-        list->ThisCateSaveScrollPosition();
-        list->setCate_id(cateId);
-        list->setCate_name(kit::text(entry, "cate_name").value_or(""));
-        list->setListType(cateId == "200" ? 1 : 2);
-        kit::ImageLoader::shared()->cancelAll();
-        list->initNewCateShow();
-    }
-    if (container) container->showCenterPanelAnimated(true);
+    if (auto d = delegate()) d->CatalogViewControllerShowCategory(entry);
+    if (auto container = kit::SidePanelController::sidePanelController(*this))
+        container->showCenterPanelAnimated(true);
     deselected_ = false;
-    nowShowID_ = cateId;
+    nowShowID_ = cateIdOf(entry).value_or("");
 }
 
 void CatalogViewController::settingBtnClick() {
