@@ -34,6 +34,7 @@ std::optional<std::string> cateIdOf(const kit::Value& entry) {
 }  // namespace
 
 void CatalogViewController::init() {
+    kit::ViewController::init();
     colorArray_ = kRowColors;
 }
 
@@ -47,9 +48,10 @@ void CatalogViewController::setDefaultID(std::string id) {
 }
 
 void CatalogViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
     auto frame = view()->frame();
     view()->setBackgroundColor(kit::Color::yellow());
-    auto background = std::make_shared<kit::ImageView>(view()->bounds());
+    auto background = kit::make<kit::ImageView>(view()->bounds());
     background->setImage(kit::Image::named("testbg"));
     view()->addSubview(background);
 
@@ -86,7 +88,8 @@ void CatalogViewController::initSettingButtonView() {
     view()->addSubview(settingButton_);
 }
 
-void CatalogViewController::viewWillAppear(bool) {
+void CatalogViewController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
     if (deselected_ || listArray_.empty()) return;
     auto selected = catalogListTableview_->indexPathForSelectedRow();
     if (!selected) {

@@ -38,7 +38,7 @@ class CatalogViewController : public kit::ViewController,
     static constexpr double SwitchDelay = 0.35;
     static constexpr double BarDuration = 0.5;
 
-    void init();
+    void init() override;
 
     std::shared_ptr<CatalogViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<CatalogViewControllerDelegate> delegate) {

@@ -16,7 +16,7 @@ namespace talvex {
 class CollectionViewCell : public kit::CollectionViewCell {
   public:
     explicit CollectionViewCell(kit::Rect frame) : kit::CollectionViewCell(frame) {}
-    void init();
+    void init() override;
     std::string className() const override { return "CollectionViewCell"; }
     void layoutSubviews() override;
 

@@ -210,6 +210,7 @@ struct ImageListViewController::FirstPage {
 // ---- Structure, content switching and life cycle
 
 void ImageListViewController::init() {
+    kit::ViewController::init();
     myWallpaperModel_ = kit::make<WallpaperModel>();
     myWallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
 

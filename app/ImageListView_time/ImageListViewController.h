@@ -61,7 +61,7 @@ class ImageListViewController : public kit::ViewController,
     static constexpr float defaultY = 255;
     static constexpr const char* DailyListId = "200";
 
-    void init();
+    void init() override;
 
     // 0 a search result, 1 the daily list, 2 a category list.
     int listType() const { return listType_; }

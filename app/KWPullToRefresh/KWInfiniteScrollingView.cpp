@@ -17,6 +17,7 @@ constexpr const char* kStoppedText = "上拉加载更多";
 KWInfiniteScrollingView::KWInfiniteScrollingView(kit::Rect frame) : kit::View(frame) {}
 
 void KWInfiniteScrollingView::init() {
+    kit::View::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     spinner_ = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
     spinner_->setColor(kit::Color::black());

@@ -25,7 +25,7 @@ class KWInfiniteScrollingView : public kit::View {
     static constexpr float kHeight = 50;
 
     explicit KWInfiniteScrollingView(kit::Rect frame);
-    void init();
+    void init() override;
     std::string className() const override { return "KWInfiniteScrollingView"; }
     void willMoveToSuperview(kit::View* newSuperview) override;
     void layoutSubviews() override;

@@ -37,6 +37,7 @@ constexpr std::array<kit::Color, KWPullToRefreshView::scaleViewNum> kBarColors =
 KWPullToRefreshView::KWPullToRefreshView(kit::Rect frame) : kit::View(frame) {}
 
 void KWPullToRefreshView::init() {
+    kit::View::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     titleLabel_ = kit::make<kit::Label>(kit::Rect{0, 0, 210, 20});
     titleLabel_->setFont(kit::Font::boldSystemFontOfSize(14));

@@ -34,7 +34,7 @@ class KWPullToRefreshView : public kit::View {
     static constexpr double kHighlightInterval = 0.3;
 
     explicit KWPullToRefreshView(kit::Rect frame);
-    void init();
+    void init() override;
     std::string className() const override { return "KWPullToRefreshView"; }
     void willMoveToSuperview(kit::View* newSuperview) override;
     void layoutSubviews() override;

@@ -48,6 +48,7 @@ SinaWeiboAuthorizeView::~SinaWeiboAuthorizeView() {
 }
 
 void SinaWeiboAuthorizeView::init() {
+    kit::View::init();
     const float width = bounds().width(), height = bounds().height();
     const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
     const float barHeight = ios7 ? 72 : 43.5f;

@@ -50,6 +50,7 @@ SinaWeiboShareViewController::~SinaWeiboShareViewController() {
 }
 
 void SinaWeiboShareViewController::init() {
+    kit::ViewController::init();
     sinaweibo_ = SinaWeiboBinding::makeClient(self<kit::SinaWeiboDelegate>());
     if (sinaweibo_->isLoggedIn() && !SinaWeiboBinding::hasNick())
         SinaWeiboBinding::requestNick(*sinaweibo_, self<kit::SinaWeiboRequestDelegate>());

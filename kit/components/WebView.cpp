@@ -56,6 +56,7 @@ WebView::~WebView() {
 }
 
 void WebView::init() {
+    View::init();
     setBackgroundColor(Color::white());
     Rect area = bounds();
     label_ = make<Label>(Rect{kTextMargin, kTextMargin, std::max(0.0f, area.width() - 2 * kTextMargin),
