@@ -175,20 +175,20 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
 }
 
 void CatalogViewController::scheduleSwitch(const kit::Value& entry, const std::string& cateId) {
-    pendingSwitch_ = std::make_shared<int>(0);
+    pendingSwitch_ = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(),
+                                                       &CatalogViewController::runPendingSwitch);
+    pendingSwitchEntry_ = entry;
     pendingSwitchID_ = cateId;
-    std::weak_ptr<CatalogViewController> weak = self<CatalogViewController>();
-    kit::RunLoop::main().performAfter(SwitchDelay, pendingSwitch_, [weak, entry] {
-        auto menu = weak.lock();
-        if (!menu) return;
-        menu->pendingSwitch_.reset();
-        menu->changeCatalogCenterWithDic(entry);
-    });
+}
+
+void CatalogViewController::runPendingSwitch() {
+    pendingSwitch_.reset();
+    changeCatalogCenterWithDic(pendingSwitchEntry_);
 }
 
 void CatalogViewController::cancelPendingSwitch() {
     if (!pendingSwitch_) return;
-    kit::RunLoop::main().cancelPerforms(pendingSwitch_.get());
+    kit::RunLoop::main().cancelPerform(*pendingSwitch_);
     pendingSwitch_.reset();
     pendingSwitchID_.clear();
 }

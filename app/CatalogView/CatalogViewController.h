@@ -3,6 +3,7 @@
 #include "CatalogView/CatalogViewControllerDelegate.h"
 #include "kit/base/Color.h"
 #include "kit/base/Value.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
 #include "kit/ui/ViewController.h"
@@ -86,6 +87,7 @@ class CatalogViewController : public kit::ViewController,
     void moveBar(int row, bool full, bool animated);
     void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
     void scheduleSwitch(const kit::Value& entry, const std::string& cateId);
+    void runPendingSwitch();
     void cancelPendingSwitch();
 
     std::shared_ptr<kit::TableView> catalogListTableview_;
@@ -97,9 +99,10 @@ class CatalogViewController : public kit::ViewController,
     bool deselected_ = false;
     std::shared_ptr<kit::NavigationController> tempSettingNav_;
     std::shared_ptr<kit::Button> settingButton_;
-    // The one switch waiting for its delay: the call's own target, so that cancelling it leaves other
-    // delayed calls of the menu alone, and the category it switches to.
-    std::shared_ptr<int> pendingSwitch_;
+    // The one switch waiting for its delay (cancelled by its id, so other delayed calls of the menu
+    // stay), the entry it switches to and that entry's category.
+    std::optional<kit::RunLoop::CallId> pendingSwitch_;
+    kit::Value pendingSwitchEntry_;
     std::string pendingSwitchID_;
     std::weak_ptr<CatalogViewControllerDelegate> delegate_;
 };

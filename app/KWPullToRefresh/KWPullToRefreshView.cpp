@@ -89,13 +89,9 @@ void KWPullToRefreshView::willMoveToSuperview(kit::View* newSuperview) {
 void KWPullToRefreshView::startObserving() {
     auto scroll = scrollView();
     if (observing_ || !scroll) return;
-    std::weak_ptr<KWPullToRefreshView> weak = self<KWPullToRefreshView>();
-    observers_.push_back(scroll->addContentOffsetObserver(weak, [weak](kit::Point offset) {
-        if (auto header = weak.lock()) header->scrollViewDidScroll(offset);
-    }));
-    observers_.push_back(scroll->addFrameObserver(weak, [weak](kit::Rect) {
-        if (auto header = weak.lock()) header->layoutNow();
-    }));
+    auto header = self<KWPullToRefreshView>();
+    observers_.push_back(scroll->addContentOffsetObserver(header, &KWPullToRefreshView::scrollViewDidScroll));
+    observers_.push_back(scroll->addFrameObserver(header, &KWPullToRefreshView::layoutNow));
     observed_ = scroll;
     observing_ = true;
 }
@@ -225,10 +221,8 @@ void KWPullToRefreshView::showColorViews(Bars which) {
 
 void KWPullToRefreshView::startScaleViewTimer() {
     stopScaleViewTimer();
-    std::weak_ptr<KWPullToRefreshView> weak = self<KWPullToRefreshView>();
-    timer_ = kit::RunLoop::main().scheduleTimer(kHighlightInterval, true, weak, [weak](kit::Timer&) {
-        if (auto header = weak.lock()) header->highlightNextBar();
-    });
+    timer_ = kit::RunLoop::main().scheduleTimer(kHighlightInterval, true, self<KWPullToRefreshView>(),
+                                                &KWPullToRefreshView::highlightNextBar);
 }
 
 void KWPullToRefreshView::stopScaleViewTimer() {

@@ -62,12 +62,8 @@ void SinaWeiboShareViewController::init() {
     tap->addTarget(self<SinaWeiboShareViewController>(), &SinaWeiboShareViewController::handleSingleTap);
     view()->addGestureRecognizer(tap);
 
-    std::weak_ptr<SinaWeiboShareViewController> weak = self<SinaWeiboShareViewController>();
     textObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-        weak,
-        [weak](const kit::Notification&) {
-            if (auto self = weak.lock()) self->valueChanged();
-        },
+        self<SinaWeiboShareViewController>(), &SinaWeiboShareViewController::valueChanged,
         kit::TextView::TextDidChangeNotification);
     view()->setBackgroundColor(kit::Color::clear());
 }
