@@ -49,11 +49,6 @@ class FrameFixture : public kit::testing::ScreenEnvironment {
                                   kit::Value{{"cate_id", "7"}, {"cate_name", "风景"}}});
     }
 
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
     static std::filesystem::path documents() { return kit::AppHome::documents(); }
 

@@ -92,7 +92,7 @@ TEST_F(SettingViewControllerTest, TheScreenAndItsRowsAreLaidOutForEachSystemVers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         EXPECT_EQ(screen->tableview()->frame(), c.table);
@@ -346,7 +346,7 @@ TEST_F(SettingViewControllerTest, FeedbackAndAboutOpenInsideANavigationControlle
                           {"7.0", SettingViewController::kAboutRow, "configabout.gif", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + c.ping);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         const std::size_t before = requestedAddresses().size();

@@ -73,12 +73,6 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
         kit::Settings::setCurrent(kit::Settings());
     }
 
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
-
     // Opens a browser on count photos ("10", "11", ...; row = index, section 0) at index, as the list
     // does: made with the list, then the list type and first page, presented in a bar-less navigation.
     void open(std::size_t count, unsigned index, int listType = 2) {
