@@ -1,5 +1,6 @@
 #include "CatalogViewController.h"
 
+#include "BarPalette.h"
 #include "CatalogView/CatalogTableViewCell.h"
 #include "HTTPService/PingbackService.h"
 #include "SettingView/SettingViewController.h"
@@ -15,13 +16,10 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 
+#include <algorithm>
+
 namespace talvex {
 namespace {
-
-constexpr std::array<kit::Color, 8> kRowColors = {
-    kit::Color::fromRGB(242, 90, 97),   kit::Color::fromRGB(249, 179, 93), kit::Color::fromRGB(255, 245, 61),
-    kit::Color::fromRGB(171, 214, 118), kit::Color::fromRGB(70, 175, 122), kit::Color::fromRGB(105, 108, 176),
-    kit::Color::fromRGB(141, 83, 172),  kit::Color::fromRGB(220, 71, 153)};
 
 float systemVersion() {
     return kit::Device::currentDevice().systemVersionNumber();
@@ -35,7 +33,7 @@ std::optional<std::string> cateIdOf(const kit::Value& entry) {
 
 void CatalogViewController::init() {
     kit::ViewController::init();
-    colorArray_ = kRowColors;
+    std::copy_n(kBarPalette.begin(), colorArray_.size(), colorArray_.begin());
 }
 
 void CatalogViewController::setListArray(kit::Value array) {

@@ -543,8 +543,7 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListError() {
 }
 
 int ImageListViewController::getRandomNumber(int low, int high) {
-    const auto span = std::uint64_t(std::int64_t(high) - low + 1);
-    return int(low + std::int64_t(kit::Random::next() % span));
+    return kit::Random::between(low, high);
 }
 
 void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const kit::Value& answer,

@@ -255,10 +255,7 @@ void SinaWeiboShareViewController::logInDidFailWithError(kit::SinaWeibo&, const 
 
 void SinaWeiboShareViewController::accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error&) {
     removeAuthData();
-    // The rejected credentials go too, so that the next share signs in instead of failing again.
-    sinaweibo.setAccessToken("");
-    sinaweibo.setUserID("");
-    sinaweibo.setExpirationDate(std::nullopt);
+    SinaWeiboBinding::wipeCredentials(sinaweibo);
     if (uploading_) uploadEnded(kFailed);
 }
 
