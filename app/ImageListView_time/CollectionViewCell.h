@@ -25,7 +25,7 @@ class CollectionViewCell : public kit::CollectionViewCell {
 
     const std::shared_ptr<kit::ImageView>& image() const { return image_; }
     void setImage(std::shared_ptr<kit::ImageView> image) { image_ = std::move(image); }
-    // Never shown: the list writes the item's position into it.
+    // Built hidden with the cell and never written to.
     const std::shared_ptr<kit::Label>& label() const { return label_; }
 
   private:

@@ -130,7 +130,7 @@ class ImageListViewController : public kit::ViewController,
     void headViewOnClicked(int section, const std::string& pID) override;
     void BannerViewControllerOnClick() override;
     // Opens the full-screen browser at a picture (the index into photoDataSource; none opens when it
-    // lies outside the photos); the index is kept.
+    // lies outside the photos); the index is kept. indexPath is not read: the index alone places it.
     void showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath> indexPath);
     std::optional<int> openedPhotoIndex() const { return openedPhotoIndex_; }
 
