@@ -14,10 +14,10 @@ constexpr const char* kStoppedText = "上拉加载更多";
 
 }  // namespace
 
-KWInfiniteScrollingView::KWInfiniteScrollingView(kit::Rect frame) : kit::View(frame) {}
+KWInfiniteScrollingView::KWInfiniteScrollingView(kit::Rect frame) : KWScrollViewAttachedView(frame) {}
 
 void KWInfiniteScrollingView::init() {
-    kit::View::init();
+    KWScrollViewAttachedView::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     spinner_ = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
     spinner_->setColor(kit::Color::black());

@@ -31,10 +31,10 @@ constexpr std::array<kit::Color, KWPullToRefreshView::scaleViewNum> kBarColors =
 
 }  // namespace
 
-KWPullToRefreshView::KWPullToRefreshView(kit::Rect frame) : kit::View(frame) {}
+KWPullToRefreshView::KWPullToRefreshView(kit::Rect frame) : KWScrollViewAttachedView(frame) {}
 
 void KWPullToRefreshView::init() {
-    kit::View::init();
+    KWScrollViewAttachedView::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     titleLabel_ = kit::make<kit::Label>(kit::Rect{0, 0, 210, 20});
     titleLabel_->setFont(kit::Font::boldSystemFontOfSize(14));

@@ -139,6 +139,7 @@ TEST_F(SearchViewControllerTest, ThePanelIsBuiltInOrderForEachSystemVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
+        const std::size_t askedBefore = requested("hotsearch_date.php");
         makePanel(c.version);
         auto view = panel->view();
         EXPECT_EQ(view->backgroundColor(), kit::Color::white());
@@ -162,7 +163,8 @@ TEST_F(SearchViewControllerTest, ThePanelIsBuiltInOrderForEachSystemVersion) {
         EXPECT_EQ(panel->wallpaperModel()->delegrate(), panel);
         EXPECT_EQ(panel->dataDic(), kit::Value::object());
         EXPECT_EQ(table->numberOfRowsInSection(0), 0);
-        EXPECT_EQ(contentPaths().back(), "hotsearch_date.php");
+        // The frame's list asks for its pages too; the panel asked once for the words' change time.
+        EXPECT_EQ(requested("hotsearch_date.php"), askedBefore + 1);
 
         answerWords(kWords);
         EXPECT_EQ(rows(), (std::vector<std::string>{"海边/11", "猫/12"}));
