@@ -2,10 +2,10 @@
 
 #include "ZBPhotoBrowser/ZBPhotoLoadingView.h"
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/ImageCache.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpOperation.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"

@@ -1,9 +1,9 @@
 #include "kit/components/WebView.h"
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/WebViewDelegate.h"
 #include "kit/components/WebViewText.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpOperation.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Font.h"

@@ -1,6 +1,6 @@
 #include "ZBPhotoBrowserFixture.h"
 
-#include "kit/net/Error.h"
+#include "kit/base/Error.h"
 #include "kit/storage/AppHome.h"
 
 namespace talvex::test {
