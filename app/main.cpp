@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         std::cout << kit::ProgramOptions::usage();
         return 0;
     }
+    if (options->version) {
+        std::cout << "talvex " << TALVEX_VERSION << "\n";
+        return 0;
+    }
     if (!options->apply(&error)) {
         std::cerr << "talvex: " << error << "\n";
         return 2;
