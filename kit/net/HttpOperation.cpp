@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+#include <set>
+
 #include "kit/base/Format.h"
+#include "kit/base/Log.h"
 #include "kit/net/CookieStore.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
@@ -167,6 +171,7 @@ bool HttpOperation::hopData(const std::shared_ptr<Hop>& hop, std::string_view by
 
 void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<Error> error) {
     if (hop->stopError) error = hop->stopError;
+    if (hop->request.url()) noteReachable(*hop->request.url(), hop->response ? std::nullopt : error);
     if (!error && !hop->response) error = Error{ErrorCode::kBadServerResponse, "no answer"};
     if (error) {
         end(hop->response, error);
@@ -174,6 +179,22 @@ void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<E
         redirect(hop);
     } else {
         end(hop->response, std::nullopt);
+    }
+}
+
+// A server that cannot be reached is said once, by its origin only (the path and query may carry
+// credentials), until it answers again.
+void HttpOperation::noteReachable(const Url& url, const std::optional<Error>& failure) {
+    // Never destroyed: transfers may still end while static objects die.
+    static auto* mutex = new std::mutex;
+    static auto* unreachable = new std::set<std::string>;
+    if (failure && failure->code == ErrorCode::kCancelled) return;
+    std::string origin = url.scheme() + "://" + url.host() + ":" + std::to_string(url.port());
+    std::lock_guard lock(*mutex);
+    if (!failure) {
+        unreachable->erase(origin);
+    } else if (unreachable->insert(origin).second) {
+        logWarning("cannot reach " + origin + ": " + failure->description);
     }
 }
 
