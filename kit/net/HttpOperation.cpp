@@ -115,6 +115,10 @@ bool HttpOperation::isEnded() {
 void HttpOperation::sendHop(HttpRequest request, int redirects) {
     auto hop = std::make_shared<Hop>(std::move(request), redirects);
     const HttpRequest& r = hop->request;
+    // Without the query, which may carry credentials.
+    if (logLevel() >= LogLevel::Info)
+        logInfo(r.method() + " " + r.url()->scheme() + "://" + r.url()->host() + ":" +
+                std::to_string(r.url()->port()) + r.url()->path());
     TransportRequest wire{r.address(), r.method(), r.headers(), r.body(), r.timeoutInterval()};
     wire.headers.emplace_back("Cache-Control", "no-cache");
     wire.headers.emplace_back("Pragma", "no-cache");
