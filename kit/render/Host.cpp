@@ -85,8 +85,26 @@ void setWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(surface);
 }
 
-// Of the scroll views on screen that wanted accepts, the one that shows the largest part of itself,
-// with that part in screen points.
+// The view a finger at a point of the screen would touch.
+std::shared_ptr<View> viewAt(Point point) {
+    std::shared_ptr<View> hit;
+    for (const auto& window : Window::windows()) {
+        if (window->isHidden()) continue;
+        Rect frame = window->frame();
+        if (auto found = window->hitTest({point.x - frame.x(), point.y - frame.y()})) hit = found;
+    }
+    return hit;
+}
+
+bool touches(const std::shared_ptr<View>& hit, const View& view) {
+    for (auto v = hit; v; v = v->superview())
+        if (v.get() == &view) return true;
+    return false;
+}
+
+// Of the scroll views on screen that wanted accepts and that a finger at the middle of their shown part
+// would touch (not covered by another screen), the one that shows the largest part of itself, with that
+// part in screen points.
 std::pair<std::shared_ptr<ScrollView>, Rect> largestScrollView(
     const std::function<bool(const ScrollView&)>& wanted) {
     std::pair<std::shared_ptr<ScrollView>, Rect> best;
@@ -104,10 +122,11 @@ std::pair<std::shared_ptr<ScrollView>, Rect> largestScrollView(
                 float top = std::max(shown.minY(), screen.minY()),
                       bottom = std::min(shown.maxY(), screen.maxY());
                 float area = std::max(0.0f, right - left) * std::max(0.0f, bottom - top);
+                Rect part{left, top, right - left, bottom - top};
                 // A later one lies on top: it wins a tie.
-                if (area > 0 && area >= bestArea) {
+                if (area > 0 && area >= bestArea && touches(viewAt({part.midX(), part.midY()}), *scroll)) {
                     bestArea = area;
-                    best = {scroll, Rect{left, top, right - left, bottom - top}};
+                    best = {scroll, part};
                 }
             }
             for (const auto& subview : view->subviews()) visit(subview, window);
@@ -131,13 +150,7 @@ bool scrollsHorizontally(const ScrollView& scroll) {
 
 // The innermost scroll view at a point of the screen that wanted accepts.
 std::shared_ptr<ScrollView> scrollViewAt(Point point, const std::function<bool(const ScrollView&)>& wanted) {
-    std::shared_ptr<View> hit;
-    for (const auto& window : Window::windows()) {
-        if (window->isHidden()) continue;
-        Rect frame = window->frame();
-        if (auto found = window->hitTest({point.x - frame.x(), point.y - frame.y()})) hit = found;
-    }
-    for (auto view = hit; view; view = view->superview())
+    for (auto view = viewAt(point); view; view = view->superview())
         if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && wanted(*scroll))
             return scroll;
     return nullptr;

@@ -288,6 +288,24 @@ TEST_F(HostTest, PageKeysHomeAndEndScrollTheList) {
     EXPECT_EQ(delegate->taps, 0);
 }
 
+// A screen laid over the others, counting the fingers put on it.
+struct Cover : View {
+    using View::View;
+    void touchesBegan(const Touches&) override { ++touched; }
+    int touched = 0;
+};
+
+TEST_F(HostTest, KeysLeaveAListCoveredByAnotherScreenAlone) {
+    auto cover = make<Cover>(Rect{0, 0, 320, 568});
+    cover->setBackgroundColor(Color::white());
+    delegate->window->addSubview(cover);
+    host.settle();
+    send({key(SDLK_PAGEDOWN), key(SDLK_END), key(SDLK_RIGHT)});
+    host.runFor(0.3);
+    EXPECT_EQ(cover->touched, 0);
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+}
+
 TEST_F(HostTest, EscapePressesAnAlertsCancelButton) {
     std::vector<std::pair<bool, int>> answers;
     auto alert = make<AlertView>("标题", "内容", std::weak_ptr<AlertViewDelegate>(), "取消",
