@@ -239,7 +239,12 @@ void SettingViewController::rate() {
 
 void SettingViewController::updateCacheZise() {
     if (!fileSizeLabel_) return;
-    fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(pictureCache()->diskSize())));
+    // Summing thousands of files takes a while: on the cache's queue, the figure shown when it comes.
+    std::weak_ptr<SettingViewController> weak = self<SettingViewController>();
+    pictureCache()->calculateSize([weak](std::uint64_t size) {
+        if (auto screen = weak.lock(); screen && screen->fileSizeLabel_)
+            screen->fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(size)));
+    });
 }
 
 std::string SettingViewController::convertbyteToKB_MB(std::int64_t bytes) {
@@ -272,11 +277,17 @@ void SettingViewController::clearCache() {
 }
 
 void SettingViewController::clearCacheTimerHandler(kit::Timer&) {
-    if (pictureCache()->diskSize() != 0) {
-        updateCacheZise();
-        return;
-    }
-    endClearing();
+    std::weak_ptr<SettingViewController> weak = self<SettingViewController>();
+    const std::uint64_t clearing = clearing_;
+    pictureCache()->calculateSize([weak, clearing](std::uint64_t size) {
+        auto screen = weak.lock();
+        if (!screen || !screen->isClearing() || screen->clearing_ != clearing) return;
+        if (size == 0) {
+            screen->endClearing();
+        } else if (screen->fileSizeLabel_) {
+            screen->fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(size)));
+        }
+    });
 }
 
 void SettingViewController::clearCachesComplete() {

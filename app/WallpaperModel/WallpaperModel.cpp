@@ -587,7 +587,7 @@ void WallpaperModel::savePhotoDetaiInfo() {
     const auto& dictionary = photoDetaiInfoDic();
     auto path = Path(myAppDocumentDir()) / kDetailFile;
     if (dictionary && !kit::KeyedArchive::archiveToFile(*dictionary, path))
-        kit::logError("WallpaperModel: could not save the picture details to " + path.string());
+        kit::logWarning("could not save the picture details to " + path.string());
 }
 
 void WallpaperModel::clearPhotoDetaiInfo() {

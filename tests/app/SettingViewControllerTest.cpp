@@ -167,6 +167,17 @@ TEST_F(SettingViewControllerTest, ClearingShowsTheSpinnerUntilTheCacheReportsIts
     EXPECT_EQ(screen->fileSizeLabel()->text(), "0 KB");
 }
 
+TEST_F(SettingViewControllerTest, TheCacheIsSummedOnItsQueueAndTheFigureShownOnTheMainLoop) {
+    open();
+    ASSERT_EQ(screen->fileSizeLabel()->text(), "0 KB");
+    cache()->storeData("http://dl.test/a.jpg", std::string(1500, 'x'));
+    screen->viewWillAppear(false);
+    // Nothing is summed on the main thread: the label waits for the cache's queue.
+    EXPECT_EQ(screen->fileSizeLabel()->text(), "0 KB");
+    drain();
+    EXPECT_EQ(screen->fileSizeLabel()->text(), "1.50 KB");
+}
+
 TEST_F(SettingViewControllerTest, ThePollShowsTheSizeWhileFilesComeAndTheReportEndsItWithTheSizeThen) {
     open();
     tapRow(SettingViewController::kClearCacheRow);
