@@ -190,6 +190,8 @@ void ZBPhotoBrowser::releasePhotoAtIndex(std::size_t index) {
 // Paging.
 
 void ZBPhotoBrowser::setInitialPageIndex(unsigned index) {
+    // A browser opened again may stand for more photos than it counted last time.
+    photoCount_ = NotCounted;
     unsigned count = numberOfPhotos();
     if (count == 0) return;
     currentPageIndex_ = std::min(index, count - 1);

@@ -86,6 +86,35 @@ TEST_F(ImageListBrowserHandOffTest, TheNextPageAtTheEndWaitsUnderTheMaskThenRelo
     EXPECT_EQ(list->photoBrowser(), browser);  // kept, and shown again at the next opening
 }
 
+TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictureOfTheNewList) {
+    open(1, "200");
+    reply(checkUrl("200"), R"({"date":"9"})");
+    reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 6, "D0")})));
+    list->headViewOnClicked(0, "D0");
+    advance(1);
+    auto browser = list->photoBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->numberOfPhotos(), 7u);
+
+    // A push closes the browser without telling the list and switches it to a longer category.
+    kit::NotificationCenter::defaultCenter().post(
+        VELKAppDelegate::RemoteNotificationOpenedNotification, nullptr,
+        kit::Value{{"notiType", "cate"}, {"notiName", "风景"}, {"notiID", "8"}});
+    advance(1);
+    ASSERT_FALSE(browserShows());
+    reply(checkUrl("8"), R"({"date":"150"})");
+    reply(pageUrl("8", 1, "150"), categoryPage(30));
+    advance(1.5);
+
+    list->didSelectItemAtIndexPath(*list->collectionView(), kit::IndexPath::forRow(20, 0));
+    advance(1);
+    ASSERT_TRUE(browserShows());
+    EXPECT_EQ(list->photoBrowser(), browser);
+    EXPECT_EQ(browser->currentPageIndex(), 21u);
+    ASSERT_TRUE(browser->currentPhoto());
+    EXPECT_EQ(browser->currentPhoto()->pID(), "p21");
+}
+
 TEST_F(ImageListBrowserHandOffTest, AtTheEndOfTheListTheBrowserHearsItIsTheLastPicture) {
     showCategory(6, "1");
     list->BannerViewControllerOnClick();

@@ -136,6 +136,11 @@ TEST_F(ZBPhotoBrowserTest, InitialIndexAndReloadKeepToThePhotos) {
     EXPECT_EQ(browser->pagingScrollView()->contentSize(), (kit::Size{40 * 320, 568}));
     EXPECT_EQ(visibleTags(), (std::vector<int>{1019}));
     EXPECT_EQ(requestedPhotos().back(), "19");
+
+    // An initial index set while the data source holds more than last counted is kept.
+    makePhotos(20);
+    browser->setInitialPageIndex(50);
+    EXPECT_EQ(browser->currentPageIndex(), 50u);
 }
 
 TEST_F(ZBPhotoBrowserTest, WithoutPhotosNothingIsLaidOutOrAnnounced) {
