@@ -725,8 +725,8 @@ void ImageListViewController::WallpaperModelGetWallpaperListComplete(const kit::
         endPage_ = true;
         kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
     }
-    saveImageListDataToLocal();
     browserPageArrived();
+    saveImageListDataToLocal();
 }
 
 void ImageListViewController::addListData(const kit::Value& answer) {
@@ -1001,11 +1001,12 @@ void ImageListViewController::VelkZBPhotoBrowserWantNextPagePictureData() {
 }
 
 void ImageListViewController::browserPageArrived() {
-    if (!nextPagePending_) return;
+    // Whoever asked for the page, an open browser gets its pictures; only our own mask goes.
     endNextPageWait();
     if (!photoBrowser_ || !nowShowBigPicture_) return;
     photoBrowser_->reloadData();
     photoBrowser_->showCurrentPage();
+    collectionView_->layoutSubviews();
 }
 
 void ImageListViewController::browserPageFailed() {

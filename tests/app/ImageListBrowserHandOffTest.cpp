@@ -115,6 +115,44 @@ TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictur
     EXPECT_EQ(browser->currentPhoto()->pID(), "p21");
 }
 
+TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMeanwhile) {
+    struct Case {
+        const char* id;
+        const char* end;
+        std::size_t thirdPageAsks;
+        const char* hud;
+    };
+    const Case cases[] = {{"7", "0", 1, ""}, {"8", "1", 0, "已是最后一张了"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        open(2, c.id);
+        reply(checkUrl(c.id), R"({"date":"150"})");
+        reply(pageUrl(c.id, 1, "150"), categoryPage(6));
+        advance(1.5);
+        list->showNextPageData();  // the grid's load-more
+        ASSERT_TRUE(pending(pageUrl(c.id, 2, "150")));
+        list->BannerViewControllerOnClick();
+        advance(1);
+        auto browser = list->photoBrowser();
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->numberOfPhotos(), 7u);
+
+        reply(pageUrl(c.id, 2, "150"), categoryPage(6, c.end, 7));
+        advance(1);
+        EXPECT_EQ(browser->numberOfPhotos(), 13u);
+        EXPECT_FALSE(kit::ProgressHUD::isVisible());
+
+        // At its end the browser asks for the page after, never the one it has.
+        list->VelkZBPhotoBrowserWantNextPagePictureData();
+        EXPECT_EQ(countOf(pageUrl(c.id, 2, "150")), 1u);
+        EXPECT_EQ(countOf(pageUrl(c.id, 3, "150")), c.thirdPageAsks);
+        EXPECT_EQ(hudText(), c.hud);
+        if (c.thirdPageAsks) reply(pageUrl(c.id, 3, "150"), categoryPage(1, "1", 13));
+        browser->dismissMe();
+        advance(2);
+    }
+}
+
 TEST_F(ImageListBrowserHandOffTest, AtTheEndOfTheListTheBrowserHearsItIsTheLastPicture) {
     showCategory(6, "1");
     list->BannerViewControllerOnClick();
