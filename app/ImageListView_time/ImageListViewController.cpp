@@ -272,6 +272,11 @@ void ImageListViewController::init() {
     view()->addSubview(loadingActivityIndicatior_);
 }
 
+void ImageListViewController::setListType(int type) {
+    listType_ = type;
+    showTitle();
+}
+
 void ImageListViewController::setCate_name(std::string name) {
     cate_name_ = std::move(name);
     showTitle();

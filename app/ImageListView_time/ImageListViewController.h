@@ -65,7 +65,8 @@ class ImageListViewController : public kit::ViewController,
 
     // 0 a search result, 1 the daily list, 2 a category list.
     int listType() const { return listType_; }
-    void setListType(int type) { listType_ = type; }
+    // The title follows the type as well as the name: a category's name is shown decoded.
+    void setListType(int type);
     const std::string& cate_id() const { return cate_id_; }
     void setCate_id(std::string cateId) { cate_id_ = std::move(cateId); }
     // As received: a category's name may carry GB 18030 escapes, which only the title removes.
