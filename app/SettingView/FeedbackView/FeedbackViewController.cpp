@@ -160,21 +160,14 @@ void FeedbackViewController::feedbackSendOut() {
     kit::HttpClient client(PingbackService::serviceHttpTag());
     client.getPath(
         *address, {},
+        // The outcome shows in the program-wide HUD even when the form was closed meanwhile.
         [weak](const kit::HttpResponse&, const std::string&) {
-            if (auto form = weak.lock()) form->sent();
+            if (auto form = weak.lock()) form->backBtnOnClick();
+            WallpaperKWProgressHUD::showSuccessWithStatus("提交成功,谢谢您的反馈");
         },
-        [weak](const std::optional<kit::HttpResponse>&, const kit::Error&) {
-            if (auto form = weak.lock()) form->notSent();
+        [](const std::optional<kit::HttpResponse>&, const kit::Error&) {
+            WallpaperKWProgressHUD::showErrorWithStatus("发送失败,请检查网络连接");
         });
-}
-
-void FeedbackViewController::sent() {
-    backBtnOnClick();
-    WallpaperKWProgressHUD::showSuccessWithStatus("提交成功,谢谢您的反馈");
-}
-
-void FeedbackViewController::notSent() {
-    WallpaperKWProgressHUD::showErrorWithStatus("发送失败,请检查网络连接");
 }
 
 void FeedbackViewController::backBtnOnClick() {

@@ -63,9 +63,6 @@ class FeedbackViewController : public kit::ViewController,
     const std::shared_ptr<FeedbackNavigationViewController>& feedbackNVC() const { return feedbackNVC_; }
 
   private:
-    void sent();
-    void notSent();
-
     std::shared_ptr<kit::ScrollView> mainScrollView_;
     std::shared_ptr<kit::View> myContentView_;
     std::shared_ptr<kit::TextView> myTextfield_;
