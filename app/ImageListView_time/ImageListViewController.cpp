@@ -966,8 +966,14 @@ void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<k
     photoBrowser_->setParentListType(listType_);
     kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
     auto navigation = kit::make<kit::NavigationController>(photoBrowser_);
+    navigation->setModalTransitionStyle(kit::ModalTransitionStyle::CoverVertical);
+    navigation->setModalInPopover(true);
+    navigation->setModalPresentationStyle(kit::ModalPresentationStyle::FullScreen);
     navigation->setNavigationBarHidden(true);
-    presentViewController(navigation, true);
+    if (kit::DeviceProfile::current().systemVersionNumber() > 6.0)
+        presentViewController(navigation, true);
+    else
+        presentModalViewController(navigation, true);
 }
 
 unsigned ImageListViewController::numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) {

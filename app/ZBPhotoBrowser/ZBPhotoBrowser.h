@@ -123,6 +123,8 @@ class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegat
     void reloadCurrentPhoto();
     void releasePhotoAtIndex(std::size_t index);
     bool shouldUseDefaultUINavigationBar() const;
+    // Below 7.0 a full-screen browser lies under the status bar, whose style and presence it manages.
+    bool managesStatusBar() const;
     bool isRootOfNavigationController() const;
     void resetCustomlizeBrowserNavigationBarView();
     void resetCustomlizeBrowserToolBarView();

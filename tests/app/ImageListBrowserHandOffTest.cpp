@@ -7,6 +7,7 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 
 namespace talvex::test {
@@ -150,6 +151,31 @@ TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMea
         if (c.thirdPageAsks) reply(pageUrl(c.id, 3, "150"), categoryPage(1, "1", 13));
         browser->dismissMe();
         advance(2);
+    }
+}
+
+TEST_F(ImageListBrowserHandOffTest, TheBrowserIsPresentedFullScreenWithTheCallOfItsSystem) {
+    struct Case {
+        const char* version;
+        bool modalCall;
+    };
+    const Case cases[] = {{"5.1", true}, {"6.0", true}, {"6.1", false}, {"7.0", false}};
+    showCategory(6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        setSystemVersion(c.version);
+        list->BannerViewControllerOnClick();
+        advance(1);
+        auto navigation =
+            std::dynamic_pointer_cast<kit::NavigationController>(list->presentedViewController());
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(navigation->topViewController(), list->photoBrowser());
+        EXPECT_EQ(navigation->presentedByModalCall(), c.modalCall);
+        EXPECT_EQ(navigation->modalTransitionStyle(), kit::ModalTransitionStyle::CoverVertical);
+        EXPECT_EQ(navigation->modalPresentationStyle(), kit::ModalPresentationStyle::FullScreen);
+        EXPECT_TRUE(navigation->isModalInPopover());
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        close(1, 0, c.version);
     }
 }
 
