@@ -227,6 +227,57 @@ TEST_F(ImageListBrowserHandOffTest, ClosingDropsTheBrowserAndScrollsBackByListTy
     }
 }
 
+TEST_F(ImageListBrowserHandOffTest, TheScrollBackFindsTheGridLineOfThePictureLastShown) {
+    // Lists long enough that no target lies past their content; the top bar's height A is 72.
+    struct Case {
+        int type, row, section;
+        const char* version;
+        float offset;
+    };
+    const Case cases[] = {
+        // Category: photo row r is grid item r - 1, on grid line floor(r / 3) less one at a multiple of 3.
+        {2, 2, 0, "7.0", -72 + 20},
+        {2, 3, 0, "7.0", -72 + 20},
+        {2, 4, 0, "7.0", 163 - 72 + 20},
+        {2, 6, 0, "6.1", 163 - 72},
+        {2, 7, 0, "6.1", 326 - 72},
+        // Search: item r on line floor(r / 3).
+        {0, 4, 0, "7.0", 163 - 72 + 20},
+        {0, 9, 0, "6.1", 489 - 72},
+        // Daily (days of 30 pictures, 1886 points a section): the sections above, the lines down to the
+        // picture, then for a picture (not a header) one more line less the bar, and 28 less below 7.0.
+        {1, 4, 1, "7.0", 1886 + 326 + 164 - 72 - 72 + 20},
+        {1, 4, 1, "6.1", 1886 + 326 + 164 - 72 - 28 - 72},
+        {1, 0, 0, "7.0", 163 + 164 - 72 - 72 + 20},
+        {1, -1, 2, "7.0", 2 * 1886 - 72 + 20},
+        {1, -1, 1, "6.1", 1886 - 72},
+    };
+    const kit::Value days = kit::Value::array(
+        {day("1700000000", 30, "D0"), day("1700086400", 30, "D1"), day("1700172800", 30, "D2")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row) + " section " +
+                     std::to_string(c.section) + " on " + c.version);
+        if (c.type == 2) {
+            showCategory(60);
+        } else if (c.type == 0) {
+            auto items = kit::Value::array();
+            for (int i = 0; i < 60; ++i)
+                items.push_back(kit::Value{{"ae", "/s.jpg"}, {"aa", kit::format("s%i", i)}});
+            search(kit::Value{{"wallpaper", items}, {"root_site", {{"root_site", "P"}}}}.dump());
+        } else {
+            open(1, "200");
+            reply(checkUrl("200"), R"({"date":"9"})");
+            reply(pageUrl("200", 1, "9"), dailyPage(days));
+            advance(1.5);
+        }
+        list->showPhotoBrowserAtIndex(1, std::nullopt);
+        advance(1);
+        ASSERT_TRUE(browserShows());
+        close(c.row, c.section, c.version);
+        EXPECT_EQ(offset(), c.offset);
+    }
+}
+
 TEST_F(ImageListBrowserHandOffTest, AScrollBackPastTheContentShowsTheLastScreenAndSectionsAreThoseHeld) {
     showCategory(6);  // two grid lines: every target lies past the content
     const float viewHeight = list->view()->frame().height();
