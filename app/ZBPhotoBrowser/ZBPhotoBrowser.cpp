@@ -355,18 +355,15 @@ void ZBPhotoBrowser::currentPageDidUpdated() {
 // Load notifications.
 
 void ZBPhotoBrowser::handleZBPhotoImageDidStartLoad(const kit::Notification& notification) {
-    auto photo = photoOfNotification(notification);
-    auto page = pageDisplayingPhoto(photo.get());
-    if (!page) return;
-    if (photo->underlyingImage()) {
-        page->displayImage();
-        loadAdjacentPhotosIfNecessary(photo);
-    } else {
-        page->displayImageStartLoading();
-    }
+    showLoad(notification, &ZBZoomingScrollView::displayImageStartLoading);
 }
 
 void ZBPhotoBrowser::handleZBPhotoImageDidFinishLoad(const kit::Notification& notification) {
+    showLoad(notification, &ZBZoomingScrollView::displayImageFailure);
+}
+
+void ZBPhotoBrowser::showLoad(const kit::Notification& notification,
+                              void (ZBZoomingScrollView::*withoutImage)()) {
     auto photo = photoOfNotification(notification);
     auto page = pageDisplayingPhoto(photo.get());
     if (!page) return;
@@ -374,7 +371,7 @@ void ZBPhotoBrowser::handleZBPhotoImageDidFinishLoad(const kit::Notification& no
         page->displayImage();
         loadAdjacentPhotosIfNecessary(photo);
     } else {
-        page->displayImageFailure();
+        ((*page).*withoutImage)();
     }
 }
 
