@@ -1,5 +1,6 @@
 #include "CatalogViewController.h"
 
+#include "AppNames.h"
 #include "CatalogView/CatalogTableViewCell.h"
 #include "HTTPService/PingbackService.h"
 #include "ImageListView_time/ImageListViewController.h"
@@ -210,7 +211,7 @@ void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) 
         list->ThisCateSaveScrollPosition();
         list->setCate_id(cateId);
         list->setCate_name(kit::text(entry, "cate_name").value_or(""));
-        list->setListType(cateId == "200" ? 1 : 2);
+        list->setListType(cateId == kDailyListId ? 1 : 2);
         kit::ImageLoader::shared()->cancelAll();
         list->initNewCateShow();
     }

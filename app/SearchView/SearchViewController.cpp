@@ -1,5 +1,6 @@
 #include "SearchView/SearchViewController.h"
 
+#include "AppNames.h"
 #include "HTTPService/PingbackService.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "SearchBarViewController.h"
@@ -81,7 +82,7 @@ void SearchViewController::init() {
     wallpaperModel_->wallpaperSearchRecommmondWordListData();
     kit::NotificationCenter::defaultCenter().addObserver(self<SearchViewController>(),
                                                          &SearchViewController::applicationDidBecomeActive,
-                                                         "applicationDidBecomeActive");
+                                                         kDidBecomeActiveNotification);
 }
 
 void SearchViewController::searchBarTextEndEdit() {

@@ -1,5 +1,6 @@
 #include "WallpaperModel/WallpaperModel.h"
 
+#include "AppNames.h"
 #include "WallpaperModel/ClientQuery.h"
 
 #include "kit/base/DeviceProfile.h"
@@ -47,8 +48,6 @@ constexpr std::string_view kUpdateTimeByCate = "WallPaperUpdateTimeByCate";
 constexpr std::string_view kCatalogUpdateTime = "WallPaperCatalogdataUpdateTime";
 constexpr std::string_view kRecommondWordUpdateTime = "WallPaperSearchRecommonddataUpdateTime";
 constexpr std::string_view kWelcomePicture = "welcomePicture";
-constexpr std::string_view kListPositions = "imagelistPositionByCate";
-constexpr std::string_view kWallpaperCounts = "WallPaperCountByCate";
 
 constexpr std::string_view kCatalogFile = "Catalog.dat";
 constexpr std::string_view kRecommondWordFile = "SearchRecommondWord.dat";
@@ -487,12 +486,12 @@ std::optional<kit::Value> WallpaperModel::wallpaperReadListDataForKey(const std:
 }
 
 void WallpaperModel::wallpaperClearListData() {
-    defaults().removeObjectForKey(kListPositions);
+    defaults().removeObjectForKey(kListPositionsKey);
     auto version =
         kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"));
     if (defaults().stringForKey(kNowAppVersion) == version) return;
     defaults().removeObjectForKey(kUpdateTimeByCate);
-    defaults().removeObjectForKey(kWallpaperCounts);
+    defaults().removeObjectForKey(kWallpaperCountsKey);
     kit::AppHome::removeAll(Path(myAppDocumentDir()) / kSnapshotFolder);
     defaults().setObject(kit::Value(version), kNowAppVersion);
 }
