@@ -282,7 +282,6 @@ void WallpaperModel::wallpaperDataCheckUpdateTimeByCate(const std::string& cateI
     };
     auto failure = [self](int) { self->tell([](auto& d) { d.WallpaperModelUpdateWallpaperListError(); }); };
 
-    std::lock_guard lock(keptMutex_);
     if (auto previous = nextPageOperation_.lock()) previous->cancel();
     nextPageOperation_ = startJson(address, kUpdateTimeTimeout, success, failure);
 }
@@ -313,7 +312,6 @@ void WallpaperModel::wallpaperDataByCate(const std::string& cateId, int page, co
         }
     };
 
-    std::lock_guard lock(keptMutex_);
     if (auto previous = pagedataOperation_.lock()) previous->cancel();
     pagedataOperation_ = startJson(address, kPageTimeout, success, [failed](int) { failed(); });
 }
@@ -332,7 +330,6 @@ void WallpaperModel::savePicUpdateTimeByCateID(const std::string& cateId, const 
 }
 
 void WallpaperModel::cancelAll() {
-    std::lock_guard lock(keptMutex_);
     if (auto operation = nextPageOperation_.lock()) operation->cancel();
     if (auto operation = pagedataOperation_.lock()) operation->cancel();
 }
