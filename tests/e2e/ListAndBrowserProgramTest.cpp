@@ -114,16 +114,22 @@ TEST_F(ListAndBrowserProgramTest, ABrowserAPushClosedOpensAgainAtTheTappedPictur
         << readFile(output());
     program->send("wait 3");
     scrollDown(*program, 8);
+    program->send("wait 3");  // the thumbnails of the cells the grid reused have loaded
     const std::string id = lowestThumbnail(dump(*program));
     ASSERT_FALSE(id.empty());
 
     program->send("tapimage thumb/" + id + ".jpg");
-    program->send("wait 3");
-    const auto shownPictures = browserPictures(dump(*program));
-    EXPECT_TRUE(std::any_of(
-        shownPictures.begin(), shownPictures.end(),
-        [&](const std::string& address) { return address.find("id=" + id + "&") != std::string::npos; }))
-        << "the browser does not show the tapped picture " << id;
+    // The picture shows once it has loaded.
+    const auto showsTapped = [&] {
+        const auto pictures = browserPictures(dump(*program));
+        return std::any_of(pictures.begin(), pictures.end(), [&](const std::string& address) {
+            return address.find("id=" + id + "&") != std::string::npos;
+        });
+    };
+    bool shows = false;
+    for (int i = 0; i < 20 && !(shows = showsTapped()); ++i) program->send("wait 1");
+    EXPECT_TRUE(shows) << "the browser does not show the tapped picture " << id << " but "
+                       << kit::Value(browserPictures(dump(*program))).dump();
     closeBrowser(*program);
     EXPECT_TRUE(quit(*program)) << readFile(output());
 }
