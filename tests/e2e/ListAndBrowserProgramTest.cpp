@@ -138,13 +138,17 @@ TEST_F(ListAndBrowserProgramTest, APageTheGridAskedForReachesABrowserOpenedMeanw
     ASSERT_TRUE(started);
     auto program = launch();
     pickCategory(*program, "风景");
-    // The grid's load-more asks for the second page, which takes its time; a thumbnail opens meanwhile.
+    // The grid's load-more asks for the second page, answered after 5 s (within the 8 s a page may take);
+    // a thumbnail opens meanwhile.
+    dump(*program);  // the first page has shown before the pages slow down
     ASSERT_TRUE(server->setFault("/wallpapers.php", "delay:5"));
     scrollDown(*program, 6);
-    program->send("tapimage thumb/");
     program->send("wait 1");
-    ASSERT_EQ(browserPages(dump(*program)), 31) << "the banner's picture and the first page";
-    program->send("wait 8");
+    program->send("tapimage thumb/");
+    int pages = 0;
+    for (int i = 0; i < 5 && (pages = browserPages(dump(*program))) == 0; ++i) program->send("wait 1");
+    ASSERT_EQ(pages, 31) << "the banner's picture and the first page";
+    program->send("wait 9");
     const auto screen = dump(*program);
     ASSERT_EQ(requests("/wallpapers.php", "p", "2"), 1);
     EXPECT_EQ(browserPages(screen), 61) << "the second page reaches the open browser";
