@@ -1,5 +1,7 @@
 #include "VELKAppDelegate.h"
 
+#include "AppNames.h"
+#include "AppraiseRecord.h"
 #include "BaseView/BaseViewController.h"
 #include "BaseView/WelcomeViewController.h"
 #include "HTTPService/PingbackService.h"
@@ -32,8 +34,6 @@
 namespace talvex {
 namespace {
 
-constexpr const char* kAppraiseKey = "appraise";
-
 float systemVersion() {
     return kit::Device::currentDevice().systemVersionNumber();
 }
@@ -41,18 +41,6 @@ float systemVersion() {
 // A push payload's entry; a missing one reads as "".
 std::string payloadField(const kit::Value& payload, std::string_view key) {
     return kit::text(payload, key).value_or("");
-}
-
-// The "appraise" dictionary, or an empty one.
-kit::Value storedAppraise() {
-    kit::Value appraise = kit::UserDefaults::standard().objectForKey(kAppraiseKey);
-    return appraise.is_object() ? appraise : kit::Value::object();
-}
-
-void storeAppraise(const kit::Value& appraise) {
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setObject(appraise, kAppraiseKey);
-    defaults.synchronize();
 }
 
 // Default ids are all digits; anything else opens category "0". An empty id stays empty.
@@ -117,10 +105,10 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
 }
 
 void VELKAppDelegate::countLaunch() {
-    kit::Value appraise = storedAppraise();
+    kit::Value appraise = AppraiseRecord::read();
     if (kit::boolValue(kit::get(appraise, "appraised"))) return;
     appraise["num"] = kit::intValue(kit::get(appraise, "num")) + 1;
-    storeAppraise(appraise);
+    AppraiseRecord::write(appraise);
 }
 
 void VELKAppDelegate::reportFirstLaunch() {
@@ -139,7 +127,7 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
         id = payloadField(notificationUserInfo_, "acForza1");
         name = payloadField(notificationUserInfo_, "acForza2");
     } else if (type == "search") {
-        id = "-999";
+        id = kSearchListId;
         name = payloadField(notificationUserInfo_, "acForza2");
     }
     myBaseVC_->setDefaultID(id, array, name);
@@ -164,14 +152,14 @@ void VELKAppDelegate::afterCoverFaded() {
         false, systemVersion() < 7.0f ? kit::StatusBarAnimation::None : kit::StatusBarAnimation::Slide);
     auto self = shared_from_this();
     auto& loop = kit::RunLoop::main();
-    loop.performAfter(3.0, self, [self] { self->startCheckNetStatus(); });
-    loop.performAfter(4.0, self, [self] { self->downloadWelcomePicture(); });
+    loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);
+    loop.performAfter(4.0, self, &VELKAppDelegate::downloadWelcomePicture);
     myWallpaperModel_->wallpaperCheckVersion();
     if (payloadField(notificationUserInfo_, "acForza0") == "openurl") {
         auto address = payloadField(notificationUserInfo_, "acForza2");
         if (!address.empty()) application.openURL(address);
     }
-    loop.performAfter(2.0, self, [self] { self->pleaseStarUs(); });
+    loop.performAfter(2.0, self, &VELKAppDelegate::pleaseStarUs);
 }
 
 void VELKAppDelegate::downloadWelcomePicture() {
@@ -222,17 +210,17 @@ void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application
 }
 
 void VELKAppDelegate::startCheckNetStatus() {
-    std::weak_ptr<VELKAppDelegate> weak = shared_from_this();
-    kit::NotificationCenter::defaultCenter().addObserver(
-        weak,
-        [this](const kit::Notification& notification) {
-            if (auto monitor = notification.objectAs<kit::NetworkStatusMonitor>())
-                updateInterfaceWithReachability(*monitor);
-        },
-        kit::NetworkStatusMonitor::kChangedNotification);
+    kit::NotificationCenter::defaultCenter().addObserver(shared_from_this(),
+                                                         &VELKAppDelegate::reachabilityChanged,
+                                                         kit::NetworkStatusMonitor::kChangedNotification);
     auto server = kit::Url::parse(kit::Settings::current().contentServer());
     hostReach_ = kit::NetworkStatusMonitor::reachabilityWithHostName(server ? server->host() : std::string());
     hostReach_->startNotifier();
+}
+
+void VELKAppDelegate::reachabilityChanged(const kit::Notification& notification) {
+    if (auto monitor = notification.objectAs<kit::NetworkStatusMonitor>())
+        updateInterfaceWithReachability(*monitor);
 }
 
 void VELKAppDelegate::updateInterfaceWithReachability(const kit::NetworkStatusMonitor& monitor) {
@@ -247,8 +235,7 @@ void VELKAppDelegate::updateInterfaceWithReachability(const kit::NetworkStatusMo
         case kit::NetworkStatus::ReachableViaWWAN: {
             WallpaperKWProgressHUD::showWithStatus("当前非wifi网络环境，看壁纸会非常耗流量哦",
                                                    kit::ProgressHUDMaskTypeBlack);
-            auto self = shared_from_this();
-            kit::RunLoop::main().performAfter(1.5, self, [self] { self->hideTip(); });
+            kit::RunLoop::main().performAfter(1.5, shared_from_this(), &VELKAppDelegate::hideTip);
             setNetStatusNow("ReachableViaWWAN");
             break;
         }
@@ -261,7 +248,7 @@ void VELKAppDelegate::hideTip() {
 }
 
 void VELKAppDelegate::pleaseStarUs() {
-    kit::Value appraise = storedAppraise();
+    kit::Value appraise = AppraiseRecord::read();
     if (kit::boolValue(kit::get(appraise, "appraised"))) return;
     int launches = kit::intValue(kit::get(appraise, "num"));
     auto answer = kit::text(appraise, "type");
@@ -285,7 +272,7 @@ void VELKAppDelegate::pleaseStarUs() {
             return;
         }
         appraise["num"] = 0;
-        storeAppraise(appraise);
+        AppraiseRecord::write(appraise);
     });
 }
 

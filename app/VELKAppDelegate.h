@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppNames.h"
 #include "WallpaperModel/WallpaperModelDelegrate.h"
 #include "kit/base/Value.h"
 #include "kit/sdk/WeChatApiDelegate.h"
@@ -32,14 +33,11 @@ class VELKAppDelegate : public kit::ApplicationDelegate,
                         public kit::WeChatApiDelegate,
                         public std::enable_shared_from_this<VELKAppDelegate> {
   public:
-    // Posted on the main thread.
-    static constexpr const char* DidEnterBackgroundNotification = "applicationDidEnterBackground";
-    static constexpr const char* DidBecomeActiveNotification = "applicationDidBecomeActive";
-    // User information {"notiType", "notiName", "notiID"} of a push the user opened; no object.
-    static constexpr const char* RemoteNotificationOpenedNotification =
-        "applicationDidBecomeActiveWithRmoteNotification";
-    // User information {"imagePath", "type"}; the picture as the extra entry "image".
-    static constexpr const char* SharePicToWeixinNotification = "DORVIN_SHAREPIC_TO_WEIXIN";
+    // The notifications it posts (AppNames.h).
+    static constexpr const char* DidEnterBackgroundNotification = kDidEnterBackgroundNotification;
+    static constexpr const char* DidBecomeActiveNotification = kDidBecomeActiveNotification;
+    static constexpr const char* RemoteNotificationOpenedNotification = kRemoteNotificationOpenedNotification;
+    static constexpr const char* SharePicToWeixinNotification = kSharePicToWeixinNotification;
 
     bool didFinishLaunchingWithOptions(kit::Application& application,
                                        const kit::Value& launchOptions) override;
@@ -55,6 +53,7 @@ class VELKAppDelegate : public kit::ApplicationDelegate,
 
     // Network watch.
     void startCheckNetStatus();
+    void reachabilityChanged(const kit::Notification& notification);
     void updateInterfaceWithReachability(const kit::NetworkStatusMonitor& monitor);
     void hideTip();
 

@@ -1,5 +1,6 @@
 #include "BaseViewController.h"
 
+#include "AppNames.h"
 #include "CatalogView/CatalogViewController.h"
 #include "HTTPService/PingbackService.h"
 #include "ImageListView_time/ImageListViewController.h"
@@ -37,13 +38,13 @@ void BaseViewController::viewDidLoad() {
 
 void BaseViewController::setDefaultID(const std::string& id, const kit::Value& catalogArray,
                                       const std::string& catalogName) {
-    kit::UserDefaults::standard().removeObjectForKey("imagelistPositionByCate");
+    kit::UserDefaults::standard().removeObjectForKey(kListPositionsKey);
 
     velkImageListVC_ = kit::make<ImageListViewController>();
-    if (id == "200") {
+    if (id == kDailyListId) {
         velkImageListVC_->setListType(1);
         velkImageListVC_->setCate_id(id);
-    } else if (id == "-999") {
+    } else if (id == kSearchListId) {
         velkImageListVC_->setListType(0);
     } else {
         velkImageListVC_->setListType(2);
@@ -93,7 +94,7 @@ void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& ent
     velkImageListVC_->ThisCateSaveScrollPosition();
     velkImageListVC_->setCate_id(cateId);
     velkImageListVC_->setCate_name(kit::text(entry, "cate_name").value_or(""));
-    velkImageListVC_->setListType(cateId == "200" ? 1 : 2);
+    velkImageListVC_->setListType(cateId == kDailyListId ? 1 : 2);
     restartList();
 }
 

@@ -1,6 +1,5 @@
 #include "DetailView/DetailViewController.h"
 
-#include "HTTPService/PingbackService.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/ByteSize.h"
 #include "kit/base/Format.h"
@@ -136,9 +135,7 @@ void DetailViewController::showDetailViewInfo(const Photo& photo, const std::str
 }
 
 std::int64_t DetailViewController::cachedFileSize(const Photo& photo) const {
-    // The address the picture was downloaded from is its key in the loader's cache.
-    auto address = photo.root_site + photo.pID + "&" + PingbackService::sharedPingbackService()->getHRV();
-    auto path = kit::ImageLoader::shared()->cache()->diskCachePathForKey(address);
+    auto path = kit::ImageLoader::shared()->cache()->diskCachePathForKey(photo.address);
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<std::int64_t>(size);

@@ -42,7 +42,8 @@ class DetailViewController : public kit::ViewController,
     // starts with and its picture once loaded.
     struct Photo {
         std::string pID;
-        std::string root_site;
+        // The address the picture was downloaded from: its key in the loader's cache.
+        std::string address;
         std::shared_ptr<const kit::Image> image;
     };
 
@@ -52,13 +53,13 @@ class DetailViewController : public kit::ViewController,
     // its description; a pending description of the picture shown before never lands here.
     void showDetailViewInfo(const Photo& photo, const std::string& detid, const std::string& detid1,
                             bool loadBrief);
-    // The same for the browser's photo (nothing for none): any class with pID(), root_site() and
+    // The same for the browser's photo (nothing for none): any class with pID(), photoURL() and
     // underlyingImage().
     template <class BrowserPhoto>
     void showDetailViewInfo(const std::shared_ptr<BrowserPhoto>& photo, const std::string& detid,
                             const std::string& detid1, bool loadBrief) {
         if (photo)
-            showDetailViewInfo(Photo{photo->pID(), photo->root_site(), photo->underlyingImage()}, detid,
+            showDetailViewInfo(Photo{photo->pID(), photo->photoURL(), photo->underlyingImage()}, detid,
                                detid1, loadBrief);
     }
     // The placeholders, for a picture change; the previous picture's description is no longer awaited.

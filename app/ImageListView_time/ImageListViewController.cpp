@@ -5,6 +5,7 @@
 #include "ImageListView_time/CollectionViewCell.h"
 #include "ImageListView_time/FooterView.h"
 #include "ImageListView_time/HeaderView.h"
+#include "ImageListView_time/ImageListContents.h"
 #include "ImageListView_time/LastpageViewController.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
 #include "KWPullToRefresh/KWInfiniteScrolling.h"
@@ -18,7 +19,6 @@
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "WallpaperModel/WallpaperModel.h"
 
-#include "kit/base/Date.h"
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
@@ -44,21 +44,17 @@
 #include "kit/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace talvex {
 namespace {
 
-constexpr const char* kPositionsKey = "imagelistPositionByCate";
-constexpr const char* kCountsKey = "WallPaperCountByCate";
 constexpr const char* kCellId = "TestCell";
 constexpr const char* kHeaderId = "Test Header View";
 constexpr const char* kFooterId = "Test Footer View";
 constexpr const char* kLoadFailed = "加载失败,请检查网络连接";
 constexpr int kNoStoredCount = -100;
-constexpr int kMaxRestoredPage = 10000;
 constexpr double kSlideDuration = 1.0;
 constexpr double kFadeDuration = 0.2;
 constexpr double kTipSeconds = 2.0;
@@ -74,134 +70,12 @@ int clampCount(std::int64_t n) {
     return int(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
 }
 
-// The "images" of section s; an empty array for a section that is missing or of another form.
-const kit::Value& imagesOf(const kit::Value& initdata, std::size_t s) {
-    static const kit::Value none = kit::Value::array();
-    const kit::Value& images = kit::get(kit::get(initdata, s), "images");
-    return images.is_array() ? images : none;
-}
-
-int imageCount(const kit::Value& initdata, std::size_t s) {
-    return int(imagesOf(initdata, s).size());
-}
-
-// Pictures before section s.
-int imagesBefore(const kit::Value& initdata, int s) {
-    int sum = 0;
-    for (int i = 0; i < s; ++i) sum += imageCount(initdata, std::size_t(i));
-    return sum;
-}
-
-void addPhoto(ImageListViewController::Contents& c, const std::string& id, bool header, int section,
-              int row) {
-    auto photo = std::make_shared<VelkZBphoto>(id);
-    photo->setIsHeader(header);
-    photo->setPhotoSection(section);
-    photo->setPhotoRow(row);
-    c.photos.push_back(photo);
-    c.bigPhotoSource.push_back(
-        kit::Value{{"pID", id}, {"isHeader", header}, {"photoSection", section}, {"photoRow", row}});
-}
-
-const kit::Value& arrayAt(const kit::Value& v, std::string_view key) {
-    static const kit::Value none = kit::Value::array();
-    const kit::Value& a = kit::get(v, key);
-    return a.is_array() ? a : none;
-}
-
-// Appends the day groups of a daily page, numbering sections on from c.biggestSection. A group
-// without a day is skipped whole.
-void appendDays(ImageListViewController::Contents& c, const kit::Value& page) {
-    const std::string rootSite = textOf(page, "root_site");
-    for (const auto& group : arrayAt(page, "wallpaper")) {
-        const std::string day = textOf(group, "d");
-        if (day.empty()) continue;
-        const std::string subject = textOf(group, "subject");
-        const std::string label = kit::Date::formatDay(double(kit::intOfText(day))) + "|" +
-                                  kit::Gb18030::unescape(subject).value_or(subject);
-        const int section = c.biggestSection;
-        c.firstImageArray.push_back(
-            kit::Value{{"pid", textOf(group, "id")}, {"purl", textOf(group, "pic_url")}});
-        c.firstImageTxtArray.push_back(textOf(group, "layer_url"));
-        addPhoto(c, textOf(group, "id"), true, section, -1);
-        auto images = kit::Value::array();
-        int row = 0;
-        for (const auto& item : arrayAt(group, "d_wallpaper")) {
-            images.push_back(rootSite + textOf(item, "ae"));
-            addPhoto(c, textOf(item, "aa"), false, section, row++);
-        }
-        c.initdata.push_back(kit::Value{{"time", label}, {"images", std::move(images)}});
-        c.biggestSection = section + 1;
-    }
-}
-
-// Appends the items of a category page with rows from firstRow on, to the one section.
-void appendItems(ImageListViewController::Contents& c, const kit::Value& page, int firstRow) {
-    const std::string rootSite = textOf(page, "root_site");
-    if (c.initdata.empty())
-        c.initdata.push_back(kit::Value{{"time", "1983"}, {"images", kit::Value::array()}});
-    auto& images = c.initdata[0]["images"];
-    int row = firstRow;
-    for (const auto& item : arrayAt(page, "wallpaper")) {
-        images.push_back(rootSite + textOf(item, "ae"));
-        addPhoto(c, textOf(item, "aa"), false, 0, row++);
-    }
-}
-
-int pageType(const kit::Value& page) {
-    return kit::intOfText(textOf(page, "list_type"));
-}
-
-// A scroll position as stored: a grid at rest may report a negative zero, which is written as zero.
-std::string positionText(float offset) {
-    return kit::format("%f", offset == 0 ? 0.0 : double(offset));
-}
-
-bool failed(const kit::Value& page) {
-    return textOf(page, "fail") == "1";
-}
-
-bool morePages(const kit::Value& page) {
-    return kit::text(page, "end") == "0";
-}
-
-struct Snapshot {
-    int pageIndex = 0;
-    int listType = 0;
-    std::string name, id;
-    const kit::Value* initdata = nullptr;
-    const kit::Value* bigPhotoSource = nullptr;
-    float offset = 0;
-    std::string pravik;
-    bool endPage = false;
-    std::string bannerImageTxtUrl, bannerImageUrl, bannerID;
-    const kit::Value* firstImageArray = nullptr;
-    const kit::Value* firstImageTxtArray = nullptr;
-};
-
-kit::Value snapshotValue(const Snapshot& s) {
-    return kit::Value{{"listPageindex", kit::format("%i", s.pageIndex)},
-                      {"myListType", kit::format("%d", s.listType)},
-                      {"listShowName", s.name},
-                      {"listCateID", s.id},
-                      {"smallPicurlArray", *s.initdata},
-                      {"bigPicurlArray", *s.bigPhotoSource},
-                      {"scrollviewPosition", positionText(s.offset)},
-                      {"pravik", s.pravik},
-                      {"isEndPage", kit::format("%i", s.endPage ? 1 : 0)},
-                      {"bannerImageTxtUrl", s.bannerImageTxtUrl},
-                      {"bannerImageUrl", s.bannerImageUrl},
-                      {"bannerID", s.bannerID},
-                      {"firstImageArray", *s.firstImageArray},
-                      {"firstImageTxtArray", *s.firstImageTxtArray}};
-}
-
 }  // namespace
 
 // A first page parsed off the main thread: what it replaces, and for a category its banner.
 struct ImageListViewController::FirstPage {
     int type = 0;
-    Contents contents;
+    ImageListContents contents;
     bool hasBanner = false;
     std::string bannerImageUrl, bannerID, bannerImageTxtUrl, bannerTxt;
     std::optional<std::string> pravik;
@@ -258,13 +132,11 @@ void ImageListViewController::init() {
     view()->addSubview(bar);
 
     auto& center = kit::NotificationCenter::defaultCenter();
-    std::weak_ptr<ImageListViewController> weak = self<ImageListViewController>();
-    center.addObserver(
-        weak, [this](const kit::Notification& n) { applicationDidBecomeActive(n); },
-        VELKAppDelegate::RemoteNotificationOpenedNotification);
-    center.addObserver(
-        weak, [this](const kit::Notification&) { applicationDidEnterBackground(); },
-        VELKAppDelegate::DidEnterBackgroundNotification);
+    auto me = self<ImageListViewController>();
+    center.addObserver(me, &ImageListViewController::applicationDidBecomeActive,
+                       VELKAppDelegate::RemoteNotificationOpenedNotification);
+    center.addObserver(me, &ImageListViewController::applicationDidEnterBackground,
+                       VELKAppDelegate::DidEnterBackgroundNotification);
 
     loadingActivityIndicatior_ =
         kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::WhiteLarge);
@@ -273,13 +145,18 @@ void ImageListViewController::init() {
     view()->addSubview(loadingActivityIndicatior_);
 }
 
+void ImageListViewController::setListType(int type) {
+    kind_ = ListKind(type);
+    showTitle();
+}
+
 void ImageListViewController::setCate_name(std::string name) {
     cate_name_ = std::move(name);
     showTitle();
 }
 
 void ImageListViewController::setSearchWord(const std::string& word, const std::string& searchId) {
-    listType_ = 0;
+    kind_ = ListKind::Search;
     cate_name_ = word;
     cate_id_ = searchId;
     showTitle();
@@ -288,7 +165,7 @@ void ImageListViewController::setSearchWord(const std::string& word, const std::
 std::string ImageListViewController::topTitle() const {
     // A category's name may arrive escaped; a search word is shown as typed, and a name that does not
     // decode as received.
-    if (listType_ == 0) return cate_name_;
+    if (kind_ == ListKind::Search) return cate_name_;
     return kit::Gb18030::unescape(cate_name_).value_or(cate_name_);
 }
 
@@ -335,14 +212,14 @@ void ImageListViewController::initNewCateShow() {
 
     const float bottom = firstShow_ ? kLoadMoreInset : 0;
     const kit::Rect frame{0, 0, view()->frame().width(), view()->frame().height()};
-    if (listType_ == 2) {
+    if (kind_ == ListKind::Category) {
         collectionView_->setFrame(frame);
         collectionView_->setContentInset({defaultY, 0, bottom, 0});
-    } else if (listType_ == 1) {
+    } else if (kind_ == ListKind::Daily) {
         myBannerVC_->view()->setHidden(true);
         collectionView_->setFrame(frame);
         collectionView_->setContentInset({0, 0, bottom, 0});
-    } else if (listType_ == 0) {
+    } else if (kind_ == ListKind::Search) {
         myBannerVC_->view()->setHidden(true);
         collectionView_->setFrame(frame);
         collectionView_->setContentInset({topNavigationVC_->topArea(), 0, kEndInset, 0});
@@ -350,11 +227,11 @@ void ImageListViewController::initNewCateShow() {
 
     removePullToRefresh(*collectionView_);
     std::weak_ptr<ImageListViewController> weak = self<ImageListViewController>();
-    if (listType_ == 1 || listType_ == 2) {
+    if (kind_ == ListKind::Daily || kind_ == ListKind::Category) {
         addPullToRefreshWithActionHandler(*collectionView_, [weak] {
             if (auto list = weak.lock()) list->refresh();
         });
-        setPaddingHeight(*collectionView_, defaultY, listType_ == 1 ? 0 : 1);
+        setPaddingHeight(*collectionView_, defaultY, kind_ == ListKind::Daily ? 0 : 1);
     }
     if (!firstShow_) {
         addInfiniteScrollingWithActionHandler(*collectionView_, [weak] {
@@ -368,28 +245,25 @@ void ImageListViewController::initNewCateShow() {
     }
     hideendPage();
 
-    if (listType_ == 1 || listType_ == 2) {
-        initdata_ = kit::Value::array();
+    if (kind_ == ListKind::Daily || kind_ == ListKind::Category) {
+        contents_.initdata = kit::Value::array();
         collectionView_->reloadData();
     }
-    if (listType_ >= 0 && listType_ <= 2) {
-        cycleRunning_ = true;
-        // The task gets what it works for; the list's fields may change before it runs.
-        kit::Dispatch::global().async(
-            [model = myWallpaperModel_, type = listType_, id = cate_id_, word = cate_name_] {
-                if (type == 0)
-                    model->wallpaperSearchWord(word);
-                else
-                    model->wallpaperDataCheckUpdateTimeByCate(id, true);
-            });
-    }
-
     slideTopBar(2, 0, kit::AnimationOptionNone);
     showOrHideADWebView();
+
+    // Asked last: the restart is complete whenever the model answers.
+    if (kind_ == ListKind::Search || kind_ == ListKind::Daily || kind_ == ListKind::Category) {
+        cycleRunning_ = true;
+        if (kind_ == ListKind::Search)
+            myWallpaperModel_->wallpaperSearchWord(cate_name_);
+        else
+            myWallpaperModel_->wallpaperDataCheckUpdateTimeByCate(cate_id_, true);
+    }
 }
 
 void ImageListViewController::refresh() {
-    if (listType_ == 0) return;
+    if (kind_ == ListKind::Search) return;
     if (isRequestRunning()) {
         stopPullToRefresh();
         return;
@@ -416,13 +290,13 @@ void ImageListViewController::applicationDidBecomeActive(const kit::Notification
     const std::string type = textOf(payload, "notiType");
     if (type == "cate") {
         const std::string id = textOf(payload, "notiID");
-        listType_ = id == DailyListId ? 1 : 2;
+        kind_ = id == DailyListId ? ListKind::Daily : ListKind::Category;
         cate_id_ = id;
         cate_name_ = textOf(payload, "notiName");
         showTitle();
         initNewCateShow();
     } else if (type == "search") {
-        listType_ = 0;
+        kind_ = ListKind::Search;
         cate_name_ = textOf(payload, "notiName");
         showTitle();
         initNewCateShow();
@@ -438,7 +312,7 @@ void ImageListViewController::applicationDidEnterBackground() {
 }
 
 void ImageListViewController::showOrHideADWebView() {
-    if (listType_ != 1) {
+    if (kind_ != ListKind::Daily) {
         if (pravikImageView_) pravikImageView_->removeFromSuperview();
         pravikImageView_ = nullptr;
         return;
@@ -502,7 +376,7 @@ void ImageListViewController::endCycle() {
     cycleRunning_ = false;
     if (!std::exchange(barHiddenByCycle_, false)) return;
     kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
-                                      [this] { showTopNavigationBar(); });
+                                      &ImageListViewController::showTopNavigationBar);
 }
 
 void ImageListViewController::WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>& time) {
@@ -510,10 +384,10 @@ void ImageListViewController::WallpaperModelUpdateWallpaperNoneed(const std::opt
     isListDataUpdate_ = false;
     if (isPullDownUpdate_) topNavigationVC_->showTip("暂无更新", float(kTipSeconds));
     isPullDownUpdate_ = false;
-    if (!initdata_.empty()) {
+    if (!contents_.initdata.empty()) {
         stopPullToRefresh();
         kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
-                                          [this] { showTopNavigationBar(); });
+                                          &ImageListViewController::showTopNavigationBar);
         endCycle();
         return;
     }
@@ -574,9 +448,9 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const ki
                                    content = content_, model = myWallpaperModel_, id = cate_id_,
                                    name = cate_name_] {
         FirstPage page;
-        page.type = pageType(answer);
+        page.type = ImageListContents::pageType(answer);
         if (page.type == 1) {
-            appendDays(page.contents, answer);
+            page.contents.appendDays(answer);
             page.pravik = kit::text(answer, "banner");
         } else if (page.type == 0) {
             const kit::Value& banner = kit::get(answer, "banner");
@@ -589,8 +463,8 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const ki
                 page.bannerTxt = textOf(entry, "banner_txt");
                 page.bannerImageTxtUrl = page.bannerTxt + "?" + tail;
             }
-            addPhoto(page.contents, page.bannerID, true, 0, 0);
-            appendItems(page.contents, answer, 1);
+            page.contents.addBannerPhoto(page.bannerID);
+            page.contents.appendItems(answer, 1);
         }
         kit::Dispatch::main().async(
             [list, answer, newCount, content, model, id, name, page = std::move(page)]() mutable {
@@ -599,41 +473,33 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const ki
                     return;
                 }
                 if (page.type != 0 && page.type != 1) return;
-                const bool ended = failed(answer) || !morePages(answer);
-                Snapshot s{1,
-                           page.type == 1 ? 1 : 2,
-                           name,
-                           id,
-                           &page.contents.initdata,
-                           &page.contents.bigPhotoSource,
-                           page.type == 1 ? 0.0f : -defaultY,
-                           page.pravik.value_or(""),
-                           ended,
-                           page.bannerImageTxtUrl,
-                           page.bannerImageUrl,
-                           page.bannerID,
-                           &page.contents.firstImageArray,
-                           &page.contents.firstImageTxtArray};
+                ImageListContents::Snapshot s;
+                s.pageIndex = 1;
+                s.kind = page.type == 1 ? ListKind::Daily : ListKind::Category;
+                s.name = name;
+                s.id = id;
+                s.offset = page.type == 1 ? 0.0f : -defaultY;
+                s.pravik = page.pravik;
+                s.endPage = ImageListContents::pageEnd(answer) != PageEnd::More;
+                s.bannerImageTxtUrl = page.bannerImageTxtUrl;
+                s.bannerImageUrl = page.bannerImageUrl;
+                s.bannerID = page.bannerID;
                 if (!id.empty() && !page.contents.initdata.empty())
-                    model->wallpaperWriteListData(snapshotValue(s), id);
+                    model->wallpaperWriteListData(page.contents.snapshotValue(s), id);
             });
     });
 }
 
 void ImageListViewController::installFirstPage(FirstPage page, const kit::Value& answer, int newCount) {
     if (page.type == 1) {
-        initdata_ = std::move(page.contents.initdata);
-        photoDataSource_ = std::move(page.contents.photos);
-        bigPhotoSource_ = std::move(page.contents.bigPhotoSource);
-        firstImageArray_ = std::move(page.contents.firstImageArray);
-        firstImageTxtArray_ = std::move(page.contents.firstImageTxtArray);
-        biggestSection_ = page.contents.biggestSection;
+        contents_ = std::move(page.contents);
         pravikADWebUrl_ = page.pravik;
-        listType_ = 1;
+        kind_ = ListKind::Daily;
     } else if (page.type == 0) {
-        initdata_ = std::move(page.contents.initdata);
-        photoDataSource_ = std::move(page.contents.photos);
-        bigPhotoSource_ = std::move(page.contents.bigPhotoSource);
+        // The day headers of an earlier daily list stay; no category reads them.
+        contents_.initdata = std::move(page.contents.initdata);
+        contents_.photos = std::move(page.contents.photos);
+        contents_.bigPhotoSource = std::move(page.contents.bigPhotoSource);
         if (page.hasBanner) {
             bannerImageUrl_ = page.bannerImageUrl;
             bannerID_ = page.bannerID;
@@ -642,13 +508,13 @@ void ImageListViewController::installFirstPage(FirstPage page, const kit::Value&
             myBannerVC_->setBannerID(bannerID_);
             myBannerVC_->bannerImageTxtViewURL(page.bannerTxt);
         }
-        listType_ = 2;
+        kind_ = ListKind::Category;
     }
     showOrHideADWebView();
     collectionView_->reloadData();
     fadeIn();
     hideLoadingView();
-    if (listType_ == 2) myBannerVC_->view()->setHidden(false);
+    if (kind_ == ListKind::Category) myBannerVC_->view()->setHidden(false);
     if (isListDataUpdate_)
         topNavigationVC_->showTip(kit::format("更新了%i张壁纸", newCount), float(kTipSeconds));
     resetImageListToDefaultPosition();
@@ -660,15 +526,16 @@ void ImageListViewController::installFirstPage(FirstPage page, const kit::Value&
 
 void ImageListViewController::decideEndOfFirstPage(const kit::Value& answer) {
     auto me = self<ImageListViewController>();
-    if (failed(answer)) {
+    const PageEnd end = ImageListContents::pageEnd(answer);
+    if (end == PageEnd::Failed) {
         endPage_ = true;
-        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
-    } else if (morePages(answer)) {
+        kit::RunLoop::main().performAfter(0, me, &ImageListViewController::showendPage);
+    } else if (end == PageEnd::More) {
         removeEndPage();
     } else {
         PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
         endPage_ = true;
-        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+        kit::RunLoop::main().performAfter(0, me, &ImageListViewController::showendPage);
     }
 }
 
@@ -710,54 +577,40 @@ void ImageListViewController::WallpaperModelGetWallpaperListComplete(const kit::
     auto footer = infiniteScrollingView(*collectionView_);
     if (footer) footer->stopAnimating();
     auto me = self<ImageListViewController>();
+    const PageEnd end = ImageListContents::pageEnd(answer);
     if (endPage_ && !endedAlready) {
         // An empty daily page ended the list already.
-    } else if (failed(answer)) {
+    } else if (end == PageEnd::Failed) {
         PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
         endPage_ = true;
-        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
-    } else if (morePages(answer)) {
+        kit::RunLoop::main().performAfter(0, me, &ImageListViewController::showendPage);
+    } else if (end == PageEnd::More) {
         pageIndex_ = clampCount(std::int64_t(pageIndex_) + 1);
         endPage_ = false;
         if (footer) footer->setEnabled(true);
     } else {
         PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
         endPage_ = true;
-        kit::RunLoop::main().performAfter(0, me, [this] { showendPage(); });
+        kit::RunLoop::main().performAfter(0, me, &ImageListViewController::showendPage);
     }
-    saveImageListDataToLocal();
     browserPageArrived();
+    saveImageListDataToLocal();
 }
 
 void ImageListViewController::addListData(const kit::Value& answer) {
     // A page of another list type adds nothing to this one.
-    const int type = pageType(answer);
-    if (type == 1 && listType_ == 1) {
-        if (arrayAt(answer, "wallpaper").empty()) {
+    const int type = ImageListContents::pageType(answer);
+    if (type == 1 && kind_ == ListKind::Daily) {
+        if (ImageListContents::itemsOf(answer).empty()) {
             PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
             endPage_ = true;
-            kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { showendPage(); });
+            kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),
+                                              &ImageListViewController::showendPage);
             return;
         }
-        Contents c{std::move(initdata_),        std::move(photoDataSource_),    std::move(bigPhotoSource_),
-                   std::move(firstImageArray_), std::move(firstImageTxtArray_), biggestSection_};
-        appendDays(c, answer);
-        initdata_ = std::move(c.initdata);
-        photoDataSource_ = std::move(c.photos);
-        bigPhotoSource_ = std::move(c.bigPhotoSource);
-        firstImageArray_ = std::move(c.firstImageArray);
-        firstImageTxtArray_ = std::move(c.firstImageTxtArray);
-        biggestSection_ = c.biggestSection;
-    } else if (type == 0 && listType_ == 2) {
-        Contents c;
-        c.initdata = std::move(initdata_);
-        c.photos = std::move(photoDataSource_);
-        c.bigPhotoSource = std::move(bigPhotoSource_);
-        const int firstRow = int(c.bigPhotoSource.size());
-        appendItems(c, answer, firstRow);
-        initdata_ = std::move(c.initdata);
-        photoDataSource_ = std::move(c.photos);
-        bigPhotoSource_ = std::move(c.bigPhotoSource);
+        contents_.appendDays(answer);
+    } else if (type == 0 && kind_ == ListKind::Category) {
+        contents_.appendItems(answer, int(contents_.bigPhotoSource.size()));
     }
 }
 
@@ -777,27 +630,19 @@ void ImageListViewController::WallpaperModelGetSearchWordComplete(const kit::Val
     endCycle();
     removeNetRequestError();
     removeNoSearchDataView();
-    initdata_ = kit::Value::array();
+    contents_.initdata = kit::Value::array();
     collectionView_->reloadData();
-    const kit::Value& items = arrayAt(answer, "wallpaper");
-    if (items.empty()) {
+    if (ImageListContents::itemsOf(answer).empty()) {
         showNoSearchDataView();
         PingbackService::sharedPingbackService()->doPingback_searchReturnNull(cate_name_);
         return;
     }
-    const std::string prefix = textOf(kit::get(answer, "root_site"), "root_site");
-    Contents c;
-    auto images = kit::Value::array();
-    int row = 0;
-    for (const auto& item : items) {
-        images.push_back(prefix + textOf(item, "ae"));
-        addPhoto(c, textOf(item, "aa"), false, 0, row++);
-    }
-    photoDataSource_ = std::move(c.photos);
-    bigPhotoSource_ = std::move(c.bigPhotoSource);
-    initdata_.push_back(kit::Value{{"time", "1983"}, {"images", std::move(images)}});
+    ImageListContents found = ImageListContents::fromSearch(answer);
+    contents_.photos = std::move(found.photos);
+    contents_.bigPhotoSource = std::move(found.bigPhotoSource);
+    contents_.initdata = std::move(found.initdata);
     collectionView_->reloadData();
-    listType_ = 0;
+    kind_ = ListKind::Search;
     fadeIn();
     enableLoadMore(false);
     resetImageListToDefaultPosition();
@@ -850,20 +695,20 @@ void ImageListViewController::removeNetRequestError() {
 
 void ImageListViewController::SearchDataErrorViewRefreshBtnOnClick() {
     if (isRequestRunning()) return;
-    if (listType_ == 0)
+    if (kind_ == ListKind::Search)
         goGetSearchData();
-    else if (listType_ == 1 || listType_ == 2)
+    else if (kind_ == ListKind::Daily || kind_ == ListKind::Category)
         updateFirstPageData();
 }
 
 // ---- The grid
 
 int ImageListViewController::numberOfSectionsInCollectionView(kit::CollectionView&) {
-    return int(initdata_.size());
+    return int(contents_.initdata.size());
 }
 
 int ImageListViewController::numberOfItemsInSection(kit::CollectionView&, int section) {
-    return section < 0 ? 0 : imageCount(initdata_, std::size_t(section));
+    return contents_.imageCount(section);
 }
 
 std::shared_ptr<kit::CollectionViewCell> ImageListViewController::cellForItemAtIndexPath(
@@ -871,11 +716,8 @@ std::shared_ptr<kit::CollectionViewCell> ImageListViewController::cellForItemAtI
     auto cell = std::dynamic_pointer_cast<CollectionViewCell>(
         collectionView.dequeueReusableCellWithReuseIdentifier(kCellId, indexPath));
     if (!cell) return nullptr;
-    const kit::Value* address = nullptr;
-    if (indexPath.section >= 0 && indexPath.row >= 0)
-        address = &kit::get(imagesOf(initdata_, std::size_t(indexPath.section)), std::size_t(indexPath.row));
-    if (address && address->is_string())
-        cell->setSmallImage(address->get<std::string>());
+    if (auto address = contents_.thumbnailAt(indexPath.section, indexPath.row))
+        cell->setSmallImage(*address);
     else
         cell->image()->setImage(nullptr);
     return cell;
@@ -890,19 +732,21 @@ std::shared_ptr<kit::CollectionReusableView> ImageListViewController::viewForSup
     if (!header) return nullptr;
     header->setDelegate(self<HeaderViewDelegate>());
     const auto s = std::size_t(std::max(indexPath.section, 0));
-    if (listType_ == 1 && s < firstImageArray_.size() && s < firstImageTxtArray_.size()) {
-        const kit::Value& day = firstImageArray_[s];
+    const auto& days = contents_.firstImageArray;
+    const auto& captions = contents_.firstImageTxtArray;
+    if (kind_ == ListKind::Daily && s < days.size() && s < captions.size()) {
+        const kit::Value& day = days[s];
         header->setSmallImage(textOf(day, "purl"));
         header->setSectionNum(int(s));
         header->setPID(textOf(day, "pid"));
-        header->setSmallImageTxt(kit::asText(firstImageTxtArray_[s]).value_or(""));
+        header->setSmallImageTxt(kit::asText(captions[s]).value_or(""));
     }
     return header;
 }
 
 std::optional<kit::Size> ImageListViewController::referenceSizeForHeaderInSection(
     kit::CollectionView&, kit::CollectionViewFlowLayout&, int) {
-    if (listType_ == 1) return defaultfootViewSize_;
+    if (kind_ == ListKind::Daily) return defaultfootViewSize_;
     return kit::Size{view()->frame().width(), 0};
 }
 
@@ -914,26 +758,23 @@ void ImageListViewController::didSelectItemAtIndexPath(kit::CollectionView&,
 
 void ImageListViewController::userSelectedOneImageAtImageList() {
     if (!selectedIndexPath_) return;
-    const auto [s, r] = *selectedIndexPath_;
-    if (s < 0 || s >= int(initdata_.size()) || r < 0 || r >= imageCount(initdata_, std::size_t(s))) {
+    const auto index =
+        contents_.browserIndexOfCell(kind_, selectedIndexPath_->section, selectedIndexPath_->row);
+    if (!index) {
         openedPhotoIndex_.reset();
         return;
     }
-    int index = imagesBefore(initdata_, s) + r;
-    if (listType_ == 2) index += 1;
-    if (listType_ == 1) index += s + 1;
-    showPhotoBrowserAtIndex(index, selectedIndexPath_);
+    showPhotoBrowserAtIndex(*index, selectedIndexPath_);
 }
 
 void ImageListViewController::headViewOnClicked(int section, const std::string& pID) {
     PingbackService::sharedPingbackService()->doPingback_dailyqualityFirst(pID);
-    if (section < 0 || section >= int(initdata_.size())) {
+    const auto index = contents_.browserIndexOfHeader(kind_, section);
+    if (!index) {
         openedPhotoIndex_.reset();
         return;
     }
-    int index = imagesBefore(initdata_, section);
-    if (listType_ == 1) index += section;
-    showPhotoBrowserAtIndex(index, std::nullopt);
+    showPhotoBrowserAtIndex(*index, std::nullopt);
 }
 
 void ImageListViewController::BannerViewControllerOnClick() {
@@ -943,7 +784,7 @@ void ImageListViewController::BannerViewControllerOnClick() {
 // The browser's hand-off.
 
 void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath>) {
-    if (index < 0 || index >= int(photoDataSource_.size())) {
+    if (index < 0 || index >= int(contents_.photos.size())) {
         openedPhotoIndex_.reset();
         return;
     }
@@ -958,19 +799,25 @@ void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<k
     }
     nowShowBigPicture_ = true;
     photoBrowser_->setInitialPageIndex(unsigned(index));
-    photoBrowser_->setParentListType(listType_);
+    photoBrowser_->setParentListType(int(kind_));
     kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
     auto navigation = kit::make<kit::NavigationController>(photoBrowser_);
+    navigation->setModalTransitionStyle(kit::ModalTransitionStyle::CoverVertical);
+    navigation->setModalInPopover(true);
+    navigation->setModalPresentationStyle(kit::ModalPresentationStyle::FullScreen);
     navigation->setNavigationBarHidden(true);
-    presentViewController(navigation, true);
+    if (kit::DeviceProfile::current().systemVersionNumber() > 6.0)
+        presentViewController(navigation, true);
+    else
+        presentModalViewController(navigation, true);
 }
 
 unsigned ImageListViewController::numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) {
-    return unsigned(photoDataSource_.size());
+    return unsigned(contents_.photos.size());
 }
 
 std::shared_ptr<ZBPhotoProtocol> ImageListViewController::photoAtIndex(ZBPhotoBrowser&, unsigned index) {
-    return index < photoDataSource_.size() ? photoDataSource_[index] : nullptr;
+    return index < contents_.photos.size() ? contents_.photos[index] : nullptr;
 }
 
 std::optional<float> ImageListViewController::heightForNavigationBarInInterfaceOrientation(
@@ -1001,11 +848,12 @@ void ImageListViewController::VelkZBPhotoBrowserWantNextPagePictureData() {
 }
 
 void ImageListViewController::browserPageArrived() {
-    if (!nextPagePending_) return;
+    // Whoever asked for the page, an open browser gets its pictures; only our own mask goes.
     endNextPageWait();
     if (!photoBrowser_ || !nowShowBigPicture_) return;
     photoBrowser_->reloadData();
     photoBrowser_->showCurrentPage();
+    collectionView_->layoutSubviews();
 }
 
 void ImageListViewController::browserPageFailed() {
@@ -1034,14 +882,14 @@ void ImageListViewController::VelkZBPhotoBrowserDismissFromRow(int row, int sect
                                       &ImageListViewController::reloadVisibleThumbnails);
     const float statusBar = system7 ? 20 : 0;
     const float topArea = topNavigationVC_->topArea();
-    if (listType_ == 2 && row - 1 == -1) {
+    if (kind_ == ListKind::Category && row - 1 == -1) {
         collectionView_->setContentOffset({0, -defaultY + statusBar});
         topNavigationVC_->reset();
-    } else if (listType_ == 2) {
+    } else if (kind_ == ListKind::Category) {
         scrollToShowingPicture(kit::IndexPath::forRow(row - 1, section));
-    } else if (listType_ == 0 && row >= 0 && row <= 2) {
+    } else if (kind_ == ListKind::Search && row >= 0 && row <= 2) {
         collectionView_->setContentOffset({0, statusBar - topArea});
-    } else if (listType_ == 1 && row == -1 && section == 0) {
+    } else if (kind_ == ListKind::Daily && row == -1 && section == 0) {
         collectionView_->setContentOffset({0, statusBar});
     } else {
         scrollToShowingPicture(kit::IndexPath::forRow(row, section));
@@ -1052,33 +900,11 @@ void ImageListViewController::reloadVisibleThumbnails() {
     collectionView_->reloadData();
 }
 
-float ImageListViewController::scrollBackOffset(int r, int s) const {
-    constexpr float L = 163;  // a cell and the gap under it
-    const float A = topNavigationVC_->topArea();
-    const float H = defaultY;
-    if (listType_ == 2) {
-        const int k = r + 1;
-        int n = int(std::floor(k / 3.0));
-        if (k % 3 == 0) n -= 1;
-        return L * float(n) - A;
-    }
-    if (listType_ == 0) return L * float(std::floor(r / 3.0)) - A;
-    // Only the sections the list holds count.
-    const int sections = std::clamp(s, 0, int(initdata_.size()));
-    float y = 0;
-    for (int i = 0; i < sections; ++i)
-        y += H + 1 + L * float(std::ceil(imageCount(initdata_, std::size_t(i)) / 3.0));
-    y += L * float(std::ceil((r + 1) / 3.0));
-    if (r != -1) {
-        y += L + 1 - A;
-        if (kit::DeviceProfile::current().systemVersionNumber() < 7.0) y -= 28;
-    }
-    return y - A;
-}
-
 void ImageListViewController::scrollToShowingPicture(const kit::IndexPath& indexPath) {
-    float y = scrollBackOffset(indexPath.row, indexPath.section);
-    if (kit::DeviceProfile::current().systemVersionNumber() >= 7.0) y += 20;
+    const bool system7 = kit::DeviceProfile::current().systemVersionNumber() >= 7.0;
+    float y = contents_.scrollBackOffset(kind_, indexPath.row, indexPath.section, topNavigationVC_->topArea(),
+                                         system7);
+    if (system7) y += 20;
     const float viewHeight = view()->frame().height();
     if (collectionView_->contentSize().height < viewHeight)
         collectionView_->setContentSize({collectionView_->contentSize().width, viewHeight});
@@ -1127,7 +953,7 @@ void ImageListViewController::hideTopNavigationBar() {
 }
 
 void ImageListViewController::showendPage() {
-    if (listType_ == 1 || listType_ == 2) enableLoadMore(false);
+    if (kind_ == ListKind::Daily || kind_ == ListKind::Category) enableLoadMore(false);
     endPage_ = true;
     if (!endview_) endview_ = kit::make<LastpageViewController>();
     kit::EdgeInsets inset = collectionView_->contentInset();
@@ -1138,11 +964,12 @@ void ImageListViewController::showendPage() {
     end->setFrame({0, contentHeight, end->frame().width(), end->frame().height()});
     end->setHidden(true);
     collectionView_->addSubview(end);
-    kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { setEndviewVisible(); });
+    kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),
+                                      &ImageListViewController::setEndviewVisible);
 }
 
 void ImageListViewController::hideendPage() {
-    if (listType_ == 1 || listType_ == 2) enableLoadMore(true);
+    if (kind_ == ListKind::Daily || kind_ == ListKind::Category) enableLoadMore(true);
     endPage_ = false;
     if (endview_) endview_->view()->removeFromSuperview();
     endview_ = nullptr;
@@ -1183,48 +1010,45 @@ namespace {
 
 void storePosition(const std::string& cateId, float offset) {
     auto& defaults = kit::UserDefaults::standard();
-    kit::Value positions = defaults.objectForKey(kPositionsKey);
+    kit::Value positions = defaults.objectForKey(kListPositionsKey);
     if (!positions.is_object()) positions = kit::Value::object();
-    positions[cateId] = positionText(offset);
-    defaults.setObject(positions, kPositionsKey);
+    positions[cateId] = ImageListContents::positionText(offset);
+    defaults.setObject(positions, kListPositionsKey);
 }
 
 }  // namespace
 
 void ImageListViewController::ThisCateSaveScrollPosition() {
-    if (listType_ == 0 || cate_id_.empty()) return;
+    if (kind_ == ListKind::Search || cate_id_.empty()) return;
     storePosition(cate_id_, collectionView_->contentOffset().y);
 }
 
 void ImageListViewController::ThisCateSaveScrollPositionToZero() {
     if (cate_id_.empty()) return;
-    if (listType_ == 2) storePosition(cate_id_, -defaultY);
-    if (listType_ == 1) storePosition(cate_id_, 0);
+    if (kind_ == ListKind::Category) storePosition(cate_id_, -defaultY);
+    if (kind_ == ListKind::Daily) storePosition(cate_id_, 0);
 }
 
 void ImageListViewController::saveImageListDataToLocal() {
-    SaveListDataByType(listType_);
+    SaveListDataByType(int(kind_));
 }
 
 void ImageListViewController::SaveListDataByType(int type) {
     // A search result is asked afresh every time, and its word could name a category's file.
-    if (initdata_.empty() || type == 0 || cate_id_.empty()) return;
-    Snapshot s{pageIndex_,
-               type,
-               cate_name_,
-               cate_id_,
-               &initdata_,
-               &bigPhotoSource_,
-               collectionView_->contentOffset().y,
-               pravikADWebUrl_.value_or(""),
-               endPage_,
-               bannerImageTxtUrl_,
-               bannerImageUrl_,
-               bannerID_,
-               &firstImageArray_,
-               &firstImageTxtArray_};
+    if (contents_.initdata.empty() || type == 0 || cate_id_.empty()) return;
+    ImageListContents::Snapshot s;
+    s.pageIndex = pageIndex_;
+    s.kind = ListKind(type);
+    s.name = cate_name_;
+    s.id = cate_id_;
+    s.offset = collectionView_->contentOffset().y;
+    s.pravik = pravikADWebUrl_;
+    s.endPage = endPage_;
+    s.bannerImageTxtUrl = bannerImageTxtUrl_;
+    s.bannerImageUrl = bannerImageUrl_;
+    s.bannerID = bannerID_;
     // The model's serial writer keeps the saves of one list in order.
-    myWallpaperModel_->wallpaperWriteListData(snapshotValue(s), cate_id_);
+    myWallpaperModel_->wallpaperWriteListData(contents_.snapshotValue(s), cate_id_);
 }
 
 std::optional<kit::Value> ImageListViewController::readSnapshot(const std::string& cateId) {
@@ -1241,36 +1065,21 @@ void ImageListViewController::checkLocalData() {
 }
 
 bool ImageListViewController::parseLocalData(const kit::Value& snapshot) {
-    const int type = kit::intValue(kit::get(snapshot, "myListType"));
-    const int page = kit::intValue(kit::get(snapshot, "listPageindex"));
-    if ((type != 1 && type != 2) || page < 1 || page > kMaxRestoredPage) return false;
-
-    const auto arrayOf = [&snapshot](std::string_view key) { return arrayAt(snapshot, key); };
-    initdata_ = arrayOf("smallPicurlArray");
-    biggestSection_ = int(initdata_.size());
-    if (auto name = kit::text(snapshot, "listShowName")) cate_name_ = *name;
+    auto restored = ImageListContents::fromSnapshot(snapshot);
+    if (!restored) return false;
+    auto& [s, contents] = *restored;
+    contents_ = std::move(contents);
+    if (s.name) cate_name_ = *s.name;
     // The id stays the one the snapshot was read under.
-    listType_ = type;
-    bigPhotoSource_ = arrayOf("bigPicurlArray");
-    scrollviewPostion_ = float(kit::doubleValue(kit::get(snapshot, "scrollviewPosition")));
-    bannerImageUrl_ = textOf(snapshot, "bannerImageUrl");
-    bannerID_ = textOf(snapshot, "bannerID");
-    bannerImageTxtUrl_ = textOf(snapshot, "bannerImageTxtUrl");
-    firstImageTxtArray_ = arrayOf("firstImageTxtArray");
-    firstImageArray_ = arrayOf("firstImageArray");
-    pageIndex_ = page;
-    endPage_ = kit::intValue(kit::get(snapshot, "isEndPage")) != 0;
-    pravikADWebUrl_ = kit::text(snapshot, "pravik");
+    kind_ = s.kind;
+    scrollviewPostion_ = s.offset;
+    bannerImageUrl_ = s.bannerImageUrl;
+    bannerID_ = s.bannerID;
+    bannerImageTxtUrl_ = s.bannerImageTxtUrl;
+    pageIndex_ = s.pageIndex;
+    endPage_ = s.endPage;
+    pravikADWebUrl_ = s.pravik;
     updateTime_ = myWallpaperModel_->getPicUpdateTimeByCateID(cate_id_);
-
-    photoDataSource_.clear();
-    for (const auto& record : bigPhotoSource_) {
-        auto photo = std::make_shared<VelkZBphoto>(kit::stringValue(kit::get(record, "pID")));
-        photo->setIsHeader(kit::boolValue(kit::get(record, "isHeader")));
-        photo->setPhotoSection(kit::intValue(kit::get(record, "photoSection")));
-        photo->setPhotoRow(kit::intValue(kit::get(record, "photoRow")));
-        photoDataSource_.push_back(photo);
-    }
     parseLocalDataComplete();
     return true;
 }
@@ -1281,49 +1090,50 @@ void ImageListViewController::parseLocalDataComplete() {
     if (!bannerImageTxtUrl_.empty()) myBannerVC_->bannerImageTxtViewURL(bannerImageTxtUrl_);
     if (!bannerImageUrl_.empty()) myBannerVC_->bannerImageViewURL(bannerImageUrl_);
     if (!bannerID_.empty()) myBannerVC_->setBannerID(bannerID_);
-    if (listType_ == 2) myBannerVC_->view()->setHidden(false);
+    if (kind_ == ListKind::Category) myBannerVC_->view()->setHidden(false);
     if (endPage_)
-        kit::RunLoop::main().performAfter(0, self<ImageListViewController>(), [this] { showendPage(); });
+        kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),
+                                          &ImageListViewController::showendPage);
     else
         hideendPage();
     fadeIn();
     showTitle();
     hideLoadingView();
 
-    const kit::Value positions = kit::UserDefaults::standard().objectForKey(kPositionsKey);
+    const kit::Value positions = kit::UserDefaults::standard().objectForKey(kListPositionsKey);
     const kit::Value& position = kit::get(positions, cate_id_);
     if (position.is_null()) {
         resetImageListToDefaultPosition();
     } else {
         scrollviewPostion_ = float(kit::doubleValue(position));
-        const float floor = listType_ == 1 ? 0 : -defaultY;
+        const float floor = kind_ == ListKind::Daily ? 0 : -defaultY;
         if (scrollviewPostion_ > floor)
             collectionView_->setContentOffset({0, scrollviewPostion_});
         else
             resetImageListToDefaultPosition();
         kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
-                                          [this] { showTopNavigationBar(); });
+                                          &ImageListViewController::showTopNavigationBar);
     }
     showOrHideADWebView();
 }
 
 void ImageListViewController::resetImageListToDefaultPosition() {
     const float y = collectionView_->contentOffset().y;
-    if (listType_ == 2) {
+    if (kind_ == ListKind::Category) {
         if (y != -defaultY) collectionView_->setContentOffset({0, -defaultY});
-    } else if (listType_ == 1) {
+    } else if (kind_ == ListKind::Daily) {
         if (y != 0) collectionView_->setContentOffset({0, 0});
         if (kit::Device::currentDevice().systemVersionNumber() < 6.0f)
             collectionView_->scrollRectToVisible({0, -200, 320, 640}, false);
-    } else if (listType_ == 0) {
+    } else if (kind_ == ListKind::Search) {
         collectionView_->setContentOffset({0, -topNavigationVC_->topArea()});
     }
     kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
-                                      [this] { showTopNavigationBar(); });
+                                      &ImageListViewController::showTopNavigationBar);
 }
 
 int ImageListViewController::getPicCountByCateID(const std::string& cateId) {
-    const kit::Value counts = kit::UserDefaults::standard().objectForKey(kCountsKey);
+    const kit::Value counts = kit::UserDefaults::standard().objectForKey(kWallpaperCountsKey);
     const kit::Value& entry = kit::get(counts, cateId);
     return entry.is_null() ? kNoStoredCount : kit::intValue(entry);
 }
@@ -1331,12 +1141,12 @@ int ImageListViewController::getPicCountByCateID(const std::string& cateId) {
 void ImageListViewController::savePicCountByCateID(const std::string& cateId) {
     if (cateId.empty()) return;
     auto& defaults = kit::UserDefaults::standard();
-    kit::Value counts = defaults.objectForKey(kCountsKey);
+    kit::Value counts = defaults.objectForKey(kWallpaperCountsKey);
     if (!counts.is_object()) counts = kit::Value::object();
     counts[cateId] = kit::format("%i", allWallpaperCount_);
     // Readers see it at once and the defaults write it off this thread right away, so a first page
     // never waits for the disk on the main thread.
-    defaults.setObject(counts, kCountsKey);
+    defaults.setObject(counts, kWallpaperCountsKey);
 }
 
 }  // namespace talvex

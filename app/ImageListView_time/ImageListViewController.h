@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AppNames.h"
 #include "BannerView/BannerViewControllerDelegate.h"
 #include "ImageListView_time/HeaderViewDelegate.h"
+#include "ImageListView_time/ImageListContents.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationDelegate.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
@@ -59,13 +61,15 @@ class ImageListViewController : public kit::ViewController,
   public:
     // The banner's height, a day header's height and a category grid's top inset.
     static constexpr float defaultY = 255;
-    static constexpr const char* DailyListId = "200";
+    static constexpr const char* DailyListId = kDailyListId;
 
     void init() override;
 
     // 0 a search result, 1 the daily list, 2 a category list.
-    int listType() const { return listType_; }
-    void setListType(int type) { listType_ = type; }
+    int listType() const { return int(kind_); }
+    ListKind listKind() const { return kind_; }
+    // The title follows the type as well as the name: a category's name is shown decoded.
+    void setListType(int type);
     const std::string& cate_id() const { return cate_id_; }
     void setCate_id(std::string cateId) { cate_id_ = std::move(cateId); }
     // As received: a category's name may carry GB 18030 escapes, which only the title removes.
@@ -189,12 +193,13 @@ class ImageListViewController : public kit::ViewController,
     }
     const std::shared_ptr<kit::ImageView>& noSearchDateTip() const { return noSearchDateTip_; }
     const std::shared_ptr<kit::ImageView>& pravikImageView() const { return pravikImageView_; }
-    const kit::Value& initdata() const { return initdata_; }
-    const std::vector<std::shared_ptr<VelkZBphoto>>& photoDataSource() const { return photoDataSource_; }
-    const kit::Value& bigPhotoSource() const { return bigPhotoSource_; }
-    const kit::Value& firstImageArray() const { return firstImageArray_; }
-    const kit::Value& firstImageTxtArray() const { return firstImageTxtArray_; }
-    int biggestSection() const { return biggestSection_; }
+    const ImageListContents& contents() const { return contents_; }
+    const kit::Value& initdata() const { return contents_.initdata; }
+    const std::vector<std::shared_ptr<VelkZBphoto>>& photoDataSource() const { return contents_.photos; }
+    const kit::Value& bigPhotoSource() const { return contents_.bigPhotoSource; }
+    const kit::Value& firstImageArray() const { return contents_.firstImageArray; }
+    const kit::Value& firstImageTxtArray() const { return contents_.firstImageTxtArray; }
+    int biggestSection() const { return contents_.biggestSection; }
     int pageIndex() const { return pageIndex_; }
     bool endPage() const { return endPage_; }
     const std::string& updateTime() const { return updateTime_; }
@@ -210,16 +215,6 @@ class ImageListViewController : public kit::ViewController,
     const std::optional<kit::IndexPath>& selectedIndexPath() const { return selectedIndexPath_; }
     // Whether an update check, search or page request of the list runs.
     bool isRequestRunning() const { return cycleRunning_ || nextPageRunning_; }
-
-    // What a page gives the list, built off the main thread and installed on it in one step.
-    struct Contents {
-        kit::Value initdata = kit::Value::array();
-        std::vector<std::shared_ptr<VelkZBphoto>> photos;
-        kit::Value bigPhotoSource = kit::Value::array();
-        kit::Value firstImageArray = kit::Value::array();
-        kit::Value firstImageTxtArray = kit::Value::array();
-        int biggestSection = 0;
-    };
 
   private:
     struct FirstPage;
@@ -239,25 +234,21 @@ class ImageListViewController : public kit::ViewController,
     void parseLocalDataComplete();
     void enableLoadMore(bool enabled);
 
-    int listType_ = 0;
+    ListKind kind_ = ListKind::Search;
     std::string cate_id_;
     std::string cate_name_;
 
-    kit::Value initdata_ = kit::Value::array();
+    // What the list shows; built off the main thread and installed on it in one step.
+    ImageListContents contents_;
     kit::Size defaultfootViewSize_;
     std::shared_ptr<BannerViewController> myBannerVC_;
     std::shared_ptr<WallpaperModel> myWallpaperModel_;
     std::shared_ptr<TopNavigationViewController> topNavigationVC_;
-    int biggestSection_ = 0;
-    kit::Value bigPhotoSource_ = kit::Value::array();
-    std::vector<std::shared_ptr<VelkZBphoto>> photoDataSource_;
     int pageIndex_ = 0;
     bool endPage_ = false;
     std::shared_ptr<LastpageViewController> endview_;
     int toolbarmoveDirection_ = 0;
     float scrollviewPostion_ = 0;
-    kit::Value firstImageArray_ = kit::Value::array();
-    kit::Value firstImageTxtArray_ = kit::Value::array();
     std::string bannerImageUrl_;
     std::string bannerID_;
     std::string bannerImageTxtUrl_;
@@ -288,7 +279,6 @@ class ImageListViewController : public kit::ViewController,
     void browserPageFailed();
     void endNextPageWait();
     void reloadVisibleThumbnails();
-    float scrollBackOffset(int row, int section) const;
     // Kept while a browser shows, and after a push closed it without telling the list.
     std::shared_ptr<VelkZBPhotoBrowser> photoBrowser_;
     bool nowShowBigPicture_ = false;

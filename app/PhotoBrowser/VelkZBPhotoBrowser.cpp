@@ -1,5 +1,6 @@
 #include "VelkZBPhotoBrowser.h"
 
+#include "AppNames.h"
 #include "CenterMenuView/VELKCenterMenuViewController.h"
 #include "DetailView/DetailViewController.h"
 #include "HTTPService/PingbackService.h"
@@ -41,7 +42,7 @@ void VelkZBPhotoBrowser::init() {
     }
     kit::NotificationCenter::defaultCenter().addObserver(self<VelkZBPhotoBrowser>(),
                                                          &VelkZBPhotoBrowser::applicationDidBecomeActive,
-                                                         "applicationDidBecomeActiveWithRmoteNotification");
+                                                         kRemoteNotificationOpenedNotification);
 }
 
 VelkZBPhotoBrowser::~VelkZBPhotoBrowser() {

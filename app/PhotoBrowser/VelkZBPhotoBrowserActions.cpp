@@ -1,5 +1,6 @@
 #include "VelkZBPhotoBrowserActions.h"
 
+#include "AppNames.h"
 #include "HTTPService/PingbackService.h"
 #include "PhotoBrowser/VelkZBphoto.h"
 #include "ShareViews/SinaWeiboShareViewController.h"
@@ -94,7 +95,7 @@ void VelkZBPhotoBrowserActions::shareToWeixin(const VelkZBphoto& photo,
     kit::Value info = kit::Value::object();
     info["imagePath"] = cacheFilePath(photo);
     info["type"] = timeline ? "weixin_friend" : "weixin";
-    kit::NotificationCenter::defaultCenter().post("DORVIN_SHAREPIC_TO_WEIXIN", nullptr, std::move(info),
+    kit::NotificationCenter::defaultCenter().post(kSharePicToWeixinNotification, nullptr, std::move(info),
                                                   {{"image", std::any(image)}});
 }
 

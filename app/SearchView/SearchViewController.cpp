@@ -1,5 +1,6 @@
 #include "SearchView/SearchViewController.h"
 
+#include "AppNames.h"
 #include "HTTPService/PingbackService.h"
 #include "SearchBarViewController.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
@@ -79,7 +80,7 @@ void SearchViewController::init() {
     wallpaperModel_->wallpaperSearchRecommmondWordListData();
     kit::NotificationCenter::defaultCenter().addObserver(self<SearchViewController>(),
                                                          &SearchViewController::applicationDidBecomeActive,
-                                                         "applicationDidBecomeActive");
+                                                         kDidBecomeActiveNotification);
 }
 
 void SearchViewController::searchBarTextEndEdit() {

@@ -1,5 +1,6 @@
 #include "SettingView/SettingViewController.h"
 
+#include "AppraiseRecord.h"
 #include "HTTPService/PingbackService.h"
 #include "SettingView/AboutUsView/AboutUsViewController.h"
 #include "SettingView/FeedbackView/FeedbackViewController.h"
@@ -14,7 +15,6 @@
 #include "kit/components/ImageLoader.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/sdk/SinaWeibo.h"
-#include "kit/storage/UserDefaults.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -224,15 +224,7 @@ void SettingViewController::backBtnOnClick() {
 void SettingViewController::rate() {
     pingback().doPingback_configscore();
     kit::Application::shared().openURL(kit::Settings::current().appStoreUrl());
-    auto& defaults = kit::UserDefaults::standard();
-    kit::Value appraise = defaults.objectForKey("appraise");
-    if (!appraise.is_object()) appraise = kit::Value::object();
-    if (kit::boolValue(kit::get(appraise, "appraised"))) return;
-    appraise["appraised"] = true;
-    appraise["num"] = 0;
-    appraise["type"] = "";
-    defaults.setObject(appraise, "appraise");
-    defaults.synchronize();
+    AppraiseRecord::markRated();
 }
 
 // Cache.

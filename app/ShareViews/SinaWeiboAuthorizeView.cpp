@@ -1,5 +1,6 @@
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 
+#include "AppNames.h"
 #include "SearchView/SearchDataErrorViewController.h"
 #include "kit/base/Error.h"
 #include "kit/base/Make.h"
@@ -18,8 +19,6 @@
 
 namespace talvex {
 namespace {
-
-constexpr const char* kPushOpened = "applicationDidBecomeActiveWithRmoteNotification";
 
 // The application's window: the key one unless a HUD or an alert holds the key in a window of its own
 // above, which would take the page away with it.
@@ -100,7 +99,7 @@ void SinaWeiboAuthorizeView::show(kit::HttpRequest request) {
         [weak](const kit::Notification&) {
             if (auto self = weak.lock()) self->cancel();
         },
-        kPushOpened);
+        kRemoteNotificationOpenedNotification);
 
     signInRequest_ = request;
     spinner_->startAnimating();

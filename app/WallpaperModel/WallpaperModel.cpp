@@ -1,5 +1,6 @@
 #include "WallpaperModel/WallpaperModel.h"
 
+#include "AppNames.h"
 #include "WallpaperModel/ClientQuery.h"
 
 #include "kit/base/DeviceProfile.h"
@@ -47,8 +48,6 @@ constexpr std::string_view kUpdateTimeByCate = "WallPaperUpdateTimeByCate";
 constexpr std::string_view kCatalogUpdateTime = "WallPaperCatalogdataUpdateTime";
 constexpr std::string_view kRecommondWordUpdateTime = "WallPaperSearchRecommonddataUpdateTime";
 constexpr std::string_view kWelcomePicture = "welcomePicture";
-constexpr std::string_view kListPositions = "imagelistPositionByCate";
-constexpr std::string_view kWallpaperCounts = "WallPaperCountByCate";
 
 constexpr std::string_view kCatalogFile = "Catalog.dat";
 constexpr std::string_view kRecommondWordFile = "SearchRecommondWord.dat";
@@ -283,7 +282,6 @@ void WallpaperModel::wallpaperDataCheckUpdateTimeByCate(const std::string& cateI
     };
     auto failure = [self](int) { self->tell([](auto& d) { d.WallpaperModelUpdateWallpaperListError(); }); };
 
-    std::lock_guard lock(keptMutex_);
     if (auto previous = nextPageOperation_.lock()) previous->cancel();
     nextPageOperation_ = startJson(address, kUpdateTimeTimeout, success, failure);
 }
@@ -314,7 +312,6 @@ void WallpaperModel::wallpaperDataByCate(const std::string& cateId, int page, co
         }
     };
 
-    std::lock_guard lock(keptMutex_);
     if (auto previous = pagedataOperation_.lock()) previous->cancel();
     pagedataOperation_ = startJson(address, kPageTimeout, success, [failed](int) { failed(); });
 }
@@ -333,7 +330,6 @@ void WallpaperModel::savePicUpdateTimeByCateID(const std::string& cateId, const 
 }
 
 void WallpaperModel::cancelAll() {
-    std::lock_guard lock(keptMutex_);
     if (auto operation = nextPageOperation_.lock()) operation->cancel();
     if (auto operation = pagedataOperation_.lock()) operation->cancel();
 }
@@ -487,12 +483,12 @@ std::optional<kit::Value> WallpaperModel::wallpaperReadListDataForKey(const std:
 }
 
 void WallpaperModel::wallpaperClearListData() {
-    defaults().removeObjectForKey(kListPositions);
+    defaults().removeObjectForKey(kListPositionsKey);
     auto version =
         kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"));
     if (defaults().stringForKey(kNowAppVersion) == version) return;
     defaults().removeObjectForKey(kUpdateTimeByCate);
-    defaults().removeObjectForKey(kWallpaperCounts);
+    defaults().removeObjectForKey(kWallpaperCountsKey);
     kit::AppHome::removeAll(Path(myAppDocumentDir()) / kSnapshotFolder);
     defaults().setObject(kit::Value(version), kNowAppVersion);
 }
@@ -692,14 +688,15 @@ bool WallpaperModel::wallpaperSendFeedback(const std::string& reason, const std:
     auto address =
         ClientQuery::address(server + "feedback.gif?", {{"reason=", reason}, {"&message=", contact}}, tail);
     if (!address) return false;
-    auto self = shared_from_this();
+    // The delegate is held until the answer: its outcome still shows after its screen has closed.
+    auto delegate = delegrate();
     kit::HttpClient(server).getPath(
         *address, {},
-        [self](const kit::HttpResponse&, const std::string&) {
-            self->tell([](auto& d) { d.WallpaperModelSendFeedbackComplete(); });
+        [delegate](const kit::HttpResponse&, const std::string&) {
+            if (delegate) delegate->WallpaperModelSendFeedbackComplete();
         },
-        [self](const std::optional<kit::HttpResponse>&, const kit::Error&) {
-            self->tell([](auto& d) { d.WallpaperModelSendFeedbackError(); });
+        [delegate](const std::optional<kit::HttpResponse>&, const kit::Error&) {
+            if (delegate) delegate->WallpaperModelSendFeedbackError();
         });
     return true;
 }

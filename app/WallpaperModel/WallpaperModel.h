@@ -31,8 +31,8 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     std::shared_ptr<WallpaperModelDelegrate> delegrate() const;
     void setDelegrate(std::weak_ptr<WallpaperModelDelegrate> delegrate);
 
-    // Update time and pages of a category. Each kind keeps its latest request; a new one cancels the
-    // old, whose error callback still comes.
+    // Update time and pages of a category, asked on the main thread. Each kind keeps its latest
+    // request; a new one cancels the old, whose error callback still comes.
     void wallpaperDataCheckUpdateTimeByCate(const std::string& cateId, bool autoUpdate);
     // direction 0: first page (stores time for the category when delivered), 1: a further page.
     void wallpaperDataByCate(const std::string& cateId, int page, const std::string& time, int direction);
@@ -109,7 +109,6 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     std::shared_ptr<kit::OperationQueue> picInfoOperationQueue_;
     std::uint64_t picInfoGeneration_ = 0;
     // The kept requests run on to their end by themselves; the model only needs to reach them to cancel.
-    std::mutex keptMutex_;
     std::weak_ptr<kit::Operation> nextPageOperation_;
     std::weak_ptr<kit::Operation> pagedataOperation_;
     std::string appurl_;

@@ -15,6 +15,7 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/Bundle.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -82,6 +83,8 @@ void ZBPhotoBrowser::viewDidLoad() {
 
 void ZBPhotoBrowser::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    if (managesStatusBar())
+        kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::BlackTranslucent, animated);
     if (navigationBarView_) navigationBarView_->removeFromSuperview();
     useDefaultNavigationBar_ = shouldUseDefaultUINavigationBar();
     if (useDefaultNavigationBar_ && isRootOfNavigationController()) {
@@ -119,8 +122,15 @@ void ZBPhotoBrowser::viewWillDisappear(bool animated) {
         onStack = std::find(stack.begin(), stack.end(), self<kit::ViewController>()) != stack.end();
     }
     if (!isRootOfNavigationController() && !onStack) viewIsActive_ = false;
+    if (navigation) navigation->navigationBar()->layer().removeAllAnimations();
     kit::RunLoop::main().cancelPerforms(this);
     setToolBarViewsHidden(false, false);
+    if (managesStatusBar())
+        kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::Default, animated);
+}
+
+bool ZBPhotoBrowser::managesStatusBar() const {
+    return wantsFullScreenLayout() && kit::DeviceProfile::current().systemVersionNumber() < 7;
 }
 
 bool ZBPhotoBrowser::isRootOfNavigationController() const {
@@ -190,6 +200,8 @@ void ZBPhotoBrowser::releasePhotoAtIndex(std::size_t index) {
 // Paging.
 
 void ZBPhotoBrowser::setInitialPageIndex(unsigned index) {
+    // A browser opened again may stand for more photos than it counted last time.
+    photoCount_ = NotCounted;
     unsigned count = numberOfPhotos();
     if (count == 0) return;
     currentPageIndex_ = std::min(index, count - 1);
@@ -343,18 +355,15 @@ void ZBPhotoBrowser::currentPageDidUpdated() {
 // Load notifications.
 
 void ZBPhotoBrowser::handleZBPhotoImageDidStartLoad(const kit::Notification& notification) {
-    auto photo = photoOfNotification(notification);
-    auto page = pageDisplayingPhoto(photo.get());
-    if (!page) return;
-    if (photo->underlyingImage()) {
-        page->displayImage();
-        loadAdjacentPhotosIfNecessary(photo);
-    } else {
-        page->displayImageStartLoading();
-    }
+    showLoad(notification, &ZBZoomingScrollView::displayImageStartLoading);
 }
 
 void ZBPhotoBrowser::handleZBPhotoImageDidFinishLoad(const kit::Notification& notification) {
+    showLoad(notification, &ZBZoomingScrollView::displayImageFailure);
+}
+
+void ZBPhotoBrowser::showLoad(const kit::Notification& notification,
+                              void (ZBZoomingScrollView::*withoutImage)()) {
     auto photo = photoOfNotification(notification);
     auto page = pageDisplayingPhoto(photo.get());
     if (!page) return;
@@ -362,7 +371,7 @@ void ZBPhotoBrowser::handleZBPhotoImageDidFinishLoad(const kit::Notification& no
         page->displayImage();
         loadAdjacentPhotosIfNecessary(photo);
     } else {
-        page->displayImageFailure();
+        ((*page).*withoutImage)();
     }
 }
 
@@ -452,6 +461,18 @@ void ZBPhotoBrowser::setToolBarHidden(bool hidden, bool animated) {
 }
 
 void ZBPhotoBrowser::setToolBarViewsHidden(bool hidden, bool animated) {
+    if (managesStatusBar()) {
+        auto& application = kit::Application::shared();
+        application.setStatusBarHidden(
+            hidden, animated ? kit::StatusBarAnimation::Fade : kit::StatusBarAnimation::None);
+        if (auto navigation = navigationController()) {
+            const kit::Rect status = application.statusBarFrame();
+            const auto& bar = navigation->navigationBar();
+            const kit::Rect frame = bar->frame();
+            bar->setFrame(
+                {frame.x(), std::min(status.width(), status.height()), frame.width(), frame.height()});
+        }
+    }
     setNavigationBarHidden(hidden, animated);
     setToolBarHidden(hidden, animated);
 }

@@ -120,9 +120,14 @@ class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegat
     void configurePage(ZBZoomingScrollView& page, unsigned index);
     void currentPageDidUpdated();
     void loadAdjacentPhotosIfNecessary(const std::shared_ptr<ZBPhotoProtocol>& photo);
+    // The page showing the photo a load notification is about shows its image when the photo has one,
+    // else what withoutImage shows.
+    void showLoad(const kit::Notification& notification, void (ZBZoomingScrollView::*withoutImage)());
     void reloadCurrentPhoto();
     void releasePhotoAtIndex(std::size_t index);
     bool shouldUseDefaultUINavigationBar() const;
+    // Below 7.0 a full-screen browser lies under the status bar, whose style and presence it manages.
+    bool managesStatusBar() const;
     bool isRootOfNavigationController() const;
     void resetCustomlizeBrowserNavigationBarView();
     void resetCustomlizeBrowserToolBarView();

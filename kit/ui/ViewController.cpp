@@ -135,6 +135,15 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 
 void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                            std::function<void()> completion) {
+    present(std::move(controller), animated, std::move(completion), false);
+}
+
+void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated) {
+    present(std::move(controller), animated, {}, true);
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion, bool modalCall) {
     if (!controller) return;
     finishRunningTransition();
     auto presenter = outermost();
@@ -147,6 +156,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
 
     presenter->presented_ = controller;
     controller->presenting_ = presenter;
+    controller->presentedByModalCall_ = modalCall;
     auto view = controller->view();
     Rect full = window->bounds();
     view->setFrame(animated ? full.offsetBy(0, full.height()) : full);
@@ -181,10 +191,6 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
             [transition](bool) { transition->finish(); });
     else
         transition->finish();
-}
-
-void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated) {
-    presentViewController(std::move(controller), animated);
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {

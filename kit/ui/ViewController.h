@@ -86,6 +86,8 @@ class ViewController : public Responder {
     void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                std::function<void()> completion = {});
     void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
+    // Whether the older modal call presented this controller; both calls present alike.
+    bool presentedByModalCall() const { return presentedByModalCall_; }
     // Sent to a presenting controller (or a controller inside one), it closes what that one presented
     // and everything presented above it; sent to a presented controller that presents nothing, it
     // closes that controller. The controller that shows again is told that it appears.
@@ -112,6 +114,8 @@ class ViewController : public Responder {
     struct Transition;
     static std::shared_ptr<Transition>& runningTransition();
 
+    void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion,
+                 bool modalCall);
     std::shared_ptr<ViewController> outermost();
     std::shared_ptr<const ViewController> outermost() const;
     static void finishRunningTransition();
@@ -133,6 +137,7 @@ class ViewController : public Responder {
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
     bool wantsFullScreenLayout_ = false;
     bool modalInPopover_ = false;
+    bool presentedByModalCall_ = false;
     bool hidesBottomBarWhenPushed_ = false;
 };
 

@@ -6,8 +6,10 @@
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 
 #include "kit/net/NetworkStatusMonitor.h"
+#include "kit/net/Transport.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -18,6 +20,24 @@
 namespace talvex::test {
 namespace {
 
+// The test's transport, noting whether the list positions were still stored when the category list's
+// first request started.
+class NotingTransport : public kit::Transport {
+  public:
+    explicit NotingTransport(std::shared_ptr<kit::Transport> inner) : inner_(std::move(inner)) {}
+    std::shared_ptr<kit::TransportTask> start(kit::TransportRequest request,
+                                              kit::TransportHandlers handlers) override {
+        if (request.url.find("cate_date_s.php?") != std::string::npos)
+            positionsWhenCategoriesAsked.push_back(
+                !kit::UserDefaults::standard().objectForKey("imagelistPositionByCate").is_null());
+        return inner_->start(std::move(request), std::move(handlers));
+    }
+    std::vector<bool> positionsWhenCategoriesAsked;
+
+  private:
+    std::shared_ptr<kit::Transport> inner_;
+};
+
 class AppDelegateTest : public FrameFixture {
   protected:
     ~AppDelegateTest() override { kit::NetworkStatusMonitor::setProbe(nullptr); }
@@ -25,6 +45,7 @@ class AppDelegateTest : public FrameFixture {
     // A launch as the program makes it, with its background work run.
     void launch(kit::Value payload = kit::Value()) {
         resetApplication();
+        if (launchTransport) kit::Transport::setShared(launchTransport);
         kit::NetworkStatusMonitor::setProbe([this](const std::string&) { return network; });
         app = kit::make<VELKAppDelegate>();
         kit::Value options = kit::Value::object();
@@ -57,6 +78,8 @@ class AppDelegateTest : public FrameFixture {
     kit::NetworkStatus network = kit::NetworkStatus::ReachableViaWiFi;
     int listDate = 1000;
     std::shared_ptr<VELKAppDelegate> app;
+    // The transport of the next launches, when not the scripted one itself.
+    std::shared_ptr<kit::Transport> launchTransport;
 };
 
 TEST_F(AppDelegateTest, LaunchesKeepTheirBookkeeping) {
@@ -94,6 +117,8 @@ TEST_F(AppDelegateTest, LaunchesKeepTheirBookkeeping) {
 
 TEST_F(AppDelegateTest, TheLaunchBuildsTheFrameUnderTheCoverAndAsksForTheCategories) {
     defaults().setObject(kit::Value{{"5", "300.000000"}}, "imagelistPositionByCate");
+    auto noting = std::make_shared<NotingTransport>(transport);
+    launchTransport = noting;
     launch();
     auto window = app->window();
     ASSERT_TRUE(window);
@@ -105,8 +130,9 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheFrameUnderTheCoverAndAsksForTheCategor
     EXPECT_EQ(app->netStatusNow(), "");
     EXPECT_EQ(app->myBaseVC()->centerPanel(), nullptr);
     EXPECT_EQ(app->hostReach(), nullptr);
-    // The clearing ran before the category list was asked for, in the same background task.
+    // The clearing ran before the category list was asked for.
     EXPECT_TRUE(defaults().objectForKey("imagelistPositionByCate").is_null());
+    EXPECT_EQ(noting->positionsWhenCategoriesAsked, std::vector<bool>{false});
     // The search panel, made with the frame, asks for its words first.
     EXPECT_EQ(contentPaths(), (std::vector<std::string>{"hotsearch_date.php", "cate_date_s.php"}));
 }
@@ -245,7 +271,8 @@ TEST_F(AppDelegateTest, LeavingSavesTheDetailCacheBeforeTellingTheScreensAndRetu
 
 TEST_F(AppDelegateTest, TheDeviceTokenGoesToTheContentServer) {
     resetApplication();
-    kit::Application::shared().setRemoteNotificationDeviceTokenSource([] { return std::string("\x01\xab", 2); });
+    kit::Application::shared().setRemoteNotificationDeviceTokenSource(
+        [] { return std::string("\x01\xab", 2); });
     app = kit::make<VELKAppDelegate>();
     kit::Application::shared().launch(app);
     drain();

@@ -1,5 +1,6 @@
 #include "DetailView/DetailViewController.h"
 #include "PanelsFixture.h"
+#include "PhotoBrowser/VelkZBphoto.h"
 
 #include "kit/components/ImageCache.h"
 #include "kit/components/ImageLoader.h"
@@ -35,12 +36,18 @@ class RecordingDetailDelegate : public DetailViewControllerDelegate, public kit:
     }
 };
 
-// A browser photo as the panel reads it.
+// The address a picture of the browser is downloaded from.
+std::string downloadAddress(const std::string& id) {
+    return kPrefix + id + "&" + PingbackService::sharedPingbackService()->getHRV();
+}
+
+// A browser photo as the panel reads it; by default at the address a plain id is downloaded from.
 struct FakePhoto {
     std::string id;
     std::shared_ptr<const kit::Image> image;
+    std::string address = downloadAddress(id);
     const std::string& pID() const { return id; }
-    std::string root_site() const { return kPrefix; }
+    const std::string& photoURL() const { return address; }
     std::shared_ptr<const kit::Image> underlyingImage() const { return image; }
 };
 
@@ -57,15 +64,19 @@ class DetailViewControllerTest : public PanelsFixture {
     }
     // The image loader's disk file for the photo's address, bytes long.
     static void cacheFile(const std::string& id, std::size_t bytes) {
-        auto address = kPrefix + id + "&" + PingbackService::sharedPingbackService()->getHRV();
+        cacheAddress(downloadAddress(id), bytes);
+    }
+    static void cacheAddress(const std::string& address, std::size_t bytes) {
         auto path = kit::ImageLoader::shared()->cache()->diskCachePathForKey(address);
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(kit::AppHome::writeAtomically(path, std::string(bytes, 'x')));
     }
     static DetailViewController::Photo loaded(const std::string& id) {
-        return {id, kPrefix, decodedSmaller()};
+        return {id, downloadAddress(id), decodedSmaller()};
     }
-    static DetailViewController::Photo loading(const std::string& id) { return {id, kPrefix, nullptr}; }
+    static DetailViewController::Photo loading(const std::string& id) {
+        return {id, downloadAddress(id), nullptr};
+    }
     void fill(const DetailViewController::Photo& photo, const std::string& previous = "",
               const std::string& next = "") {
         panel->showDetailViewInfo(photo, previous, next, true);
@@ -158,6 +169,19 @@ TEST_F(DetailViewControllerTest, ALoadedPictureShowsItsOwnSizeItsFileAndItsDescr
     // A picture whose file the loader has not written: 0 bytes.
     fill(loaded("43"));
     EXPECT_EQ(panel->sizeLabel()->text(), "大小:0 bytes");
+}
+
+TEST_F(DetailViewControllerTest, TheSizeIsThatOfTheFileThePhotoWasDownloadedFrom) {
+    makePanel();
+    // Ids with reserved or non-ASCII characters download from their escaped form.
+    for (const std::string id : {"a&b=c", "星空 1", "plain"}) {
+        SCOPED_TRACE(id);
+        const auto photo = std::make_shared<VelkZBphoto>(id);
+        cacheAddress(photo->photoURL(), 1500);
+        panel->showDetailViewInfo(
+            std::make_shared<FakePhoto>(FakePhoto{id, decodedSmaller(), photo->photoURL()}), "", "", false);
+        EXPECT_EQ(panel->sizeLabel()->text(), "大小:1.50 KB");
+    }
 }
 
 TEST_F(DetailViewControllerTest, APictureStillLoadingShowsPlaceholdersAndAsksNothing) {

@@ -2,6 +2,7 @@
 #include "SettingScreensFixture.h"
 #include "SettingView/FeedbackView/FeedbackNavigationView/FeedbackNavigationViewController.h"
 #include "SettingView/FeedbackView/FeedbackViewController.h"
+#include "kit/components/ProgressHUD.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/ScrollView.h"
@@ -165,7 +166,20 @@ TEST_F(FeedbackViewControllerTest, TextThatCannotBeEncodedIsNotSent) {
     EXPECT_EQ(hudIcon(), "hud_error");
 }
 
+// A root that notes whether the HUD showed when it appeared again.
+class NotingRoot : public kit::ViewController {
+  public:
+    void viewWillAppear(bool animated) override {
+        ViewController::viewWillAppear(animated);
+        notes.push_back(kit::ProgressHUD::isVisible() ? "appears under the HUD" : "appears");
+    }
+    std::vector<std::string> notes;
+};
+
 TEST_F(FeedbackViewControllerTest, SuccessClosesTheFormBeforeItsMessageAndFailureKeepsTheTexts) {
+    auto noting = kit::make<NotingRoot>();
+    root = noting;
+    show(root);
     open();
     fill("好", "qq");
     send();
@@ -176,13 +190,46 @@ TEST_F(FeedbackViewControllerTest, SuccessClosesTheFormBeforeItsMessageAndFailur
     EXPECT_EQ(form->myTextfield()->text(), "好");
     EXPECT_EQ(form->myPhonenumTextfield()->text(), "qq");
 
+    advance(2);  // the error message has gone
+    noting->notes.clear();
     send();
     answerLast("", 204);
     EXPECT_EQ(hudText(), "提交成功,谢谢您的反馈");
     EXPECT_EQ(hudIcon(), "hud_success");
     EXPECT_EQ(pings().back(), "feedbackreturn.gif");
+    EXPECT_EQ(noting->notes, std::vector<std::string>{"appears"});
     settle();
     EXPECT_FALSE(isPresented(navigation));
+}
+
+TEST_F(FeedbackViewControllerTest, TheOutcomeShowsWhenTheFormClosedBeforeTheAnswer) {
+    struct Case {
+        bool succeeds;
+        const char* text;
+        const char* icon;
+    };
+    const Case cases[] = {{true, "提交成功,谢谢您的反馈", "hud_success"},
+                          {false, "发送失败,请检查网络连接", "hud_error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        open();
+        fill("好", "qq");
+        send();
+        ASSERT_TRUE(finger.tap(*form->feedbackNVC()->backbtn()));
+        settle();
+        ASSERT_FALSE(isPresented(navigation));
+        const std::size_t reports = pings().size();
+        form.reset();
+        navigation.reset();
+        if (c.succeeds)
+            answer(feedbackRequests().back(), "", 204);
+        else
+            fail(feedbackRequests().back());
+        EXPECT_EQ(hudText(), c.text);
+        EXPECT_EQ(hudIcon(), c.icon);
+        EXPECT_EQ(pings().size(), reports);  // nothing of the gone form runs again
+        advance(2);
+    }
 }
 
 TEST_F(FeedbackViewControllerTest, TheBackButtonReportsAndCloses) {

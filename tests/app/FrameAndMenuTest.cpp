@@ -3,6 +3,7 @@
 #include "CatalogView/CatalogViewController.h"
 #include "FrameFixture.h"
 #include "ImageListView_time/ImageListViewController.h"
+#include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
 #include "SearchView/SearchViewController.h"
 #include "SettingView/SettingViewController.h"
 
@@ -11,6 +12,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,21 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     advance(1);
     EXPECT_EQ(list()->cate_id(), "200");
     EXPECT_EQ(list()->listType(), 1);
+}
+
+TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
+    complete("200");
+    list()->setListType(0);
+    list()->setSearchWord("星空", "");
+    list()->initNewCateShow();
+    drain();
+    EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "星空");
+
+    openMenu();
+    tapRow(1);
+    advance(1);
+    EXPECT_EQ(list()->listType(), 2);
+    EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "动漫");
 }
 
 TEST_F(FrameTest, TappingTheShownRowOnlyBringsTheListBack) {

@@ -7,6 +7,7 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 
 namespace talvex::test {
@@ -80,6 +81,98 @@ TEST_F(ImageListBrowserHandOffTest, TheNextPageAtTheEndWaitsUnderTheMaskThenRelo
     EXPECT_EQ(list->photoBrowser(), browser);  // kept, and shown again at the next opening
 }
 
+TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictureOfTheNewList) {
+    open(1, "200");
+    reply(checkUrl("200"), R"({"date":"9"})");
+    reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 6, "D0")})));
+    list->headViewOnClicked(0, "D0");
+    advance(1);
+    auto browser = list->photoBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->numberOfPhotos(), 7u);
+
+    // A push closes the browser without telling the list and switches it to a longer category.
+    kit::NotificationCenter::defaultCenter().post(
+        VELKAppDelegate::RemoteNotificationOpenedNotification, nullptr,
+        kit::Value{{"notiType", "cate"}, {"notiName", "风景"}, {"notiID", "8"}});
+    advance(1);
+    ASSERT_FALSE(browserShows());
+    reply(checkUrl("8"), R"({"date":"150"})");
+    reply(pageUrl("8", 1, "150"), categoryPage(30));
+    advance(1.5);
+
+    list->didSelectItemAtIndexPath(*list->collectionView(), kit::IndexPath::forRow(20, 0));
+    advance(1);
+    ASSERT_TRUE(browserShows());
+    EXPECT_EQ(list->photoBrowser(), browser);
+    EXPECT_EQ(browser->currentPageIndex(), 21u);
+    ASSERT_TRUE(browser->currentPhoto());
+    EXPECT_EQ(browser->currentPhoto()->pID(), "p21");
+}
+
+TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMeanwhile) {
+    struct Case {
+        const char* id;
+        const char* end;
+        std::size_t thirdPageAsks;
+        const char* hud;
+    };
+    const Case cases[] = {{"7", "0", 1, ""}, {"8", "1", 0, "已是最后一张了"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        open(2, c.id);
+        reply(checkUrl(c.id), R"({"date":"150"})");
+        reply(pageUrl(c.id, 1, "150"), categoryPage(6));
+        advance(1.5);
+        list->showNextPageData();  // the grid's load-more
+        ASSERT_TRUE(pending(pageUrl(c.id, 2, "150")));
+        list->BannerViewControllerOnClick();
+        advance(1);
+        auto browser = list->photoBrowser();
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->numberOfPhotos(), 7u);
+
+        reply(pageUrl(c.id, 2, "150"), categoryPage(6, c.end, 7));
+        advance(1);
+        EXPECT_EQ(browser->numberOfPhotos(), 13u);
+        EXPECT_FALSE(kit::ProgressHUD::isVisible());
+
+        // At its end the browser asks for the page after, never the one it has.
+        list->VelkZBPhotoBrowserWantNextPagePictureData();
+        EXPECT_EQ(countOf(pageUrl(c.id, 2, "150")), 1u);
+        EXPECT_EQ(countOf(pageUrl(c.id, 3, "150")), c.thirdPageAsks);
+        EXPECT_EQ(hudText(), c.hud);
+        if (c.thirdPageAsks) reply(pageUrl(c.id, 3, "150"), categoryPage(1, "1", 13));
+        browser->dismissMe();
+        advance(2);
+    }
+}
+
+TEST_F(ImageListBrowserHandOffTest, TheBrowserIsPresentedFullScreenWithTheCallOfItsSystem) {
+    struct Case {
+        const char* version;
+        bool modalCall;
+    };
+    const Case cases[] = {{"5.1", true}, {"6.0", true}, {"6.1", false}, {"7.0", false}};
+    showCategory(6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        setSystemVersion(c.version);
+        list->BannerViewControllerOnClick();
+        advance(1);
+        auto navigation =
+            std::dynamic_pointer_cast<kit::NavigationController>(list->presentedViewController());
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(navigation->topViewController(), list->photoBrowser());
+        EXPECT_EQ(navigation->presentedByModalCall(), c.modalCall);
+        EXPECT_EQ(navigation->modalTransitionStyle(), kit::ModalTransitionStyle::CoverVertical);
+        EXPECT_EQ(navigation->modalPresentationStyle(), kit::ModalPresentationStyle::FullScreen);
+        EXPECT_TRUE(navigation->isModalInPopover());
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        close(1, 0, c.version);
+    }
+}
+
 TEST_F(ImageListBrowserHandOffTest, AtTheEndOfTheListTheBrowserHearsItIsTheLastPicture) {
     showCategory(6, "1");
     list->BannerViewControllerOnClick();
@@ -125,6 +218,57 @@ TEST_F(ImageListBrowserHandOffTest, ClosingDropsTheBrowserAndScrollsBackByListTy
         advance(1);
         close(-1, 0, c.version);
         EXPECT_EQ(offset(), c.firstDay);
+    }
+}
+
+TEST_F(ImageListBrowserHandOffTest, TheScrollBackFindsTheGridLineOfThePictureLastShown) {
+    // Lists long enough that no target lies past their content; the top bar's height A is 72.
+    struct Case {
+        int type, row, section;
+        const char* version;
+        float offset;
+    };
+    const Case cases[] = {
+        // Category: photo row r is grid item r - 1, on grid line floor(r / 3) less one at a multiple of 3.
+        {2, 2, 0, "7.0", -72 + 20},
+        {2, 3, 0, "7.0", -72 + 20},
+        {2, 4, 0, "7.0", 163 - 72 + 20},
+        {2, 6, 0, "6.1", 163 - 72},
+        {2, 7, 0, "6.1", 326 - 72},
+        // Search: item r on line floor(r / 3).
+        {0, 4, 0, "7.0", 163 - 72 + 20},
+        {0, 9, 0, "6.1", 489 - 72},
+        // Daily (days of 30 pictures, 1886 points a section): the sections above, the lines down to the
+        // picture, then for a picture (not a header) one more line less the bar, and 28 less below 7.0.
+        {1, 4, 1, "7.0", 1886 + 326 + 164 - 72 - 72 + 20},
+        {1, 4, 1, "6.1", 1886 + 326 + 164 - 72 - 28 - 72},
+        {1, 0, 0, "7.0", 163 + 164 - 72 - 72 + 20},
+        {1, -1, 2, "7.0", 2 * 1886 - 72 + 20},
+        {1, -1, 1, "6.1", 1886 - 72},
+    };
+    const kit::Value days = kit::Value::array(
+        {day("1700000000", 30, "D0"), day("1700086400", 30, "D1"), day("1700172800", 30, "D2")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row) + " section " +
+                     std::to_string(c.section) + " on " + c.version);
+        if (c.type == 2) {
+            showCategory(60);
+        } else if (c.type == 0) {
+            auto items = kit::Value::array();
+            for (int i = 0; i < 60; ++i)
+                items.push_back(kit::Value{{"ae", "/s.jpg"}, {"aa", kit::format("s%i", i)}});
+            search(kit::Value{{"wallpaper", items}, {"root_site", {{"root_site", "P"}}}}.dump());
+        } else {
+            open(1, "200");
+            reply(checkUrl("200"), R"({"date":"9"})");
+            reply(pageUrl("200", 1, "9"), dailyPage(days));
+            advance(1.5);
+        }
+        list->showPhotoBrowserAtIndex(1, std::nullopt);
+        advance(1);
+        ASSERT_TRUE(browserShows());
+        close(c.row, c.section, c.version);
+        EXPECT_EQ(offset(), c.offset);
     }
 }
 

@@ -350,15 +350,17 @@ TEST_F(SettingViewControllerTest, FeedbackAndAboutOpenInsideANavigationControlle
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + c.ping);
         setSystemVersion(c.version);
+        storeBinding(3600, false);  // a binding without its name: every appearance asks for it
         root.reset();
         open();
-        const std::size_t before = requestedAddresses().size();
         tapRow(c.row);
         settle();
+        const std::size_t asked = nickRequests().size();
         EXPECT_EQ(pings().back(), c.ping);
         auto presented =
             std::dynamic_pointer_cast<kit::NavigationController>(navigation->presentedViewController());
         ASSERT_TRUE(presented);
+        EXPECT_EQ(presented->presentedByModalCall(), c.version == "6.0");
         EXPECT_TRUE(presented->isNavigationBarHidden());
         auto top = presented->topViewController();
         EXPECT_EQ(bool(std::dynamic_pointer_cast<FeedbackViewController>(top)), c.feedback);
@@ -374,7 +376,7 @@ TEST_F(SettingViewControllerTest, FeedbackAndAboutOpenInsideANavigationControlle
         EXPECT_FALSE(navigation->presentedViewController());
         EXPECT_TRUE(isPresented(navigation));
         EXPECT_NE(screen->sinaweibo(), client);
-        EXPECT_GT(requestedAddresses().size(), before);
+        EXPECT_EQ(nickRequests().size(), asked + 1);
     }
 }
 

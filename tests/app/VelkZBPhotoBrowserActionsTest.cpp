@@ -401,6 +401,18 @@ TEST_F(VelkZBPhotoBrowserActionsTest, ThePromotionShowsOnceADayFromTheDailyListW
                                   "http://store.test/pravik", "pravik://", "http://store.test/pravik"}));
     const auto sent = pings();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "openpravikappstore.gif?"), 3);
+
+    // A record that differs from today in its day, its month or its year alone is another day.
+    kit::Date::setNowForTesting(noon);
+    for (const char* field : {"day", "month", "year"}) {
+        kit::Value other = stored;
+        other[field] = kit::intValue(kit::get(stored, field)) + 1;
+        kit::UserDefaults::standard().setObject(other, "lashShowPravikAlert");
+        actions->checkPravikAlertShow(1);
+        drain();
+        ASSERT_TRUE(alert()) << field;
+        tapAlertButton("取消");
+    }
     kit::Date::setNowForTesting(std::nullopt);
 }
 

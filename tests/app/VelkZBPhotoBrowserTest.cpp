@@ -19,6 +19,7 @@
 #include "kit/testing/Recorder.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
 
@@ -298,6 +299,63 @@ TEST_F(VelkZBPhotoBrowserTest, TheDetailPanelsShareButtonsHandThePictureOver) {
     // Over the hidden panel, a downward swipe leaves everything as it is.
     swipeDown();
     EXPECT_TRUE(browserShows());
+}
+
+TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHalfASecondLater) {
+    const auto detailAsks = [this](const std::string& id) {
+        std::size_t n = 0;
+        for (const auto& address : requestedAddresses())
+            if (address.find("get_detail_iphone.php?id=" + id + "&") != std::string::npos) ++n;
+        return n;
+    };
+    const auto texts = [this] {
+        auto panel = browser->detailView();
+        return std::vector<std::string>{panel->sizeLabel()->text(), panel->resolutionLabel()->text()};
+    };
+    open(4, 0);
+    loadPicture("10");
+    browser->VELKCenterMenuViewControllerBtnOnClick(2);  // the detail panel
+    advance(1);
+    EXPECT_EQ(detailAsks("10"), 1u);
+    EXPECT_EQ(texts()[1], "分辨率:64 X 114");
+
+    // A new page empties the panel; its picture's details come 0.5 s after the picture.
+    swipe(0);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"大小:...", "分辨率:..."}));
+    loadPicture("11");
+    advance(0.4);
+    EXPECT_EQ(detailAsks("11"), 0u);
+    advance(0.2);
+    EXPECT_EQ(detailAsks("11"), 1u);
+    EXPECT_EQ(texts()[1], "分辨率:64 X 114");
+
+    // A load whose picture is no longer shown refills nothing.
+    swipe(0);
+    loadPicture("12");
+    browser->VELKCenterMenuViewControllerSwipeToDirection(1);  // back to "11" at once
+    advance(0.35);
+    ASSERT_EQ(browser->currentPageIndex(), 1u);
+    const std::size_t asked = detailAsks("11");
+    advance(1);
+    EXPECT_EQ(detailAsks("11"), asked);
+    EXPECT_EQ(detailAsks("12"), 0u);
+
+    // Nor does one after the panel closed.
+    swipe(0);
+    swipe(0);
+    loadPicture("13");
+    swipeDown();
+    advance(1);
+    EXPECT_FALSE(browser->detailView()->view()->superview());
+    EXPECT_EQ(detailAsks("13"), 0u);
+
+    // The preview follows the page.
+    browser->VELKCenterMenuViewControllerBtnOnClick(1);
+    advance(0.1);
+    EXPECT_EQ(browser->previewVC()->picID(), "13");
+    browser->PreviewViewControllerSwipToDirection(1);
+    advance(0.5);
+    EXPECT_EQ(browser->previewVC()->picID(), "12");
 }
 
 TEST_F(VelkZBPhotoBrowserTest, ThePromotionCheckRunsFromSystem7OnOpeningsFromTheDailyList) {

@@ -7,7 +7,10 @@
 
 #include "kit/base/DeviceProfile.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 
@@ -136,6 +139,54 @@ TEST_F(ZBPhotoBrowserTest, InitialIndexAndReloadKeepToThePhotos) {
     EXPECT_EQ(browser->pagingScrollView()->contentSize(), (kit::Size{40 * 320, 568}));
     EXPECT_EQ(visibleTags(), (std::vector<int>{1019}));
     EXPECT_EQ(requestedPhotos().back(), "19");
+
+    // An initial index set while the data source holds more than last counted is kept.
+    makePhotos(20);
+    browser->setInitialPageIndex(50);
+    EXPECT_EQ(browser->currentPageIndex(), 50u);
+}
+
+TEST_F(ZBPhotoBrowserTest, BelowSystem7AFullScreenBrowserKeepsTheStatusBarWithItsBars) {
+    struct Case {
+        const char* version;
+        bool manages;
+    };
+    const Case cases[] = {{"6.1", true}, {"7.0", false}};
+    makePhotos(3);
+    auto& application = kit::Application::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto profile = kit::DeviceProfile::current();
+        profile.setSystemVersion(c.version);
+        kit::DeviceProfile::set(profile);
+        application.setStatusBarStyle(kit::StatusBarStyle::Default);
+        application.setStatusBarHidden(false);
+
+        browser = kit::make<ZBPhotoBrowser>(list, list);
+        auto root = kit::make<kit::ViewController>();
+        show(root);
+        auto navigation = kit::make<kit::NavigationController>(browser);
+        navigation->setNavigationBarHidden(true);
+        root->presentViewController(navigation, false);
+        drain();
+        EXPECT_EQ(browser->wantsFullScreenLayout(), c.manages);
+        EXPECT_EQ(application.statusBarStyle(),
+                  c.manages ? kit::StatusBarStyle::BlackTranslucent : kit::StatusBarStyle::Default);
+
+        browser->setToolBarViewsHidden(true, false);
+        EXPECT_EQ(application.isStatusBarHidden(), c.manages);
+        EXPECT_EQ(navigation->navigationBar()->frame().y(), 0);
+        browser->setToolBarViewsHidden(false, false);
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(navigation->navigationBar()->frame().y(), c.manages ? 20 : 0);
+
+        // Going away it leaves the status bar shown and in its default style.
+        application.setStatusBarHidden(true);
+        root->dismissViewControllerAnimated(false);
+        drain();
+        EXPECT_EQ(application.isStatusBarHidden(), !c.manages);
+        EXPECT_EQ(application.statusBarStyle(), kit::StatusBarStyle::Default);
+    }
 }
 
 TEST_F(ZBPhotoBrowserTest, WithoutPhotosNothingIsLaidOutOrAnnounced) {

@@ -10,6 +10,20 @@ namespace {
 class ImageListProgramTest : public ProgramFixture {
   protected:
     fs::path programHome() const { return home() / "program"; }
+    // The pictures of the demo server's first daily page (three days).
+    static int firstDailyPage() {
+        const kit::Value page = demo::DemoContent(demo::DemoServer::Options().seed, 0).page("200", 1, "");
+        int n = 0;
+        for (const auto& day : kit::get(page, "wallpaper")) n += int(kit::get(day, "d_wallpaper").size());
+        return n;
+    }
+    // The pictures the list's grid read at its last reload, over all its sections.
+    static int gridItems(const kit::Value& screen) {
+        int sum = 0;
+        for (const auto& grid : shown(screen, "CollectionView"))
+            for (const auto& count : kit::get(grid, "itemCounts")) sum += kit::intValue(count);
+        return sum;
+    }
 };
 
 TEST_F(ImageListProgramTest, BrowsesPagesUpdatesAndComesBackFromItsSnapshot) {
@@ -21,6 +35,7 @@ TEST_F(ImageListProgramTest, BrowsesPagesUpdatesAndComesBackFromItsSnapshot) {
         program.send("wait 3");
         auto screen = dump(program);
         EXPECT_FALSE(shown(screen, "HeaderView").empty()) << "the daily list shows its days";
+        EXPECT_EQ(gridItems(screen), firstDailyPage()) << "the first daily page";
 
         // A category from the menu: its banner and its first 30 thumbnails.
         program.send("tap 294 49");
@@ -31,6 +46,7 @@ TEST_F(ImageListProgramTest, BrowsesPagesUpdatesAndComesBackFromItsSnapshot) {
         EXPECT_EQ(requests("/wallpapers.php", "cate_id", "1"), 1);
         EXPECT_TRUE(shown(screen, "HeaderView").empty());
         EXPECT_FALSE(shown(screen, "CollectionViewCell").empty());
+        EXPECT_EQ(gridItems(screen), 30) << "the category's first page";
         bool banner = false;
         for (const auto& image : shown(screen, "ImageView"))
             banner = banner || kit::text(image, "image").value_or("").find("/banner/") != std::string::npos;
@@ -49,6 +65,8 @@ TEST_F(ImageListProgramTest, BrowsesPagesUpdatesAndComesBackFromItsSnapshot) {
             dump(program);
         }
         EXPECT_EQ(requests("/wallpapers.php", "p", "2"), 1);
+        program.send("wait 3");
+        EXPECT_EQ(gridItems(dump(program)), 60) << "the second page follows the first";
         EXPECT_TRUE(quit(program)) << readFile(home() / "output.txt");
     }
 
@@ -62,6 +80,7 @@ TEST_F(ImageListProgramTest, BrowsesPagesUpdatesAndComesBackFromItsSnapshot) {
     ASSERT_FALSE(headers.empty()) << readFile(home() / "output2.txt");
     EXPECT_EQ(kit::doubleValue(kit::get(headers.front(), "frame")[1]), 0);
     EXPECT_TRUE(shown(screen, "CollectionViewCell").size() > 0);
+    EXPECT_EQ(gridItems(screen), firstDailyPage()) << "the stored first daily page";
     EXPECT_TRUE(quit(program));
 }
 

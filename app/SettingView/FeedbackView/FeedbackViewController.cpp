@@ -151,7 +151,7 @@ void FeedbackViewController::feedbackSendOut() {
 }
 
 void FeedbackViewController::WallpaperModelSendFeedbackComplete() {
-    backBtnOnClick();
+    if (!closed_) backBtnOnClick();
     WallpaperKWProgressHUD::showSuccessWithStatus("提交成功,谢谢您的反馈");
 }
 
@@ -160,6 +160,7 @@ void FeedbackViewController::WallpaperModelSendFeedbackError() {
 }
 
 void FeedbackViewController::backBtnOnClick() {
+    closed_ = true;
     PingbackService::sharedPingbackService()->doPingback_feedbackreturn();
     if (auto navigation = navigationController()) navigation->dismissViewControllerAnimated(true);
 }

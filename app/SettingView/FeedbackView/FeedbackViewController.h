@@ -74,6 +74,7 @@ class FeedbackViewController : public kit::ViewController,
     std::shared_ptr<kit::TextField> myPhonenumTextfield_;
     std::shared_ptr<FeedbackNavigationViewController> feedbackNVC_;
     std::shared_ptr<WallpaperModel> wallpaperModel_;
+    bool closed_ = false;  // an answer that comes later shows its message and leaves the form alone
 };
 
 }  // namespace talvex

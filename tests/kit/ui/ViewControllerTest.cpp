@@ -118,6 +118,22 @@ TEST_F(Controllers, PresentingCoversTheScreenAndTellsBothInOrder) {
     EXPECT_FALSE(inWindow(modal));
 }
 
+TEST_F(Controllers, ThePresentedScreenKnowsWhichCallPresentedIt) {
+    auto root = screen("root"), modal = screen("modal");
+    window->setRootViewController(root);
+    root->presentModalViewController(modal, false);
+    EXPECT_EQ(root->presentedViewController(), modal);
+    EXPECT_TRUE(modal->presentedByModalCall());
+    root->dismissViewControllerAnimated(false);
+
+    root->presentViewController(modal, false);
+    EXPECT_EQ(root->presentedViewController(), modal);
+    EXPECT_FALSE(modal->presentedByModalCall());
+    // A call that presents nothing changes nothing.
+    root->presentModalViewController(modal, false);
+    EXPECT_FALSE(modal->presentedByModalCall());
+}
+
 TEST_F(Controllers, AnAnimatedPresentationSlidesUpAndAppearsWhenItHasArrived) {
     auto root = screen("root"), modal = screen("modal");
     window->setRootViewController(root);
