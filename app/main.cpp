@@ -3,6 +3,7 @@
 #include "kit/render/Host.h"
 #include "kit/render/ProgramOptions.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/render/StartupTimeline.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
@@ -11,6 +12,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+    const auto entered = std::chrono::steady_clock::now();
     std::string error;
     auto options = kit::ProgramOptions::parse({argv + 1, argv + argc}, &error);
     if (!options) {
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
         std::cerr << "talvex: " << error << "\n";
         return 2;
     }
+    kit::StartupTimeline::mark("main", entered);
     // Writes cut off by an earlier run (killed, power lost) left their temporary files behind.
     kit::AppHome::removeStaleTemporaries();
     std::shared_ptr<std::istream> script;

@@ -3,8 +3,9 @@
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
-#include "kit/security/DeviceToken.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/render/StartupTimeline.h"
+#include "kit/security/DeviceToken.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
@@ -62,7 +63,8 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         if (i + 1 >= arguments.size()) {
             bool known = name == "--home" || name == "--settings" || name == "--device" ||
                          name == "--system-version" || name == "--scale" || name == "--script" ||
-                         name == "--pictures" || name == "--launch-push" || name == "--network";
+                         name == "--pictures" || name == "--launch-push" || name == "--network" ||
+                         name == "--timeline";
             return fail(known ? name + " needs a value" : "unknown option " + name);
         }
         const std::string& value = arguments[++i];
@@ -74,6 +76,8 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
             options.pictures = value;
         } else if (name == "--script") {
             options.script = value;
+        } else if (name == "--timeline") {
+            options.timeline = value;
         } else if (name == "--device") {
             if (value != "iphone4" && value != "iphone5") return fail("--device must be iphone4 or iphone5");
             options.is4Inch = value == "iphone5";
@@ -115,6 +119,8 @@ std::string ProgramOptions::usage() {
            "  --no-push-token       registration for remote notifications fails (no device token)\n"
            "  --network wifi|wwan|none\n"
            "                        the network the program sees (default: what the system reports)\n"
+           "  --timeline FILE       write when the launch reaches each moment (first frame, categories,\n"
+           "                        grid, uncovered) to FILE, in seconds of the monotonic clock\n"
            "  --help                show this text\n"
            "\n"
            "Script commands, one a line (coordinates in points; # starts a comment):\n" +
@@ -142,6 +148,10 @@ bool ProgramOptions::apply(std::string* error) const {
     Application::shared().setRemoteNotificationDeviceTokenSource(
         pushToken ? std::function<std::string()>(&DeviceToken::value) : nullptr);
     if (network) NetworkStatusMonitor::setSimulatedStatus(network);
+    if (timeline && !StartupTimeline::open(*timeline)) {
+        if (error) *error = "cannot write the timeline " + timeline->string();
+        return false;
+    }
     return true;
 }
 
