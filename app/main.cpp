@@ -53,15 +53,20 @@ int main(int argc, char** argv) {
     std::filesystem::path fonts = kit::Bundle::resourceRoot() / "fonts.conf";
     if (std::filesystem::exists(fonts)) kit::TextRenderer::useFontConfiguration(fonts);
     kit::Host host({.headless = options->headless, .windowScale = options->windowScale});
-    if (!host.open(&error)) {
-        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
-        return 1;
-    }
+    // Text is measured from the launch on.
+    kit::TextRenderer::shared();
 
-    // The status bar is hidden while the program starts; the launch shows it when the cover has gone.
+    // The launch comes before the window: its first requests and reads of stored lists are under way
+    // while the window opens. The status bar is hidden while the program starts; the launch shows it
+    // when the cover has gone.
     kit::Application::shared().setStatusBarHidden(true);
     auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
+    if (!host.open(&error)) {
+        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
+        kit::ProcessState::reset();
+        return 1;
+    }
 
     std::optional<int> status;
     if (script) {
