@@ -64,21 +64,19 @@ int main(int argc, char** argv) {
     kit::Application::shared().setStatusBarHidden(true);
     auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
+    std::optional<int> status;
     if (!host.open(&error)) {
         std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
-        kit::ProcessState::reset();
-        return 1;
-    }
-
-    std::optional<int> status;
-    if (script) {
+        status = 1;
+    } else if (script) {
         kit::ScriptDriver driver(host, script, std::cerr);
         status = driver.run();
         // A script that ran out leaves a window to the person in front of it; headless, the run is over.
         if (!status && options->headless) host.quit();
     }
     if (!status) host.run();
-    // The program stops in order before anything process-wide goes: no transfer reports again (its
+    // The program stops in order (also when the window could not open: the launch has started requests
+    // and writes) before anything process-wide goes: no transfer reports again (its
     // handlers never run), background work (decodes, disk writes) runs out and its threads are joined,
     // and only then do the screens and the kit's process-wide state go, not in whatever order static
     // objects die at exit. What is posted to the main loop from here on is dropped unrun.
