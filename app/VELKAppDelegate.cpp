@@ -13,6 +13,7 @@
 #include "kit/base/Url.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/NetworkStatusMonitor.h"
+#include "kit/render/StartupTimeline.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
@@ -120,6 +121,7 @@ void VELKAppDelegate::reportFirstLaunch() {
 
 void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& array,
                                                            const std::string& defaultId) {
+    kit::StartupTimeline::mark("categories");
     std::string id = checkedDefaultId(defaultId);
     std::string name;
     std::string type = payloadField(notificationUserInfo_, "acForza0");

@@ -5,6 +5,7 @@
 #include "kit/render/Host.h"
 #include "kit/render/ProgramOptions.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/render/StartupTimeline.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/ProcessState.h"
@@ -14,6 +15,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +23,7 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+    const auto entered = std::chrono::steady_clock::now();
     std::string error;
     auto options = kit::ProgramOptions::parse({argv + 1, argv + argc}, &error);
     if (!options) {
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
         std::cerr << "talvex: " << error << "\n";
         return 2;
     }
+    kit::StartupTimeline::mark("main", entered);
     kit::logInfo("resources in " + kit::Bundle::resourceRoot().string() + ", files in " +
                  kit::AppHome::root().string() + ", caches in " + kit::AppHome::caches().string());
     // Writes cut off by an earlier run (killed, power lost) left their temporary files behind.
@@ -58,25 +62,28 @@ int main(int argc, char** argv) {
     std::filesystem::path fonts = kit::Bundle::resourceRoot() / "fonts.conf";
     if (std::filesystem::exists(fonts)) kit::TextRenderer::useFontConfiguration(fonts);
     kit::Host host({.headless = options->headless, .windowScale = options->windowScale});
-    if (!host.open(&error)) {
-        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
-        return 1;
-    }
+    // Text is measured from the launch on.
+    kit::TextRenderer::shared();
 
-    // The status bar is hidden while the program starts; the launch shows it when the cover has gone.
+    // The launch comes before the window: its first requests and reads of stored lists are under way
+    // while the window opens. The status bar is hidden while the program starts; the launch shows it
+    // when the cover has gone.
     kit::Application::shared().setStatusBarHidden(true);
     auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
-
     std::optional<int> status;
-    if (script) {
+    if (!host.open(&error)) {
+        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
+        status = 1;
+    } else if (script) {
         kit::ScriptDriver driver(host, script, std::cerr);
         status = driver.run();
         // A script that ran out leaves a window to the person in front of it; headless, the run is over.
         if (!status && options->headless) host.quit();
     }
     if (!status) host.run();
-    // The program stops in order before anything process-wide goes: no transfer reports again (its
+    // The program stops in order (also when the window could not open: the launch has started requests
+    // and writes) before anything process-wide goes: no transfer reports again (its
     // handlers never run), background work (decodes, disk writes) runs out and its threads are joined,
     // and only then do the screens and the kit's process-wide state go, not in whatever order static
     // objects die at exit. What is posted to the main loop from here on is dropped unrun.

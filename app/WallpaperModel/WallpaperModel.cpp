@@ -158,10 +158,22 @@ std::string snapshotFileName(std::string_view key) {
     return name + ".dat";
 }
 
-// Snapshots are written one at a time in the order asked, so an older one never replaces a newer one.
-kit::DispatchQueue& snapshotQueue() {
-    static const auto queue = kit::Dispatch::makeSerial("talvex.listSnapshots");
+// Stored copies and snapshots are written off the main thread, one at a time in the order asked, so an
+// older one never replaces a newer one.
+kit::DispatchQueue& diskQueue() {
+    static const auto queue = kit::Dispatch::makeSerial("talvex.storedCopies");
     return *queue;
+}
+
+// Writes answer to path on the disk queue. The change time goes with the file: stored under timeKey,
+// and synchronised, only once the file is in place.
+void storeCopy(kit::Value answer, Path path, std::string timeKey, std::string time) {
+    diskQueue().async([answer = std::move(answer), path = std::move(path), timeKey = std::move(timeKey),
+                       time = std::move(time)] {
+        if (!writeJsonFile(answer, path)) return;
+        defaults().setObject(kit::Value(time), timeKey);
+        defaults().synchronize();
+    });
 }
 
 // The picture-detail cache: one dictionary for the process, used on the main thread only.
@@ -371,12 +383,8 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
             if (!delegate) return;
             auto defaultId =
                 kit::text(kit::get(*answer, "default"), "default").value_or(std::string(kDefaultCateID));
-            // The change time goes with the file: stored only once the file is in place.
-            if (writeJsonFile(*answer, path)) {
-                defaults().setObject(kit::Value(time), kCatalogUpdateTime);
-                defaults().synchronize();
-            }
             delegate->WallpaperModelGetCatalogListComplete(kit::get(*answer, "cate_info"), defaultId);
+            storeCopy(*answer, path, std::string(kCatalogUpdateTime), time);
         },
         [self](int) { self->readCatalogDataCached(); });
 }
@@ -429,11 +437,8 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
             }
             auto delegate = self->delegrate();
             if (!delegate) return;
-            if (writeJsonFile(*answer, path)) {
-                defaults().setObject(kit::Value(time), kRecommondWordUpdateTime);
-                defaults().synchronize();
-            }
             delegate->WallpaperModelGetSearchRecommondWordComplete(*answer);
+            storeCopy(*answer, path, std::string(kRecommondWordUpdateTime), time);
         },
         [fallBack](int) { fallBack(); });
 }
@@ -471,7 +476,7 @@ void WallpaperModel::wallpaperSearchWord(const std::string& word) {
 void WallpaperModel::wallpaperWriteListData(const kit::Value& snapshot, const std::string& key) {
     auto folder = Path(myAppDocumentDir()) / kSnapshotFolder;
     auto path = folder / snapshotFileName(key);
-    snapshotQueue().async([snapshot, folder, path] {
+    diskQueue().async([snapshot, folder, path] {
         if (!kit::AppHome::isDirectory(folder)) kit::AppHome::makeDirectories(folder);
         kit::KeyedArchive::archiveToFile(snapshot, path);
     });

@@ -127,6 +127,10 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
     views_[key] = ViewLoad{weakView, *id};
 }
 
+bool ImageLoader::isLoadingFor(const ImageView& view) const {
+    return views_.contains(&view);
+}
+
 void ImageLoader::downloadWithURL(const std::string& url, Options options, Progress progress,
                                   Completion completion) {
     load(url, std::nullopt, options, std::move(progress), std::move(completion));

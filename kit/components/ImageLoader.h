@@ -65,6 +65,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
     void downloadWithURL(const std::string& url, Options options, Progress progress, Completion completion);
 
     bool isRunning() const;
+    // Main thread: whether a picture asked for view with setImageWithURL is still on its way.
+    bool isLoadingFor(const ImageView& view) const;
     // Stops every load; their completions are not called, and image views keep what they show.
     void cancelAll();
 

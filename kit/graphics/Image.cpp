@@ -1,5 +1,6 @@
 #include "kit/graphics/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -105,6 +106,16 @@ std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scal
 std::shared_ptr<const Image> Image::fromPixels(int pixelWidth, int pixelHeight,
                                                std::vector<std::uint32_t> pixels, float scale) {
     return make(pixelWidth, pixelHeight, std::move(pixels), scale, {}, pixelWidth, pixelHeight);
+}
+
+bool Image::isOpaque() const {
+    int known = opaque_.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known =
+            std::all_of(pixels_->begin(), pixels_->end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        opaque_.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
 }
 
 std::shared_ptr<const Image> Image::stretchable(EdgeInsets capInsets) const {

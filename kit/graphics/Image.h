@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -49,6 +50,8 @@ class Image {
     Size size() const { return {width_ / scale_, height_ / scale_}; }
     std::span<const std::uint32_t> pixels() const { return *pixels_; }
     std::uint32_t pixelAt(int x, int y) const { return (*pixels_)[std::size_t(y) * width_ + x]; }
+    // Whether every pixel is fully opaque (worked out once, on the first call).
+    bool isOpaque() const;
 
     // The ends that keep their size when the image is drawn stretched, in points; all zero for an image
     // that scales as a whole.
@@ -89,6 +92,8 @@ class Image {
     float scale_;
     EdgeInsets capInsets_;
     std::string origin_;
+    // -1 until isOpaque has looked, then 0 or 1.
+    mutable std::atomic<int> opaque_{-1};
 };
 
 }  // namespace kit

@@ -12,6 +12,30 @@ bool isPush(DisplayItem::Kind kind) {
     return kind == DisplayItem::Kind::PushClip || kind == DisplayItem::Kind::PushGroup;
 }
 
+bool contains(const Rect& outer, const Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
+// Whether what is drawn inside an open push shows over area as it would without the push.
+bool isPlainOver(const DisplayItem& push, const Rect& area) {
+    if (push.kind == DisplayItem::Kind::PushGroup) return push.opacity >= 1;
+    return push.radius <= 0 && contains(push.rect, area);
+}
+
+// Whether item alone paints every pixel of area opaquely.
+bool hidesAll(const DisplayItem& item, const Rect& area) {
+    switch (item.kind) {
+        case DisplayItem::Kind::Fill:
+            return item.color.a >= 1 && item.radius <= 0 && contains(item.rect, area);
+        case DisplayItem::Kind::Image:
+            return item.opacity >= 1 && item.image && item.mode == ContentMode::ScaleToFill &&
+                   contains(item.rect, area) && item.image->isOpaque();
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Rect unite(const Rect& a, const Rect& b) {
@@ -24,6 +48,35 @@ Rect unite(const Rect& a, const Rect& b) {
 
 DisplayList::DisplayList(std::vector<DisplayItem> items, std::optional<double> nextChange)
     : items_(std::move(items)), nextChange_(nextChange) {}
+
+DisplayList DisplayList::visibleIn(const Rect& area) const {
+    std::optional<std::size_t> cover;
+    std::vector<bool> plain;  // of the open pushes
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const DisplayItem& item = items_[i];
+        if (isPush(item.kind)) {
+            plain.push_back(isPlainOver(item, area));
+        } else if (item.kind == DisplayItem::Kind::Pop) {
+            if (!plain.empty()) plain.pop_back();
+        } else if (std::all_of(plain.begin(), plain.end(), [](bool p) { return p; }) &&
+                   hidesAll(item, area)) {
+            cover = i;
+        }
+    }
+    if (!cover || *cover == 0) return *this;
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < *cover; ++i) {
+        if (isPush(items_[i].kind))
+            open.push_back(i);
+        else if (items_[i].kind == DisplayItem::Kind::Pop && !open.empty())
+            open.pop_back();
+    }
+    std::vector<DisplayItem> kept;
+    kept.reserve(open.size() + items_.size() - *cover);
+    for (std::size_t i : open) kept.push_back(items_[i]);
+    kept.insert(kept.end(), items_.begin() + std::ptrdiff_t(*cover), items_.end());
+    return DisplayList(std::move(kept), nextChange_);
+}
 
 // The items both lists start and end with draw the same; what lies between them in either list is
 // what changed. Pushes carry the extent of everything inside them, so a changed clip or opacity

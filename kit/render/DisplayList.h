@@ -88,6 +88,11 @@ class DisplayList {
     // When the list would next change with nothing else happening (an activity indicator's next step).
     std::optional<double> nextChange() const { return nextChange_; }
 
+    // The same frame without what an opaque item over all of area hides: the items before the last
+    // such item are left out, but for the clips and groups still open around it. Drawn, it gives the
+    // same pixels in area.
+    DisplayList visibleIn(const Rect& area) const;
+
     // The part of the screen whose pixels may differ from before's; none when nothing changed.
     std::optional<Rect> damageSince(const DisplayList& before) const;
 

@@ -101,7 +101,8 @@ DisplayListRecorder::DisplayListRecorder(Rect clip, double now) : clips_{clip}, 
 DisplayList DisplayListRecorder::recordScreen() {
     DisplayListRecorder recorder(Screen::mainScreen().bounds(), Clock::current().now());
     for (const auto& window : Window::windows()) recorder.visit(*window, window->presentationFrame().origin);
-    return recorder.finish();
+    // What lies wholly behind an opaque full-screen view is neither drawn nor a change to draw.
+    return recorder.finish().visibleIn(Screen::mainScreen().bounds());
 }
 
 DisplayList DisplayListRecorder::recordView(const View& view) {

@@ -15,7 +15,8 @@ class View;
 // the views' presentation values at the clock's current time. Parts outside the clip are left out.
 class DisplayListRecorder {
   public:
-    // The visible windows, back to front, on the main screen.
+    // The visible windows, back to front, on the main screen, without what an opaque item over the
+    // whole screen hides.
     static DisplayList recordScreen();
     // One view and its subviews, with the view's top-left corner at the origin and its bounds as clip.
     static DisplayList recordView(const View& view);

@@ -5,6 +5,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Painter.h"
+#include "kit/render/StartupTimeline.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/Clock.h"
 #include "kit/runtime/RunLoop.h"
@@ -318,6 +319,8 @@ void Host::turn() {
     if (!options_.headless) {
         updateTextInput();
         paint();
+    } else if (!StartupTimeline::framesDone()) {
+        StartupTimeline::frameShown(DisplayListRecorder::recordScreen());
     }
 }
 
@@ -339,6 +342,7 @@ void Host::step(std::optional<double> deadline) {
 
 void Host::paint() {
     if (auto damage = painter_->paint(DisplayListRecorder::recordScreen())) present(*damage);
+    StartupTimeline::frameShown(painter_->current());
 }
 
 void Host::present(std::optional<Rect> area) {

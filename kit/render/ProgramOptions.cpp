@@ -5,6 +5,7 @@
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/render/StartupTimeline.h"
 #include "kit/security/DeviceToken.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
@@ -82,6 +83,7 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         Headless,
         NoPushToken,
         Verbose,
+        Timeline,
         Version,
         Help = 'h'
     };
@@ -98,6 +100,7 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         {"headless", no_argument, nullptr, Headless},
         {"no-push-token", no_argument, nullptr, NoPushToken},
         {"verbose", no_argument, nullptr, Verbose},
+        {"timeline", required_argument, nullptr, Timeline},
         {"version", no_argument, nullptr, Version},
         {"help", no_argument, nullptr, Help},
         {nullptr, 0, nullptr, 0},
@@ -128,6 +131,9 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
                 break;
             case Script:
                 options.script = value;
+                break;
+            case Timeline:
+                options.timeline = value;
                 break;
             case Headless:
                 options.headless = true;
@@ -206,6 +212,8 @@ std::string ProgramOptions::usage() {
            "  --network wifi|wwan|none\n"
            "                        the network the program sees (default: what the system reports)\n"
            "  --verbose             also log what the program does, not only what went wrong\n"
+           "  --timeline FILE       write when the launch reaches each moment (first frame, categories,\n"
+           "                        grid, uncovered) to FILE, in seconds of the monotonic clock\n"
            "  --help                show this text\n"
            "  --version             show the version\n"
            "\n"
@@ -245,6 +253,10 @@ bool ProgramOptions::apply(std::string* error) const {
     Application::shared().setRemoteNotificationDeviceTokenSource(
         pushToken ? std::function<std::string()>(&DeviceToken::value) : nullptr);
     if (network) NetworkStatusMonitor::setSimulatedStatus(network);
+    if (timeline && !StartupTimeline::open(*timeline)) {
+        if (error) *error = "cannot write the timeline " + timeline->string();
+        return false;
+    }
     return true;
 }
 

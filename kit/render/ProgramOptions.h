@@ -29,6 +29,8 @@ struct ProgramOptions {
     bool pushToken = true;
     // The network every status monitor reports, instead of what it finds.
     std::optional<NetworkStatus> network;
+    // Where the launch's moments are written (see StartupTimeline).
+    std::optional<std::filesystem::path> timeline;
     bool help = false;
     bool version = false;
     // Information lines too, not only warnings and errors.
@@ -47,7 +49,8 @@ struct ProgramOptions {
 
     // Sets the kit up as the options say: settings file (without --settings, the one among the resources
     // when there is one), home folder, device profile, pictures folder, the push device token, steered
-    // network. False, with the reason in error, when the settings file cannot be used.
+    // network, the launch's timeline. False, with the reason in error, when the settings file or the
+    // timeline cannot be used.
     bool apply(std::string* error) const;
     // The launch options handed to the application: the push payload under its key, when there is one.
     Value launchOptions() const;

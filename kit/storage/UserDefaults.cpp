@@ -1,5 +1,6 @@
 #include "kit/storage/UserDefaults.h"
 
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/PropertyList.h"
@@ -165,7 +166,13 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
 
 bool UserDefaults::synchronize() {
     followRoot();
-    return flush();
+    if (!RunLoop::main().isMainThread()) return flush();
+    std::lock_guard lock(mutex_);
+    if (loadedRoot_ && generation_ != savedGeneration_ && !saveScheduled_) {
+        saveScheduled_ = true;
+        saveQueue_->async([this] { flush(); });
+    }
+    return true;
 }
 
 }  // namespace kit

@@ -17,10 +17,10 @@ namespace kit {
 // The user's settings: a dictionary of Values (strings, integers, reals, booleans, arrays and
 // dictionaries of them) kept as a binary property list in
 // Library/Preferences/<bundle identifier>.plist (mode 0600). Changes are written to disk soon after,
-// off the calling thread, several changes in one write; synchronize() writes at once and retries a
-// write that failed. A stored file that cannot be read is moved aside (".corrupt") and the settings
-// start empty. Follows AppHome's root: unsaved changes are written before a new root reads its own
-// file. Safe from any thread.
+// off the calling thread, several changes in one write; synchronize() writes at once (from the main
+// thread: starts the write at once) and retries a write that failed. A stored file that cannot be read is
+// moved aside (".corrupt") and the settings start empty. Follows AppHome's root: unsaved changes are written
+// before a new root reads its own file. Safe from any thread.
 class UserDefaults {
   public:
     static UserDefaults& standard();
@@ -46,7 +46,9 @@ class UserDefaults {
     void setDouble(double value, std::string_view key);
     void removeObjectForKey(std::string_view key);
 
-    // Writes any change that has not reached the disk yet; true when the file is up to date.
+    // Writes any change that has not reached the disk yet, in order with every write before it; true
+    // when the file is up to date. The main thread never waits for the disk: there the write is handed
+    // to the save queue at once, and the answer says only that it was.
     bool synchronize();
 
     // The file the settings of the current root are kept in.

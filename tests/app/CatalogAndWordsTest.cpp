@@ -1,5 +1,10 @@
 #include "ModelFixture.h"
 
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
+
+#include <functional>
+
 namespace talvex::test {
 namespace {
 
@@ -229,6 +234,41 @@ TEST_F(CatalogAndWordsTest, NewerWordsComeFromTheServerAndAreStored) {
     EXPECT_EQ(delegate->answer, kit::parseJson(kWords));
     EXPECT_EQ(defaults().stringForKey("WallPaperSearchRecommonddataUpdateTime"), "70");
     EXPECT_EQ(readJson(wordsFile()), kit::parseJson(kWords));
+}
+
+// The callback does not wait for the disk: the stored copy is written, and then its time stored, on
+// the disk queue after it.
+TEST_F(CatalogAndWordsTest, StoredCopiesAreWrittenAfterTheCallbackOffTheMainThread) {
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::string body;
+        std::filesystem::path file;
+        const char* timeKey;
+    };
+    const Case cases[] = {
+        {"categories", [this] { model->wallpaperCatalogListData(); }, kServerList, catalogFile(),
+         "WallPaperCatalogdataUpdateTime"},
+        {"words", [this] { model->wallpaperSearchRecommmondWordListData(); }, kWords, wordsFile(),
+         "WallPaperSearchRecommonddataUpdateTime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->events.clear();
+        c.ask();
+        answerLast(R"({"date":"80"})");
+        transport->respond(transport->count() - 1, 200, {{"Content-Type", "text/html"}}, c.body);
+        // Only what the answer needs runs: the parse in the background, then the handler on the main loop.
+        while (delegate->events.empty()) {
+            kit::Dispatch::drainBackground();
+            ASSERT_TRUE(kit::RunLoop::main().runTurn());
+        }
+        EXPECT_FALSE(kit::AppHome::exists(c.file));
+        EXPECT_FALSE(defaults().stringForKey(c.timeKey));
+        drain();
+        EXPECT_EQ(readJson(c.file), kit::parseJson(c.body));
+        EXPECT_EQ(defaults().stringForKey(c.timeKey), "80");
+    }
 }
 
 TEST_F(CatalogAndWordsTest, RecommendedWordsChain) {

@@ -43,7 +43,8 @@ TEST_F(SinaWeiboBindingTest, StoringWritesFourSealedTextsToDisk) {
     // No refresh token: the sealed empty text all the same.
     EXPECT_EQ(kit::stringValue(data["refresh_token"]), "+ZiOJBITiYObtGni6F9bgw==");
 
-    // Forced to disk, readable by the owner only.
+    // Forced to disk (by the save queue: the main thread does not wait for it), readable by the owner only.
+    drain();
     struct stat info {};
     ASSERT_EQ(stat(kit::UserDefaults::filePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

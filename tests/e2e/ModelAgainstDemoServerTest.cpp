@@ -6,6 +6,7 @@
 
 #include "kit/base/Make.h"
 #include "kit/net/Transport.h"
+#include "kit/runtime/Dispatch.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
@@ -60,6 +61,7 @@ TEST_F(ModelAgainstDemoServerTest, BrowsesSearchesAndReports) {
     EXPECT_EQ(next(), "Catalog 200");
     ASSERT_TRUE(recorder->answer.is_array());
     EXPECT_GE(recorder->answer.size(), 2u);
+    ASSERT_TRUE(kit::Dispatch::waitUntilIdle(10));  // the stored copy is written after the callback
     EXPECT_TRUE(kit::AppHome::exists(kit::AppHome::documents() / "Catalog.dat"));
 
     model->wallpaperDataCheckUpdateTimeByCate("1", true);
@@ -103,6 +105,7 @@ TEST_F(ModelAgainstDemoServerTest, AnswersOfTheWrongTypesNeverReplaceTheStoredCo
     model->wallpaperSearchRecommmondWordListData();
     ASSERT_EQ(next(), "Words");
     auto words = recorder->answer;
+    ASSERT_TRUE(kit::Dispatch::waitUntilIdle(10));  // the stored copies are written after the callbacks
     const auto documents = kit::AppHome::documents();
     auto catalogFile = kit::AppHome::readFile(documents / "Catalog.dat");
     auto wordsFile = kit::AppHome::readFile(documents / "SearchRecommondWord.dat");

@@ -191,6 +191,9 @@ bool DemoServer::start(int port, std::string* error) {
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(2);
     server_->set_payload_max_length(kLargestRequest);
+    // Answers leave at once: on a kept-alive connection a small answer would otherwise wait for the
+    // client's delayed acknowledgement of the one before (tens of milliseconds a request).
+    server_->set_tcp_nodelay(true);
     // httplib's default shares the port (SO_REUSEPORT) with any other server bound there, which would
     // split the requests between two demo servers; only a restart's lingering connections may reuse it.
     server_->set_socket_options([](socket_t sock) {

@@ -309,6 +309,62 @@ TEST_F(PainterTest, UnchangedScreenIsNotRepainted) {
     EXPECT_FALSE(painter.paint(DisplayListRecorder::recordScreen()));
 }
 
+// Behind a view that paints the whole screen opaquely nothing shows: a change there paints nothing, and
+// what is painted is what drawing everything gives. Whatever lets any of it through is drawn as before.
+TEST_F(PainterTest, ChangesWhollyBehindAnOpaqueFullScreenViewAreNotPainted) {
+    struct Cover {
+        const char* name;
+        std::function<std::shared_ptr<View>(Rect screen)> make;
+        bool hides;
+    };
+    auto pictureCover = [](std::shared_ptr<const Image> picture, ContentMode mode) {
+        return [picture, mode](Rect screen) -> std::shared_ptr<View> {
+            auto view = make<ImageView>(screen);
+            view->setImage(picture);
+            view->setContentMode(mode);
+            return view;
+        };
+    };
+    auto fillCover = [](Color color, float alpha = 1, float radius = 0, float inset = 0) {
+        return [=](Rect screen) -> std::shared_ptr<View> {
+            auto view = make<View>(screen.insetBy({inset, inset, inset, inset}));
+            view->setBackgroundColor(color);
+            view->setAlpha(alpha);
+            view->layer().setCornerRadius(radius);
+            return view;
+        };
+    };
+    auto opaque = solid(64, 100, argb(255, 30, 90, 160));
+    auto withHole =
+        pictureOf(64, 100, 1, [](int x, int y) { return x == 3 && y == 3 ? 0u : argb(255, 30, 90, 160); });
+    const Cover covers[] = {
+        {"opaque picture filling the screen", pictureCover(opaque, ContentMode::ScaleToFill), true},
+        {"opaque colour", fillCover(Color::fromRGB(40, 40, 40)), true},
+        {"picture with a transparent pixel", pictureCover(withHole, ContentMode::ScaleToFill), false},
+        {"picture fitted inside", pictureCover(opaque, ContentMode::ScaleAspectFit), false},
+        {"fading", fillCover(Color::fromRGB(40, 40, 40), 0.99f), false},
+        {"translucent colour", fillCover(Color::fromRGB(40, 40, 40, 0.5f)), false},
+        {"rounded corners", fillCover(Color::fromRGB(40, 40, 40), 1, 8), false},
+        {"a point short of the edges", fillCover(Color::fromRGB(40, 40, 40), 1, 0, 1), false},
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        Application::reset();
+        auto window = showWindow(Color::white());
+        auto status = labelWith({10, 40, 300, 24}, "暂无更新", Font::systemFontOfSize(15));
+        window->addSubview(status);
+        window->addSubview(cover.make(window->bounds()));
+        Painter painter(window->bounds().size, 2);
+        painter.paint(DisplayListRecorder::recordScreen());
+
+        status->setText("更新了12张壁纸");
+        EXPECT_EQ(painter.paint(DisplayListRecorder::recordScreen()).has_value(), !cover.hides);
+        Painter everything(window->bounds().size, 2);
+        everything.paint(DisplayListRecorder::recordView(*window));
+        EXPECT_EQ(largestDifference(*painter.image(), *everything.image()), 0);
+    }
+}
+
 TEST_F(PainterTest, SpinnerTurnsWithTheClockAndRepaintsOnlyItself) {
     auto window = showWindow(Color::white());
     auto spinner = make<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);

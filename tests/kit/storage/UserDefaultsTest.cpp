@@ -1,6 +1,7 @@
 #include "kit/storage/UserDefaults.h"
 
 #include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/PropertyList.h"
 
@@ -124,6 +125,7 @@ TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
     TempHome home;
     UserDefaults::standard().setObject(Value("0005"), "rawR");
     ASSERT_TRUE(UserDefaults::standard().synchronize());
+    ASSERT_TRUE(Dispatch::waitUntilIdle(10));  // this thread is the main one: the save queue writes
     fs::path path = UserDefaults::filePath();
     EXPECT_EQ(path, home.path() / "Library" / "Preferences" / "com.talvex.wallpaper.plist");
     std::optional<std::string> bytes = AppHome::readFile(path);
@@ -139,6 +141,7 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
     TempHome good;
     UserDefaults::standard().setObject(Value("v"), "k");
     ASSERT_TRUE(UserDefaults::standard().synchronize());
+    ASSERT_TRUE(Dispatch::waitUntilIdle(10));
     std::string valid = *AppHome::readFile(UserDefaults::filePath());
 
     struct Case {
@@ -184,16 +187,20 @@ TEST(UserDefaults, ChangesReachTheDiskWithoutSynchronize) {
     EXPECT_EQ(PropertyList::fromBinaryData(*bytes), Value::object({{"count", 49}}));
 }
 
+// Off the main thread synchronize writes at once and says whether it could.
 TEST(UserDefaults, SynchronizeWritesWhatAFailedSaveLeftBehind) {
     TempHome home;
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setObject(Value("before"), "k");
-    {
-        test::FileSizeLimit limit(16);
-        defaults.setObject(Value(std::string(1000, 'x')), "k");
-        EXPECT_FALSE(defaults.synchronize());
-    }
-    EXPECT_TRUE(defaults.synchronize());
+    RunLoop::main().adoptCurrentThread();
+    std::thread([&] {
+        {
+            test::FileSizeLimit limit(16);
+            defaults.setObject(Value(std::string(1000, 'x')), "k");
+            EXPECT_FALSE(defaults.synchronize());
+        }
+        EXPECT_TRUE(defaults.synchronize());
+    }).join();
     reload(home);
     EXPECT_EQ(defaults.stringForKey("k"), std::string(1000, 'x'));
 }
@@ -215,6 +222,33 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(defaults.integerForKey("key" + std::to_string(t) + "-" + std::to_string(i)), i);
+}
+
+// The main thread never waits for the disk: synchronize there hands the write to the save queue at
+// once, in order with the writes before it, and a write that failed is tried again.
+TEST(UserDefaults, SynchronizeOnTheMainThreadHandsTheWriteToTheSaveQueue) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    auto stored = [] {
+        std::optional<std::string> bytes = AppHome::readFile(UserDefaults::filePath());
+        return bytes ? PropertyList::fromBinaryData(*bytes) : std::nullopt;
+    };
+    RunLoop::main().adoptCurrentThread();
+    Dispatch::setDeterministic(true);  // the save queue's work waits for drainBackground
+    defaults.setObject(Value("first"), "k");
+    Dispatch::drainBackground();
+    ASSERT_EQ(stored(), Value::object({{"k", "first"}}));
+
+    defaults.setObject(Value("second"), "k");
+    {
+        test::FileSizeLimit limit(16);
+        Dispatch::drainBackground();  // the write of the change fails
+    }
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(stored(), Value::object({{"k", "first"}}));
+    Dispatch::drainBackground();
+    EXPECT_EQ(stored(), Value::object({{"k", "second"}}));
+    Dispatch::setDeterministic(false);
 }
 
 }  // namespace
