@@ -49,7 +49,7 @@ std::optional<std::string> originalBytes(const VelkZBphoto& photo, const kit::Im
     if (image.pixelWidth() >= image.originalPixelWidth() &&
         image.pixelHeight() >= image.originalPixelHeight())
         return std::nullopt;
-    return kit::AppHome::readFile(cacheFilePath(photo));
+    return kit::AppHome::readFile(cacheFilePath(photo), kit::Image::kMaxFileBytes);
 }
 
 }  // namespace

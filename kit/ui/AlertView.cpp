@@ -8,9 +8,11 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -20,6 +22,8 @@ namespace {
 constexpr float kWidth = 270;
 constexpr float kMargin = 16;
 constexpr float kButtonHeight = 44;
+// The least room kept free above and below the alert, so it never reaches the screen's edges.
+constexpr float kScreenMargin = 20;
 
 // The alert window: a dimmed backdrop over the screen, the showing alert on it, the waiting ones.
 struct Alerts {
@@ -85,11 +89,14 @@ void AlertView::init() {
 }
 
 // Title and message over the buttons: two buttons side by side (the cancel button left), otherwise one
-// under the other with the cancel button last.
+// under the other with the cancel button last. The alert stays inside the screen whatever the texts
+// hold: a text too long for it scrolls above the buttons, which always show.
 void AlertView::build() {
     setBackgroundColor(Color::fromWhite(0.97f));
     layer().setCornerRadius(7);
     setClipsToBounds(true);
+    auto texts = make<ScrollView>(Rect{0, 0, kWidth, 0});
+    addSubview(texts);
     float textWidth = kWidth - 2 * kMargin;
     float y = 20;
     auto addLabel = [&](const std::string& text, std::shared_ptr<const Font> font) {
@@ -101,7 +108,7 @@ void AlertView::build() {
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
         label->setLineBreakMode(LineBreakMode::WordWrap);
-        addSubview(label);
+        texts->addSubview(label);
         y += height + 6;
     };
     addLabel(title_, Font::boldSystemFontOfSize(17));
@@ -109,6 +116,13 @@ void AlertView::build() {
     y += 14;
 
     int count = numberOfButtons();
+    const float buttonsHeight = float(count == 2 ? 1 : count) * kButtonHeight;
+    Rect screen = Screen::mainScreen().bounds();
+    const float roomForTexts = std::max(0.0f, screen.height() - 2 * kScreenMargin - buttonsHeight);
+    texts->setContentSize({kWidth, y});
+    y = std::min(y, roomForTexts);
+    texts->setFrame({0, 0, kWidth, y});
+
     auto addButton = [&](int index, Rect frame) {
         auto button = Button::buttonWithType(ButtonType::Custom);
         button->setFrame(frame);
@@ -134,7 +148,6 @@ void AlertView::build() {
             y += kButtonHeight;
         }
     }
-    Rect screen = Screen::mainScreen().bounds();
     setFrame({std::round((screen.width() - kWidth) / 2), std::round((screen.height() - y) / 2), kWidth, y});
 }
 

@@ -8,6 +8,7 @@
 #include "kit/net/NetworkStatusMonitor.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/testing/CapturedLog.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -245,7 +246,8 @@ TEST_F(AppDelegateTest, LeavingSavesTheDetailCacheBeforeTellingTheScreensAndRetu
 
 TEST_F(AppDelegateTest, TheDeviceTokenGoesToTheContentServer) {
     resetApplication();
-    kit::Application::shared().setRemoteNotificationDeviceTokenSource([] { return std::string("\x01\xab", 2); });
+    kit::Application::shared().setRemoteNotificationDeviceTokenSource(
+        [] { return std::string("\x01\xab", 2); });
     app = kit::make<VELKAppDelegate>();
     kit::Application::shared().launch(app);
     drain();
@@ -329,6 +331,40 @@ TEST_F(PushTest, AnOpenedPushIsReportedAndPassedOnByItsType) {
         drain();
         EXPECT_EQ(selectedRow(), c.selected);
         EXPECT_EQ(opened().size(), kit::text(c.payload, "acForza0") == "openurl" ? 1u : 0u);
+    }
+}
+
+TEST_F(PushTest, APushedAddressOpensOnlyWhenItIsAnInternetAddress) {
+    kit::testing::CapturedLog log;
+    const struct {
+        std::string address;
+        bool opens;
+    } cases[] = {
+        {"http://example.test/x", true},
+        {"HTTPS://example.test:8443/a?b=c", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"weixin://app/open", false},
+        {"http://", false},
+        {"http://exa mple.test/", false},
+        {"ftp://example.test/a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const kit::Value payload{{"acForza0", "openurl"}, {"acForza2", c.address}};
+        const auto expected = c.opens ? std::vector<std::string>{c.address} : std::vector<std::string>{};
+        log.clear();
+        // Opened from the background, and as the push that launched the program.
+        ready();
+        openFromBackground(payload);
+        drain();
+        EXPECT_EQ(opened(), expected);
+        AppDelegateTest::launch(payload);
+        arrive();
+        advance(10);
+        EXPECT_EQ(opened(), expected);
+        EXPECT_EQ(log.lines().size(), c.opens ? 0u : 2u) << ::testing::PrintToString(log.lines());
     }
 }
 
