@@ -1,6 +1,7 @@
 #include "kit/ui/AlertView.h"
 
 #include "kit/base/Make.h"
+#include "kit/base/Text.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertViewDelegate.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <string_view>
 
 namespace kit {
 namespace {
@@ -55,16 +58,53 @@ std::shared_ptr<Window> alertWindow() {
     return a.window;
 }
 
-// The height of text wrapped at width, estimated from the font's widths of its paragraphs.
+// How many lines a paragraph takes wrapped at width: characters are laid along a line and a line
+// that overflows breaks after its last space, or before the character that did not fit, as the
+// painter wraps.
+int wrappedLines(std::string_view paragraph, const Font& font, float width) {
+    std::map<std::string_view, float> widths;
+    auto widthOf = [&](std::string_view character) {
+        auto it = widths.find(character);
+        if (it == widths.end())
+            it = widths.emplace(character, font.sizeOfText(std::string(character)).width).first;
+        return it->second;
+    };
+    int lines = 1;
+    float line = 0, sinceSpace = 0;
+    bool hasSpace = false;
+    for (std::size_t pos = 0; pos < paragraph.size();) {
+        std::size_t start = pos;
+        if (!decodeUtf8(paragraph, pos)) ++pos;  // a stray byte counts as one character
+        std::string_view character = paragraph.substr(start, pos - start);
+        float w = widthOf(character);
+        if (character == " ") {
+            line += w;
+            sinceSpace = 0;
+            hasSpace = true;
+            continue;
+        }
+        if (line + w > width && line > 0) {
+            ++lines;
+            line = hasSpace ? sinceSpace : 0;
+            sinceSpace = hasSpace ? sinceSpace : 0;
+            hasSpace = false;
+        }
+        line += w;
+        sinceSpace += w;
+    }
+    return lines;
+}
+
+// The height of text wrapped at width.
 float textHeight(const std::string& text, const Font& font, float width) {
     if (text.empty()) return 0;
     int lines = 0;
     std::size_t start = 0;
     while (true) {
         auto end = text.find('\n', start);
-        std::string paragraph =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        lines += std::max(1, int(std::ceil(font.sizeOfText(paragraph).width / width)));
+        std::string_view paragraph(text.data() + start,
+                                   (end == std::string::npos ? text.size() : end) - start);
+        lines += wrappedLines(paragraph, font, width);
         if (end == std::string::npos) break;
         start = end + 1;
     }
