@@ -79,6 +79,7 @@ std::string VELKAppDelegate::netStatusNow() const {
 }
 
 void VELKAppDelegate::setNetStatusNow(std::string status) {
+    PingbackService::sharedPingbackService()->setNetStatus(status);
     std::lock_guard lock(mutex_);
     netStatusNow_ = std::move(status);
 }

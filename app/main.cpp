@@ -1,4 +1,5 @@
 #include "VELKAppDelegate.h"
+#include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/net/Transport.h"
 #include "kit/render/Host.h"
@@ -30,10 +31,16 @@ int main(int argc, char** argv) {
         std::cout << kit::ProgramOptions::usage();
         return 0;
     }
+    if (options->version) {
+        std::cout << "talvex " << TALVEX_VERSION << "\n";
+        return 0;
+    }
     if (!options->apply(&error)) {
         std::cerr << "talvex: " << error << "\n";
         return 2;
     }
+    kit::logInfo("resources in " + kit::Bundle::resourceRoot().string() + ", files in " +
+                 kit::AppHome::root().string() + ", caches in " + kit::AppHome::caches().string());
     // Writes cut off by an earlier run (killed, power lost) left their temporary files behind.
     kit::AppHome::removeStaleTemporaries();
     std::shared_ptr<std::istream> script;

@@ -7,7 +7,7 @@
 #include "ShareViews/SinaWeiboBinding.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "WallpaperModel/WallpaperModel.h"
-#include "kit/base/Format.h"
+#include "kit/base/ByteSize.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/components/ImageCache.h"
@@ -239,22 +239,18 @@ void SettingViewController::rate() {
 
 void SettingViewController::updateCacheZise() {
     if (!fileSizeLabel_) return;
-    fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(pictureCache()->diskSize())));
+    // Summing thousands of files takes a while: on the cache's queue, the figure shown when it comes.
+    std::weak_ptr<SettingViewController> weak = self<SettingViewController>();
+    pictureCache()->calculateSize([weak](std::uint64_t size) {
+        if (auto screen = weak.lock(); screen && screen->fileSizeLabel_)
+            screen->fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(size)));
+    });
 }
 
 std::string SettingViewController::convertbyteToKB_MB(std::int64_t bytes) {
-    std::string text = kit::format("%ld bytes", long(bytes));
-    float value = float(bytes);
-    if (bytes > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f KB", value);
-    }
-    if (value > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f MB", value);
-    }
-    if (text == "0 bytes") text = "0 KB";
-    return text;
+    // An empty cache reads in the unit a filled one starts with.
+    std::string text = kit::byteSizeText(bytes);
+    return text == "0 bytes" ? "0 KB" : text;
 }
 
 void SettingViewController::clearCache() {
@@ -281,11 +277,17 @@ void SettingViewController::clearCache() {
 }
 
 void SettingViewController::clearCacheTimerHandler(kit::Timer&) {
-    if (pictureCache()->diskSize() != 0) {
-        updateCacheZise();
-        return;
-    }
-    endClearing();
+    std::weak_ptr<SettingViewController> weak = self<SettingViewController>();
+    const std::uint64_t clearing = clearing_;
+    pictureCache()->calculateSize([weak, clearing](std::uint64_t size) {
+        auto screen = weak.lock();
+        if (!screen || !screen->isClearing() || screen->clearing_ != clearing) return;
+        if (size == 0) {
+            screen->endClearing();
+        } else if (screen->fileSizeLabel_) {
+            screen->fileSizeLabel_->setText(convertbyteToKB_MB(std::int64_t(size)));
+        }
+    });
 }
 
 void SettingViewController::clearCachesComplete() {
@@ -364,10 +366,7 @@ void SettingViewController::sinaweiboDidLogIn(kit::SinaWeibo&) {
 
 void SettingViewController::accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error&) {
     removeAuthData();
-    // The rejected credentials go too, so that the row signs in again instead of failing again.
-    sinaweibo.setAccessToken("");
-    sinaweibo.setUserID("");
-    sinaweibo.setExpirationDate(std::nullopt);
+    SinaWeiboBinding::wipeCredentials(sinaweibo);
 }
 
 void SettingViewController::didFinishLoadingWithResult(kit::SinaWeiboRequest* request,

@@ -673,7 +673,7 @@ void WallpaperModel::savePhotoDetaiInfo() {
     const auto& dictionary = photoDetaiInfoDic();
     auto path = Path(myAppDocumentDir()) / kDetailFile;
     if (dictionary && !kit::KeyedArchive::archiveToFile(*dictionary, path))
-        kit::logError("WallpaperModel: could not save the picture details to " + path.string());
+        kit::logWarning("could not save the picture details to " + path.string());
 }
 
 void WallpaperModel::clearPhotoDetaiInfo() {
@@ -770,6 +770,24 @@ void WallpaperModel::saveToken(std::string_view deviceToken) {
         client.requestWithMethod("POST", queryAddress(contentAddress("collect.php?"), {}, gethrvShort()),
                                  {{"t", kit::lowerHex(deviceToken)}});
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
+}
+
+bool WallpaperModel::wallpaperSendFeedback(const std::string& reason, const std::string& contact,
+                                           const std::string& tail) {
+    const std::string server = kit::Settings::current().pingServer();
+    auto address =
+        ClientQuery::address(server + "feedback.gif?", {{"reason=", reason}, {"&message=", contact}}, tail);
+    if (!address) return false;
+    auto self = shared_from_this();
+    kit::HttpClient(server).getPath(
+        *address, {},
+        [self](const kit::HttpResponse&, const std::string&) {
+            self->tell([](auto& d) { d.WallpaperModelSendFeedbackComplete(); });
+        },
+        [self](const std::optional<kit::HttpResponse>&, const kit::Error&) {
+            self->tell([](auto& d) { d.WallpaperModelSendFeedbackError(); });
+        });
+    return true;
 }
 
 }  // namespace talvex

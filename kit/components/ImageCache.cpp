@@ -95,6 +95,13 @@ std::uint64_t ImageCache::diskSize() const {
     return AppHome::folderSize(diskCacheFolder());
 }
 
+void ImageCache::calculateSize(std::function<void(std::uint64_t)> done) {
+    enqueue([self = shared_from_this(), done = std::move(done)] {
+        std::uint64_t size = self->diskSize();
+        RunLoop::main().post([done, size] { done(size); });
+    });
+}
+
 std::shared_ptr<const Image> ImageCache::decode(std::string_view bytes, const std::string& key,
                                                 const std::optional<ViewPixels>& view) {
     DecodeLimits limits{kMaxDecodedPixels, std::nullopt};

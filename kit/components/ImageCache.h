@@ -59,6 +59,9 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
     std::filesystem::path diskCacheFolder() const;
     // Bytes of all files on disk.
     std::uint64_t diskSize() const;
+    // diskSize summed on the cache's queue, after the disk work asked for before; done gets it on the
+    // main loop.
+    void calculateSize(std::function<void(std::uint64_t)> done);
 
     // Disk clearing runs on the cache's queue; done (may be empty) runs on the main loop afterwards.
     void cleanDisk(std::function<void()> done = nullptr);

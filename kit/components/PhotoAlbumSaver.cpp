@@ -1,5 +1,7 @@
 #include "kit/components/PhotoAlbumSaver.h"
 
+#include "kit/base/Log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,19 +115,30 @@ std::optional<std::string> extensionOf(const std::string& bytes) {
     return std::nullopt;
 }
 
+// Why folder cannot be made (with its parents) or is not a folder; none when it is one.
+std::optional<std::string> folderProblem(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder)) return std::nullopt;
+    return ec ? ec.message() : std::string("not a folder");
+}
+
 void save(const std::optional<std::string>& encoded, const std::string& albumName,
           const PhotoAlbumSaver::Completion& completion, const PhotoAlbumSaver::Failure& failure) {
+    fs::path pictures = PhotoAlbumSaver::picturesFolder();
+    fs::path saved = pictures / PhotoAlbumSaver::kSavedPhotosFolder;
+    // A failed save is the user's to mend (a full disk, a folder's rights): said with its folder.
     auto report = [&](std::string path, std::optional<Error> error) {
+        if (error) logWarning(error->description + " (" + saved.string() + ")");
         RunLoop::main().post([completion, path = std::move(path), error = std::move(error)] {
             if (completion) completion(path, error);
         });
     };
-    fs::path pictures = PhotoAlbumSaver::picturesFolder();
-    fs::path saved = pictures / PhotoAlbumSaver::kSavedPhotosFolder;
     std::optional<std::string> extension = encoded ? extensionOf(*encoded) : std::nullopt;
     if (!extension) return report({}, Error{ErrorCode::kUnknown, "the picture cannot be encoded"});
-    if (!AppHome::makeDirectories(saved)) {
-        return report({}, Error{ErrorCode::kAccessDeniedGlobally, "the pictures folder cannot be written"});
+    if (auto problem = folderProblem(saved)) {
+        return report({}, Error{ErrorCode::kAccessDeniedGlobally,
+                                "the pictures folder cannot be written: " + *problem});
     }
     std::string stem = fileStem();
     auto file = writeNewFile(saved, stem, *extension, *encoded);
@@ -133,16 +146,17 @@ void save(const std::optional<std::string>& encoded, const std::string& albumNam
         return report({}, Error{ErrorCode::kAccessDeniedGlobally, "cannot save the picture: " + errnoText()});
     report(file->string(), std::nullopt);
 
+    fs::path album = pictures / albumName;
     auto fail = [&](Error error) {
+        logWarning(error.description + " (" + album.string() + ")");
         RunLoop::main().post([failure, error = std::move(error)] {
             if (failure) failure(error);
         });
     };
     if (!isOneComponent(albumName))
         return fail(Error{ErrorCode::kUnknown, "invalid album name: " + albumName});
-    fs::path album = pictures / albumName;
-    if (!AppHome::makeDirectories(album)) {
-        return fail(Error{ErrorCode::kAccessDeniedByUser, "the album cannot be written"});
+    if (auto problem = folderProblem(album)) {
+        return fail(Error{ErrorCode::kAccessDeniedByUser, "the album cannot be written: " + *problem});
     }
     // A second name for the same file; a copy where links are not possible.
     if (!linkUnderNewName(*file, album, stem, *extension) &&

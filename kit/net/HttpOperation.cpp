@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+#include <set>
+
 #include "kit/base/Format.h"
+#include "kit/base/Log.h"
 #include "kit/net/CookieStore.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
@@ -127,6 +131,10 @@ bool HttpOperation::isEnded() {
 void HttpOperation::sendHop(HttpRequest request, int redirects) {
     auto hop = std::make_shared<Hop>(std::move(request), redirects);
     const HttpRequest& r = hop->request;
+    // Without the query, which may carry credentials.
+    if (logLevel() >= LogLevel::Info)
+        logInfo(r.method() + " " + r.url()->scheme() + "://" + r.url()->host() + ":" +
+                std::to_string(r.url()->port()) + r.url()->path());
     TransportRequest wire{r.address(), r.method(), r.headers(), r.body(), r.timeoutInterval()};
     wire.headers.emplace_back("Cache-Control", "no-cache");
     wire.headers.emplace_back("Pragma", "no-cache");
@@ -183,6 +191,7 @@ bool HttpOperation::hopData(const std::shared_ptr<Hop>& hop, std::string_view by
 
 void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<Error> error) {
     if (hop->stopError) error = hop->stopError;
+    if (hop->request.url()) noteReachable(*hop->request.url(), hop->response ? std::nullopt : error);
     if (!error && !hop->response) error = Error{ErrorCode::kBadServerResponse, "no answer"};
     if (error) {
         end(hop->response, error);
@@ -190,6 +199,22 @@ void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<E
         redirect(hop);
     } else {
         end(hop->response, std::nullopt);
+    }
+}
+
+// A server that cannot be reached is said once, by its origin only (the path and query may carry
+// credentials), until it answers again.
+void HttpOperation::noteReachable(const Url& url, const std::optional<Error>& failure) {
+    // Never destroyed: transfers may still end while static objects die.
+    static auto* mutex = new std::mutex;
+    static auto* unreachable = new std::set<std::string>;
+    if (failure && failure->code == ErrorCode::kCancelled) return;
+    std::string origin = url.scheme() + "://" + url.host() + ":" + std::to_string(url.port());
+    std::lock_guard lock(*mutex);
+    if (!failure) {
+        unreachable->erase(origin);
+    } else if (unreachable->insert(origin).second) {
+        logWarning("cannot reach " + origin + ": " + failure->description);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/net/Error.h"
+#include "kit/base/Error.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/HttpResponse.h"
 #include "kit/net/Transport.h"
@@ -66,6 +66,8 @@ class HttpOperation : public Operation, public std::enable_shared_from_this<Http
     bool hopData(const std::shared_ptr<Hop>& hop, std::string_view bytes);
     void hopComplete(const std::shared_ptr<Hop>& hop, std::optional<Error> error);
     void redirect(const std::shared_ptr<Hop>& hop);
+    // Logs a server that cannot be reached (failure without an answer), once until it answers again.
+    static void noteReachable(const Url& url, const std::optional<Error>& failure);
     // Ends the operation once; false when it had ended already.
     bool end(std::optional<HttpResponse> response, std::optional<Error> error);
     bool isEnded();

@@ -343,7 +343,7 @@ void DisplayListRecorder::text(std::string words, const TextStyle& style, const 
     add(std::move(item), rect);
 }
 
-// The field's backdrop, its text (or placeholder), the caret at the end while it edits, and the clear
+// The field's backdrop, its text (or placeholder), the caret while it edits, and the clear
 // button.
 void DisplayListRecorder::drawTextField(const TextField& field, const Rect& rect) {
     bool rounded = field.borderStyle() == TextBorderStyle::RoundedRect;
@@ -375,9 +375,12 @@ void DisplayListRecorder::drawTextField(const TextField& field, const Rect& rect
 
     if (field.isEditing()) {
         float line = font.sizeOfText("|").height;
-        float width = empty ? 0 : std::min(font.sizeOfText(field.text()).width, box.width());
+        float full = empty ? 0 : font.sizeOfText(field.text()).width;
+        float width = std::min(full, box.width());
         float free = box.width() - width;
-        float x = box.x() + width +
+        // A text wider than the box shows its end: what lies before the caret moves left with it.
+        float before = field.caret() == 0 ? 0 : font.sizeOfText(field.text().substr(0, field.caret())).width;
+        float x = box.x() + std::max(0.0f, before - (full - width)) +
                   (style.alignment == TextAlignment::Center  ? free / 2
                    : style.alignment == TextAlignment::Right ? free
                                                              : 0);

@@ -1,14 +1,19 @@
 #include "kit/render/Host.h"
 
+#include "kit/base/Format.h"
+#include "kit/base/Log.h"
+#include "kit/graphics/Image.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Painter.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/Clock.h"
 #include "kit/runtime/RunLoop.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
@@ -22,19 +27,134 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace kit {
 namespace {
 
-// The fingers of the mouse and of the wheel, apart from those of the touch synthesiser.
+// The fingers of the mouse, the wheel and the keys, apart from those of the touch synthesiser.
 constexpr int kMouseFinger = 1000;
 constexpr int kWheelFinger = 1001;
+constexpr int kKeyFinger = 1002;
 // How far one notch of the wheel drags, and how long after the last notch the wheel's finger lifts.
 constexpr float kWheelStep = 40;
 constexpr double kWheelRelease = 0.15;
+// After the sideways wheel turned a page, how long its further notches are taken as the same turn.
+constexpr double kWheelPageRest = 0.4;
 // Without a way to hear of the display's events, the loop looks for them this often.
 constexpr double kEventPollInterval = 0.01;
+
+// Whether SDL chose a driver that shows nothing (offscreen, dummy) because there was no display, rather
+// than because it was asked for it.
+bool runsWithoutDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    std::string_view chosen = driver;
+    if (chosen != "offscreen" && chosen != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || std::string_view(asked).find(chosen) == std::string_view::npos;
+}
+
+// The largest scale up to wanted at which a screen of points fits the display's usable area.
+float scaleThatFits(Size points, float wanted) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return wanted;
+    float fits = std::min(float(usable.w) / points.width, float(usable.h) / points.height);
+    // Whole hundredths, so that the window's size in pixels does not round up past the display.
+    return std::min(wanted, std::floor(fits * 100) / 100);
+}
+
+// The program's picture as the window's icon, when the resources have it.
+void setWindowIcon(SDL_Window* window) {
+    auto icon = Image::named("talvex-icon");
+    if (!icon) return;
+    // SDL wants straight alpha; the image's pixels are premultiplied.
+    std::vector<std::uint32_t> pixels(icon->pixels().begin(), icon->pixels().end());
+    for (std::uint32_t& pixel : pixels) {
+        std::uint32_t a = pixel >> 24;
+        if (a == 0 || a == 255) continue;
+        auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+        pixel = a << 24 | straight(pixel >> 16 & 0xFF) << 16 | straight(pixel >> 8 & 0xFF) << 8 |
+                straight(pixel & 0xFF);
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), icon->pixelWidth(), icon->pixelHeight(), 32, icon->stride(), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+// The view a finger at a point of the screen would touch.
+std::shared_ptr<View> viewAt(Point point) {
+    std::shared_ptr<View> hit;
+    for (const auto& window : Window::windows()) {
+        if (window->isHidden()) continue;
+        Rect frame = window->frame();
+        if (auto found = window->hitTest({point.x - frame.x(), point.y - frame.y()})) hit = found;
+    }
+    return hit;
+}
+
+bool touches(const std::shared_ptr<View>& hit, const View& view) {
+    for (auto v = hit; v; v = v->superview())
+        if (v.get() == &view) return true;
+    return false;
+}
+
+// Of the scroll views on screen that wanted accepts and that a finger at the middle of their shown part
+// would touch (not covered by another screen), the one that shows the largest part of itself, with that
+// part in screen points.
+std::pair<std::shared_ptr<ScrollView>, Rect> largestScrollView(
+    const std::function<bool(const ScrollView&)>& wanted) {
+    std::pair<std::shared_ptr<ScrollView>, Rect> best;
+    float bestArea = 0;
+    std::function<void(const std::shared_ptr<View>&, const Window&)> visit =
+        [&](const std::shared_ptr<View>& view, const Window& window) {
+            if (view->isHidden() || view->alpha() <= 0) return;
+            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && wanted(*scroll)) {
+                Rect frame = window.frame();
+                Rect shown =
+                    scroll->convertRectToView(scroll->bounds(), nullptr).offsetBy(frame.x(), frame.y());
+                Rect screen = Screen::mainScreen().bounds();
+                float left = std::max(shown.minX(), screen.minX()),
+                      right = std::min(shown.maxX(), screen.maxX());
+                float top = std::max(shown.minY(), screen.minY()),
+                      bottom = std::min(shown.maxY(), screen.maxY());
+                float area = std::max(0.0f, right - left) * std::max(0.0f, bottom - top);
+                Rect part{left, top, right - left, bottom - top};
+                // A later one lies on top: it wins a tie.
+                if (area > 0 && area >= bestArea && touches(viewAt({part.midX(), part.midY()}), *scroll)) {
+                    bestArea = area;
+                    best = {scroll, part};
+                }
+            }
+            for (const auto& subview : view->subviews()) visit(subview, window);
+        };
+    for (const auto& window : Window::windows())
+        if (!window->isHidden()) visit(window, *window);
+    return best;
+}
+
+bool scrollsVertically(const ScrollView& scroll) {
+    return scroll.maximumOffset().y > scroll.minimumOffset().y;
+}
+
+bool isPager(const ScrollView& scroll) {
+    return scroll.isPagingEnabled();
+}
+
+bool scrollsHorizontally(const ScrollView& scroll) {
+    return scroll.maximumOffset().x > scroll.minimumOffset().x;
+}
+
+// The innermost scroll view at a point of the screen that wanted accepts.
+std::shared_ptr<ScrollView> scrollViewAt(Point point, const std::function<bool(const ScrollView&)>& wanted) {
+    for (auto view = viewAt(point); view; view = view->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && wanted(*scroll))
+            return scroll;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -120,13 +240,25 @@ bool Host::open(std::string* error) {
     // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display for the window");
+    // A driver that shows nothing would leave the program running unseen for ever.
+    if (runsWithoutDisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)";
+        return false;
+    }
 
     Size points = Screen::mainScreen().bounds().size;
-    painter_ = std::make_unique<Painter>(points, options_.windowScale);
-    window_ = SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               painter_->pixelWidth(), painter_->pixelHeight(), SDL_WINDOW_SHOWN);
+    float scale = scaleThatFits(points, options_.windowScale);
+    if (scale < options_.windowScale)
+        logWarning(format("the window at scale %@ would not fit the display: scale %@ instead",
+                          options_.windowScale, scale));
+    painter_ = std::make_unique<Painter>(points, scale);
+    window_ =
+        SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, painter_->pixelWidth(),
+                         painter_->pixelHeight(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("cannot open the window");
     if (!SDL_GetWindowSurface(window_)) return fail("cannot draw in the window");
+    setWindowIcon(window_);
     SDL_StopTextInput();
 
     SDL_SysWMinfo info;
@@ -213,25 +345,51 @@ void Host::present(std::optional<Rect> area) {
     // The surface is made again after the window changed size, so it is asked for every time.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    SDL_Rect all{0, 0, std::min(surface->w, painter_->pixelWidth()),
-                 std::min(surface->h, painter_->pixelHeight())};
+    // The frame's part that lies in the window, in the frame's pixels.
+    SDL_Rect all{std::max(0, -origin_.x), std::max(0, -origin_.y),
+                 std::min(surface->w - origin_.x, painter_->pixelWidth()),
+                 std::min(surface->h - origin_.y, painter_->pixelHeight())};
+    all.w -= all.x;
+    all.h -= all.y;
     SDL_Rect rect = all;
     if (area) {
         SDL_Rect wanted{int(area->x()), int(area->y()), int(area->width()), int(area->height())};
         if (!SDL_IntersectRect(&wanted, &all, &rect)) return;
+    } else if (rect.w <= 0 || rect.h <= 0) {
+        return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const std::uint32_t* from = painter_->pixels() + std::size_t(rect.y) * painter_->pixelWidth() + rect.x;
-    auto* to = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(rect.y) * surface->pitch +
-               std::size_t(rect.x) * surface->format->BytesPerPixel;
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) +
+               std::size_t(rect.y + origin_.y) * surface->pitch +
+               std::size_t(rect.x + origin_.x) * surface->format->BytesPerPixel;
     SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888, from, painter_->pixelWidth() * 4,
                       surface->format->format, to, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    SDL_Rect shown{rect.x + origin_.x, rect.y + origin_.y, rect.w, rect.h};
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+}
+
+// A window of another size shows the screen as large as fits, centred, with black bars beside it.
+void Host::fitToWindow() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    Size points = Screen::mainScreen().bounds().size;
+    float scale = std::min(float(surface->w) / points.width, float(surface->h) / points.height);
+    scale = std::max(scale, 1 / std::max(points.width, points.height));
+    if (scale != painter_->scale()) {
+        painter_ = std::make_unique<Painter>(points, scale);
+        painter_->paint(DisplayListRecorder::recordScreen());
+    }
+    origin_ = {(surface->w - painter_->pixelWidth()) / 2, (surface->h - painter_->pixelHeight()) / 2};
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    textInput_ = false;
 }
 
 Point Host::pointAt(int x, int y) const {
-    return {float(x) / options_.windowScale, float(y) / options_.windowScale};
+    float scale = painter_ ? painter_->scale() : options_.windowScale;
+    return {float(x - origin_.x) / scale, float(y - origin_.y) / scale};
 }
 
 void Host::handle(const SDL_Event& event) {
@@ -241,6 +399,7 @@ void Host::handle(const SDL_Event& event) {
             quit();
             break;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitToWindow();
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 present(std::nullopt);
@@ -268,19 +427,10 @@ void Host::handle(const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-                case SDLK_F1:
-                    if (!event.key.repeat) toggleHome();
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    Keyboard::shared().pressReturn();
-                    break;
-                case SDLK_BACKSPACE:
-                    Keyboard::shared().deleteBackward();
-                    break;
-                default:
-                    break;
+            if (event.key.keysym.sym == SDLK_F1) {
+                if (!event.key.repeat) toggleHome();
+            } else if (!background && !mouseDown_) {
+                key(event.key.keysym.sym, event.key.keysym.mod);
             }
             break;
         case SDL_TEXTINPUT:
@@ -291,14 +441,139 @@ void Host::handle(const SDL_Event& event) {
     }
 }
 
+// What a key does: the text input that has the keyboard edits; an alert's cancel button goes with
+// Escape; the largest paging scroll view turns pages with the arrows; the largest one that scrolls up
+// and down goes by pages or to its ends. The keys act as a finger would.
+void Host::key(int code, int modifiers) {
+    Keyboard& keyboard = Keyboard::shared();
+    bool editing = keyboard.isVisible();
+    bool control = (modifiers & KMOD_CTRL) != 0;
+    using Motion = TextInput::CaretMotion;
+    switch (code) {
+        case SDLK_ESCAPE:
+            if (auto alert = AlertView::showingAlert(); alert && alert->cancelButtonIndex() >= 0)
+                alert->tapButtonAtIndex(alert->cancelButtonIndex());
+            return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            keyboard.pressReturn();
+            return;
+        case SDLK_BACKSPACE:
+            keyboard.deleteBackward();
+            return;
+        case SDLK_v:
+            if (control && SDL_HasClipboardText()) {
+                char* text = SDL_GetClipboardText();
+                if (text) keyboard.type(text);
+                SDL_free(text);
+            }
+            return;
+        case SDLK_c:
+        case SDLK_x:
+            if (control) {
+                auto text = code == SDLK_c ? keyboard.copy() : keyboard.cut();
+                if (text) SDL_SetClipboardText(text->c_str());
+            }
+            return;
+        case SDLK_LEFT:
+        case SDLK_RIGHT:
+            if (editing) {
+                keyboard.moveCaret(code == SDLK_LEFT ? Motion::Left : Motion::Right);
+            } else if (auto [pager, shown] = largestScrollView(isPager); pager) {
+                turnPage(*pager, {shown.midX(), shown.midY()}, code == SDLK_LEFT ? -1 : 1);
+            }
+            return;
+        case SDLK_HOME:
+        case SDLK_END:
+            if (editing)
+                keyboard.moveCaret(code == SDLK_HOME ? Motion::Start : Motion::End);
+            else
+                scrollBy(code == SDLK_HOME ? -INFINITY : INFINITY, false);
+            return;
+        case SDLK_PAGEUP:
+        case SDLK_PAGEDOWN:
+            if (!editing) scrollBy(code == SDLK_PAGEUP ? -1 : 1, true);
+            return;
+        default:
+            return;
+    }
+}
+
+// A page as a finger at point would turn it: dragged past the page's middle, then lifted, the scroll
+// view snapping on. Direction 1 shows the next page, -1 the one before.
+void Host::turnPage(const ScrollView& pager, Point point, int direction) {
+    float width = pager.bounds().width();
+    float offset = pager.contentOffset().x;
+    float room = direction > 0 ? pager.maximumOffset().x - offset : offset - pager.minimumOffset().x;
+    if (width <= 0 || room <= 0) return;
+    dragWithKey(point, {-float(direction) * std::min(room, width / 2 + 1), 0});
+}
+
+// Towards the end (amount above 0) or the start: amount pages of the visible part (less a wheel's step,
+// so that a line stays in view), or, unbounded, all the way. Never past the content's ends.
+void Host::scrollBy(float amount, bool pages) {
+    auto [scroll, shown] = largestScrollView(scrollsVertically);
+    if (!scroll) return;
+    EdgeInsets inset = scroll->contentInset();
+    float page = std::max(kWheelStep, scroll->bounds().height() - inset.top - inset.bottom - kWheelStep);
+    float wanted = pages ? amount * page : amount;
+    float offset = scroll->contentOffset().y;
+    float distance =
+        std::clamp(wanted, scroll->minimumOffset().y - offset, scroll->maximumOffset().y - offset);
+    if (distance == 0) return;
+    dragWithKey({shown.midX(), shown.midY()}, {0, -distance});
+}
+
+// A finger put down at from, moved by by and lifted at once: at rest, so the content stops where it is.
+void Host::dragWithKey(Point from, Point by) {
+    endWheelDrag();
+    float length = std::hypot(by.x, by.y);
+    if (length <= 0) return;
+    float lead = PanGestureRecognizer::Hysteresis / length;
+    Point started{from.x + by.x * lead, from.y + by.y * lead};
+    Point to{started.x + by.x, started.y + by.y};
+    TouchDispatcher& touches = TouchDispatcher::shared();
+    touches.began({{kKeyFinger, from}});
+    touches.moved({{kKeyFinger, started}});
+    touches.moved({{kKeyFinger, to}});
+    // Held still there, as the wheel's finger lifts: no speed for the content to fly on with.
+    touches.moved({{kKeyFinger, to}});
+    touches.ended({{kKeyFinger, to}});
+}
+
+// The wheel's step shortened to the room the content has to move: the wheel scrolls within the content
+// and never pulls it past its ends (nor, at the top of a list, into a pull-down).
+Point Host::wheelStepWithin(const ScrollView& scroll, Point step) {
+    Point offset = scroll.contentOffset();
+    Point low = scroll.minimumOffset(), high = scroll.maximumOffset();
+    // The finger moving down (a step above 0) takes the content towards its start.
+    return {std::clamp(step.x, std::min(0.0f, offset.x - high.x), std::max(0.0f, offset.x - low.x)),
+            std::clamp(step.y, std::min(0.0f, offset.y - high.y), std::max(0.0f, offset.y - low.y))};
+}
+
 // The wheel moves a finger put down under the pointer; it lifts, at rest so that the content does not
-// fly on, once the wheel has been still for a moment.
+// fly on, once the wheel has been still for a moment. Sideways over a paging scroll view, it turns
+// pages instead.
 void Host::wheel(float dx, float dy) {
-    Point step{dx * kWheelStep, dy * kWheelStep};
+    bool sideways = std::fabs(dx) > std::fabs(dy);
     if (!wheelDown_) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        wheelPoint_ = pointAt(x, y);
+        Point at = pointAt(x, y);
+        if (sideways) {
+            if (auto pager = scrollViewAt(at, isPager)) {
+                wheelPage(*pager, at, dx);
+                return;
+            }
+        }
+        wheelScroll_ = scrollViewAt(at, sideways ? scrollsHorizontally : scrollsVertically);
+        wheelPoint_ = at;
+    }
+    auto scroll = wheelScroll_.lock();
+    if (!scroll) return;
+    Point step = wheelStepWithin(*scroll, {dx * kWheelStep, dy * kWheelStep});
+    if (step.x == 0 && step.y == 0) return;
+    if (!wheelDown_) {
         wheelDown_ = true;
         TouchDispatcher::shared().began({{kWheelFinger, wheelPoint_}});
         // A drag begins only once the finger has moved a little, and counts from there: the finger first
@@ -314,6 +589,15 @@ void Host::wheel(float dx, float dy) {
     TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
     RunLoop::main().cancelPerforms(wheelToken_.get());
     RunLoop::main().performAfter(kWheelRelease, wheelToken_, [this] { endWheelDrag(); });
+}
+
+// A sideways notch over a paging scroll view turns a page; the notches of a moment make one turn.
+void Host::wheelPage(const ScrollView& pager, Point point, float dx) {
+    double now = Clock::current().now();
+    bool turning = now < wheelPageRestUntil_;
+    wheelPageRestUntil_ = now + kWheelPageRest;
+    // A notch to the right (dx below 0: the finger goes left) shows the next page, as a swipe left.
+    if (!turning) turnPage(pager, point, dx < 0 ? 1 : -1);
 }
 
 void Host::endWheelDrag() {
@@ -357,8 +641,9 @@ void Host::updateTextInput() {
     if (textInput_ && rect == textInputRect_) return;
     textInput_ = true;
     textInputRect_ = rect;
-    float s = options_.windowScale;
-    SDL_Rect area{int(rect.x() * s), int(rect.y() * s), int(rect.width() * s), int(rect.height() * s)};
+    float s = painter_->scale();
+    SDL_Rect area{origin_.x + int(rect.x() * s), origin_.y + int(rect.y() * s), int(rect.width() * s),
+                  int(rect.height() * s)};
     SDL_SetTextInputRect(&area);
 }
 

@@ -13,15 +13,20 @@ union SDL_Event;
 namespace kit {
 
 class Painter;
+class ScrollView;
 
 // Runs the program: the kit's run loop (posted tasks, timers, animations, layout) and, with a window,
 // the window's events and the drawing of what changed, all in one loop on the main thread that sleeps
 // while there is nothing to do. The window is the screen's size times a scale, drawn at that scale.
-// The mouse is one finger; the wheel drags the scroll view under the pointer; keys and the input
-// method type into the text input that has the keyboard; F1 is the home button; closing the window
-// ends the program. Frames go to the window's own surface, without a renderer: on a display without
-// graphics hardware, creating one (software OpenGL) would take longer than everything else at launch.
-// Headless, the same loop runs without any of SDL's video.
+// The mouse is one finger; the wheel drags the scroll view under the pointer within its content, and
+// sideways over a paging one turns its page; keys and the input method type into the text input that
+// has the keyboard, where the arrows, Home and End move the caret and Ctrl+V, C and X paste, copy and
+// cut; elsewhere Escape cancels an alert, the arrows turn pages and Page Up, Page Down, Home and End
+// scroll, as a finger would; F1 is the home button; closing the window ends the program. A window
+// resized shows the screen as large as fits, centred, and the mouse's points follow. Frames go to the
+// window's own surface, without a renderer: on a display without graphics hardware, creating one (software
+// OpenGL) would take longer than everything else at launch. Headless, the same loop runs without any of SDL's
+// video.
 class Host {
   public:
     struct Options {
@@ -34,7 +39,9 @@ class Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Opens the window (nothing headless): false, with the reason in error, when there is no display.
+    // Opens the window (nothing headless), lowering the scale, with a warning, to one that fits the
+    // display: false, with the reason in error, when there is no display (SDL's drivers that show
+    // nothing count only when SDL_VIDEODRIVER asks for them).
     bool open(std::string* error);
     // Runs until the program ends.
     void run();
@@ -61,17 +68,29 @@ class Host {
     void paint();
     // Shows area of the painter's frame in the window; none: all of it.
     void present(std::optional<Rect> area);
+    void fitToWindow();
     void updateTextInput();
     void updateTitle();
     Point pointAt(int x, int y) const;
     void toggleHome();
+    void key(int code, int modifiers);
+    void turnPage(const ScrollView& pager, Point point, int direction);
+    void scrollBy(float amount, bool pages);
+    void dragWithKey(Point from, Point by);
     void wheel(float dx, float dy);
+    static Point wheelStepWithin(const ScrollView& scroll, Point step);
+    void wheelPage(const ScrollView& pager, Point point, float dx);
     void endWheelDrag();
 
     Options options_;
     bool quit_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Painter> painter_;
+    // Where the frame's top-left corner lies in the window, in pixels.
+    struct {
+        int x = 0;
+        int y = 0;
+    } origin_;
     std::unique_ptr<Wakeup> wakeup_;
     int clockSource_ = 0;
     bool mouseDown_ = false;
@@ -80,6 +99,8 @@ class Host {
     // The wheel's finger, down while wheel events keep coming.
     bool wheelDown_ = false;
     Point wheelPoint_;
+    std::weak_ptr<ScrollView> wheelScroll_;
+    double wheelPageRestUntil_ = 0;
     std::shared_ptr<int> wheelToken_ = std::make_shared<int>(0);
 };
 

@@ -1,16 +1,21 @@
 #include "kit/render/ProgramOptions.h"
 
 #include "kit/base/DeviceProfile.h"
+#include "kit/base/Log.h"
 #include "kit/base/Settings.h"
 #include "kit/components/PhotoAlbumSaver.h"
-#include "kit/security/DeviceToken.h"
 #include "kit/render/ScriptDriver.h"
+#include "kit/security/DeviceToken.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
 
+#include <getopt.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace kit {
 namespace {
@@ -36,78 +41,163 @@ bool isVersion(const std::string& text) {
     return true;
 }
 
+// Why getopt_long refused an argument: an option it does not know (only its name, without a value), one
+// that takes no value given one, or an abbreviation of several.
+std::string unknownOption(const std::string& given, const option* options) {
+    std::string name = given.substr(0, given.find('='));
+    if (name.rfind("--", 0) != 0) return "unknown option " + name;
+    std::string stem = name.substr(2);
+    std::vector<std::string> matches;
+    for (const option* o = options; o->name; ++o) {
+        std::string candidate = o->name;
+        if (candidate == stem) return "--" + stem + " takes no value";
+        if (candidate.rfind(stem, 0) == 0) matches.push_back("--" + candidate);
+    }
+    if (matches.size() < 2) return "unknown option " + name;
+    std::string list;
+    for (const std::string& match : matches) list += (list.empty() ? "" : ", ") + match;
+    return "ambiguous option " + name + " (" + list + ")";
+}
+
 }  // namespace
 
 std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::string>& arguments,
                                                     std::string* error) {
     ProgramOptions options;
+    options.windowScale = defaultWindowScale();
     auto fail = [&](std::string reason) -> std::optional<ProgramOptions> {
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (name == "--headless") {
-            options.headless = true;
-            continue;
-        }
-        if (name == "--no-push-token") {
-            options.pushToken = false;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            bool known = name == "--home" || name == "--settings" || name == "--device" ||
-                         name == "--system-version" || name == "--scale" || name == "--script" ||
-                         name == "--pictures" || name == "--launch-push" || name == "--network";
-            return fail(known ? name + " needs a value" : "unknown option " + name);
-        }
-        const std::string& value = arguments[++i];
-        if (name == "--home") {
-            options.home = value;
-        } else if (name == "--settings") {
-            options.settings = value;
-        } else if (name == "--pictures") {
-            options.pictures = value;
-        } else if (name == "--script") {
-            options.script = value;
-        } else if (name == "--device") {
-            if (value != "iphone4" && value != "iphone5") return fail("--device must be iphone4 or iphone5");
-            options.is4Inch = value == "iphone5";
-        } else if (name == "--system-version") {
-            if (!isVersion(value)) return fail("--system-version must be a version such as 7.0");
-            options.systemVersion = value;
-        } else if (name == "--scale") {
-            auto scale = parseScale(value);
-            if (!scale) return fail("--scale must be a number above 0 and at most 4");
-            options.windowScale = *scale;
-        } else if (name == "--network") {
-            options.network = parseNetwork(value);
-            if (!options.network) return fail("--network must be wifi, wwan or none");
-        } else if (name == "--launch-push") {
-            auto payload = parseJson(value);
-            if (!payload || !payload->is_object()) return fail("--launch-push must be a JSON object");
-            options.launchPush = std::move(*payload);
-        } else {
-            return fail("unknown option " + name);
+    enum {
+        Home = 1,
+        Settings,
+        Pictures,
+        Script,
+        Device,
+        SystemVersion,
+        Scale,
+        Network,
+        LaunchPush,
+        Headless,
+        NoPushToken,
+        Verbose,
+        Version,
+        Help = 'h'
+    };
+    const option longOptions[] = {
+        {"home", required_argument, nullptr, Home},
+        {"settings", required_argument, nullptr, Settings},
+        {"pictures", required_argument, nullptr, Pictures},
+        {"script", required_argument, nullptr, Script},
+        {"device", required_argument, nullptr, Device},
+        {"system-version", required_argument, nullptr, SystemVersion},
+        {"scale", required_argument, nullptr, Scale},
+        {"network", required_argument, nullptr, Network},
+        {"launch-push", required_argument, nullptr, LaunchPush},
+        {"headless", no_argument, nullptr, Headless},
+        {"no-push-token", no_argument, nullptr, NoPushToken},
+        {"verbose", no_argument, nullptr, Verbose},
+        {"version", no_argument, nullptr, Version},
+        {"help", no_argument, nullptr, Help},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long wants the program's name first and writable strings; it keeps its place in globals,
+    // which optind = 0 starts afresh.
+    std::vector<std::string> words = arguments;
+    std::string program = "talvex";
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int argc = int(argv.size()) - 1;
+    optind = 0;
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv.data(), ":h", longOptions, nullptr)) != -1) {
+        const std::string value = optarg ? optarg : "";
+        const std::string given = argv[optind - 1];
+        switch (code) {
+            case Home:
+                options.home = value;
+                break;
+            case Settings:
+                options.settings = value;
+                break;
+            case Pictures:
+                options.pictures = value;
+                break;
+            case Script:
+                options.script = value;
+                break;
+            case Headless:
+                options.headless = true;
+                break;
+            case NoPushToken:
+                options.pushToken = false;
+                break;
+            case Verbose:
+                options.verbose = true;
+                break;
+            case Version:
+                options.version = true;
+                break;
+            case Help:
+                options.help = true;
+                break;
+            case Device:
+                if (value != "iphone4" && value != "iphone5")
+                    return fail("--device must be iphone4 or iphone5");
+                options.is4Inch = value == "iphone5";
+                break;
+            case SystemVersion:
+                if (!isVersion(value)) return fail("--system-version must be a version such as 7.0");
+                options.systemVersion = value;
+                break;
+            case Scale: {
+                auto scale = parseScale(value);
+                if (!scale) return fail("--scale must be a number above 0 and at most 4");
+                options.windowScale = *scale;
+                break;
+            }
+            case Network:
+                options.network = parseNetwork(value);
+                if (!options.network) return fail("--network must be wifi, wwan or none");
+                break;
+            case LaunchPush: {
+                auto payload = parseJson(value);
+                if (!payload || !payload->is_object()) return fail("--launch-push must be a JSON object");
+                options.launchPush = std::move(*payload);
+                break;
+            }
+            case ':':
+                return fail(given + " needs a value");
+            default:
+                return fail(unknownOption(given, longOptions));
         }
     }
+    if (optind < argc) return fail("unexpected argument " + std::string(argv[optind]));
     return options;
+}
+
+float ProgramOptions::defaultWindowScale() {
+    // The desktop's own scale for windows that do not follow the display's, when it says one.
+    const char* desktop = std::getenv("GDK_SCALE");
+    return desktop ? parseScale(desktop).value_or(1) : 1;
 }
 
 std::string ProgramOptions::usage() {
     return "usage: talvex [options]\n"
            "\n"
-           "  --home DIR            keep the application's files in DIR (default: ~/.local/share/talvex)\n"
-           "  --settings FILE       read the build's settings from FILE (default: resources/settings.json "
-           "beside the program)\n"
+           "  --home DIR            keep the application's files in DIR (default: ~/.local/share/talvex,\n"
+           "                        its caches in ~/.cache/talvex)\n"
+           "  --settings FILE       read the build's settings from FILE (default: settings.json of the\n"
+           "                        resources, beside the program or in ../share/talvex)\n"
            "  --device iphone4|iphone5\n"
            "                        the phone to run as: 320x480 or 320x568 points (default: iphone5)\n"
            "  --system-version X    the system version to report, e.g. 6.1 or 7.0 (default: 7.0)\n"
-           "  --scale N             the window's size as a multiple of the screen's points (default: 1)\n"
+           "  --scale N             the window's size as a multiple of the screen's points (default: "
+           "GDK_SCALE,\n"
+           "                        else 1); lowered to fit the display\n"
            "  --headless            run without a window (no display needed)\n"
            "  --script FILE         drive the program with the commands in FILE; - reads standard input\n"
            "  --pictures DIR        save pictures to DIR instead of the user's pictures folder\n"
@@ -115,7 +205,12 @@ std::string ProgramOptions::usage() {
            "  --no-push-token       registration for remote notifications fails (no device token)\n"
            "  --network wifi|wwan|none\n"
            "                        the network the program sees (default: what the system reports)\n"
+           "  --verbose             also log what the program does, not only what went wrong\n"
            "  --help                show this text\n"
+           "  --version             show the version\n"
+           "\n"
+           "Options may be shortened while they stay unambiguous, and values given as --name=value.\n"
+           "scripts/demo passes its options on to the program (e.g. scripts/demo --scale 2).\n"
            "\n"
            "Script commands, one a line (coordinates in points; # starts a comment):\n" +
            ScriptDriver::commandsHelp() +
@@ -131,9 +226,17 @@ std::optional<NetworkStatus> ProgramOptions::parseNetwork(std::string_view text)
 }
 
 bool ProgramOptions::apply(std::string* error) const {
+    setLogLevel(verbose ? LogLevel::Info : LogLevel::Warning);
     std::filesystem::path file = settings.value_or(Bundle::resourceRoot() / "settings.json");
     if ((settings || AppHome::exists(file)) && !Settings::load(file.string(), error)) return false;
     if (home) AppHome::setRoot(*home);
+    // A home that cannot be written would lose every setting and download without a word.
+    std::filesystem::path root = AppHome::root();
+    if (!AppHome::makeDirectories(root) || ::access(root.c_str(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = "cannot keep the application's files in " + root.string() + (home ? " (--home)" : "");
+        return false;
+    }
     DeviceProfile profile = DeviceProfile::current();
     profile.setIs4Inch(is4Inch);
     if (systemVersion) profile.setSystemVersion(*systemVersion);

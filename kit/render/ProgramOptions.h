@@ -30,10 +30,16 @@ struct ProgramOptions {
     // The network every status monitor reports, instead of what it finds.
     std::optional<NetworkStatus> network;
     bool help = false;
+    bool version = false;
+    // Information lines too, not only warnings and errors.
+    bool verbose = false;
 
-    // The options of arguments (without the program's name); none, with the reason in error, when one
-    // is unknown, lacks its value or has a value that is not valid.
+    // The options of arguments (without the program's name), as "--name value", "--name=value" or an
+    // unambiguous abbreviation of the name; none, with the reason in error, when one is unknown or
+    // ambiguous, lacks its value or has a value that is not valid, or an argument is not an option.
     static std::optional<ProgramOptions> parse(const std::vector<std::string>& arguments, std::string* error);
+    // The window's scale without --scale: GDK_SCALE when it holds a valid scale, else 1.
+    static float defaultWindowScale();
     // What --help prints.
     static std::string usage();
     // A network as --network and the script's network command write it: "wifi", "wwan" or "none".

@@ -307,7 +307,8 @@ std::span<const ScriptDriver::Command> ScriptDriver::commands() {
         {"defaults", "defaults FILE.json", "the user's settings",
          [](ScriptDriver& d, Arguments a) -> Result {
              if (a.empty()) return d.malformed();
-             return d.write(a, jsonText(UserDefaults::standard().dictionaryRepresentation()));
+             // The settings hold the sealed binding: for the user's eyes only.
+             return d.write(a, jsonText(UserDefaults::standard().dictionaryRepresentation()), 0600);
          }},
         {"opened", "opened FILE", "the addresses the program asked to open, one a line",
          [](ScriptDriver& d, Arguments a) -> Result {
@@ -422,8 +423,9 @@ std::optional<int> ScriptDriver::malformed() {
     return fail(Malformed, "usage: " + std::string(command_->usage));
 }
 
-std::optional<int> ScriptDriver::write(const std::string& path, const std::string& contents) {
-    if (!AppHome::writeAtomically(path, contents)) return fail(Failed, "cannot write " + path);
+std::optional<int> ScriptDriver::write(const std::string& path, const std::string& contents,
+                                       std::optional<mode_t> mode) {
+    if (!AppHome::writeAtomically(path, contents, mode)) return fail(Failed, "cannot write " + path);
     return std::nullopt;
 }
 

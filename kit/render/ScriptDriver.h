@@ -2,6 +2,8 @@
 
 #include "kit/render/DisplayList.h"
 
+#include <sys/types.h>
+
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -55,7 +57,8 @@ class ScriptDriver {
     // The usage of the command being carried out, as a malformed line's report.
     std::optional<int> malformed();
     // Writes a file the script asked for whole; fails the script when it cannot.
-    std::optional<int> write(const std::string& path, const std::string& contents);
+    std::optional<int> write(const std::string& path, const std::string& contents,
+                             std::optional<mode_t> mode = std::nullopt);
     // Waits until found holds for the wanted text or picture of "WANTED [TIMEOUT]" arguments, or,
     // with gone, until it no longer holds; fails the script after the time-out.
     std::optional<int> waitFor(const std::string& arguments, bool gone,

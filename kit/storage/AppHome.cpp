@@ -25,29 +25,48 @@ std::mutex& rootMutex() {
 
 }  // namespace
 
-fs::path AppHome::defaultRoot() {
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return fs::path(data) / "talvex";
+namespace {
+
+// The program's folder under the XDG base folder named by variable, else under fallback in the home.
+// The XDG rules ignore a relative base folder.
+fs::path xdgFolder(const char* variable, const fs::path& fallback) {
+    if (const char* base = std::getenv(variable); base && base[0] == '/') return fs::path(base) / "talvex";
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* user = getpwuid(getuid());
         home = user ? user->pw_dir : "/tmp";
     }
-    return fs::path(home) / ".local" / "share" / "talvex";
+    return fs::path(home) / fallback / "talvex";
 }
-
-namespace {
 
 fs::path& rootPath() {
     static fs::path root = AppHome::defaultRoot();
     return root;
 }
 
+// Where the caches live while the root is the default one; none: inside the root.
+std::optional<fs::path>& cachesPath() {
+    static std::optional<fs::path> caches = AppHome::defaultCachesRoot();
+    return caches;
+}
+
 fs::path folder(const fs::path& relative) {
     fs::path path = AppHome::root() / relative;
     AppHome::makeDirectories(path);
     return path;
+}
+
+void removeTemporariesBelow(const fs::path& top, bool (*isTemporary)(std::string_view)) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (fs::is_regular_file(it->symlink_status(entryError)) &&
+            isTemporary(it->path().filename().string()))
+            stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale) fs::remove(path, ec);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -79,9 +98,18 @@ void syncFolder(const fs::path& dir) {
 
 }  // namespace
 
-void AppHome::setRoot(const fs::path& root) {
+fs::path AppHome::defaultRoot() {
+    return xdgFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+}
+
+fs::path AppHome::defaultCachesRoot() {
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+void AppHome::setRoot(const fs::path& root, std::optional<fs::path> caches) {
     std::lock_guard lock(rootMutex());
     rootPath() = root;
+    cachesPath() = std::move(caches);
 }
 
 fs::path AppHome::root() {
@@ -99,7 +127,14 @@ fs::path AppHome::preferences() {
     return folder(fs::path("Library") / "Preferences");
 }
 fs::path AppHome::caches() {
-    return folder(fs::path("Library") / "Caches");
+    std::optional<fs::path> outside;
+    {
+        std::lock_guard lock(rootMutex());
+        outside = cachesPath();
+    }
+    if (!outside) return folder(fs::path("Library") / "Caches");
+    makeDirectories(*outside);
+    return *outside;
 }
 fs::path AppHome::tmp() {
     return folder("tmp");
@@ -217,16 +252,13 @@ bool AppHome::writeAtomically(const fs::path& path, std::string_view bytes, std:
 }
 
 void AppHome::removeStaleTemporaries() {
-    std::error_code ec;
-    std::vector<fs::path> stale;
-    fs::recursive_directory_iterator it(root(), fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code entryError;
-        if (fs::is_regular_file(it->symlink_status(entryError)) &&
-            isTemporaryName(it->path().filename().string()))
-            stale.push_back(it->path());
+    std::optional<fs::path> outside;
+    {
+        std::lock_guard lock(rootMutex());
+        outside = cachesPath();
     }
-    for (const fs::path& path : stale) fs::remove(path, ec);
+    removeTemporariesBelow(root(), isTemporaryName);
+    if (outside) removeTemporariesBelow(*outside, isTemporaryName);
 }
 
 }  // namespace kit

@@ -11,22 +11,29 @@
 namespace kit {
 
 // The application's home: one root folder holding Documents/, Library/Preferences/, Library/Caches/
-// and tmp/, plus the file helpers every part of the program goes through. Nothing here throws: a
-// failing file operation answers false, none or zero. Safe from any thread.
+// and tmp/ (by default, the caches are kept apart, in the user's cache folder), plus the file helpers every
+// part of the program goes through. Nothing here throws: a failing file operation answers false, none or
+// zero. Safe from any thread.
 class AppHome {
   public:
     AppHome() = delete;
 
-    static void setRoot(const std::filesystem::path& root);
+    // Everything under root from now on, the caches too unless they are kept in a folder of their own.
+    static void setRoot(const std::filesystem::path& root,
+                        std::optional<std::filesystem::path> caches = std::nullopt);
     // defaultRoot() until setRoot is called.
     static std::filesystem::path root();
     // $XDG_DATA_HOME/talvex when XDG_DATA_HOME is absolute, else ~/.local/share/talvex.
     static std::filesystem::path defaultRoot();
+    // Where caches() is until setRoot is called: $XDG_CACHE_HOME/talvex when XDG_CACHE_HOME is absolute,
+    // else ~/.cache/talvex.
+    static std::filesystem::path defaultCachesRoot();
 
     // Each folder is created (with its parents) when asked for.
     static std::filesystem::path documents();
     static std::filesystem::path library();
     static std::filesystem::path preferences();
+    // root/Library/Caches, or the caches' own folder (defaultCachesRoot() until setRoot is called).
     static std::filesystem::path caches();
     static std::filesystem::path tmp();
 
@@ -60,8 +67,8 @@ class AppHome {
     static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                 std::optional<mode_t> mode = std::nullopt);
     // Removes the temporary files (".NAME.XXXXXX") that writes cut off before their rename (the
-    // program killed, the machine down) left anywhere below the root. Called once at start, before
-    // the program writes: a write under way at that moment would fail.
+    // program killed, the machine down) left anywhere below the root and the caches. Called once at start,
+    // before the program writes: a write under way at that moment would fail.
     static void removeStaleTemporaries();
 };
 

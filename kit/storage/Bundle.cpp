@@ -15,7 +15,7 @@ constexpr std::string_view kIdentifier = "com.talvex.wallpaper";
 fs::path defaultRoot() {
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return (ec ? fs::current_path(ec) : program.parent_path()) / "resources";
+    return Bundle::resourceRootBeside(ec ? fs::current_path(ec) : program.parent_path());
 }
 
 // A JSON dictionary file of the resource folder; an empty dictionary when missing or malformed.
@@ -42,6 +42,14 @@ Bundle& Bundle::main() {
         bundle.loaded_ = false;
     });
     return bundle;
+}
+
+fs::path Bundle::resourceRootBeside(const fs::path& programFolder) {
+    std::error_code ec;
+    fs::path built = programFolder / "resources";
+    if (fs::is_directory(built, ec)) return built;
+    fs::path installed = programFolder.parent_path() / "share" / "talvex";
+    return fs::is_directory(installed, ec) ? installed : built;
 }
 
 void Bundle::setResourceRoot(const fs::path& root) {

@@ -17,9 +17,12 @@ class Bundle {
   public:
     static Bundle& main();
 
-    // Default: the folder "resources" beside the running program. Setting it drops what was read.
+    // Default: resourceRootBeside the running program's folder. Setting it drops what was read.
     static void setResourceRoot(const std::filesystem::path& root);
     static std::filesystem::path resourceRoot();
+    // The resources of a program in programFolder: the folder "resources" beside it (in the build), else
+    // ../share/talvex (installed); the former when neither exists.
+    static std::filesystem::path resourceRootBeside(const std::filesystem::path& programFolder);
 
     // "com.talvex.wallpaper"; fixed, so the settings file never moves with the resources.
     static std::string bundleIdentifier();

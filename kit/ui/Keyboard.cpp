@@ -52,4 +52,25 @@ bool Keyboard::pressReturn() {
     return true;
 }
 
+bool Keyboard::moveCaret(TextInput::CaretMotion motion) {
+    auto view = firstResponder();
+    if (!view) return false;
+    input_->moveCaret(motion);
+    return true;
+}
+
+std::optional<std::string> Keyboard::copy() const {
+    auto view = firstResponder();
+    if (!view) return std::nullopt;
+    return input_->text();
+}
+
+std::optional<std::string> Keyboard::cut() {
+    auto view = firstResponder();
+    if (!view) return std::nullopt;
+    std::string text = input_->text();
+    input_->deleteAll();
+    return text;
+}
+
 }  // namespace kit

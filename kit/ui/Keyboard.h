@@ -3,6 +3,8 @@
 #include "kit/ui/TextInput.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -29,6 +31,11 @@ class Keyboard {
     bool type(std::string_view text);
     bool deleteBackward();
     bool pressReturn();
+    bool moveCaret(TextInput::CaretMotion motion);
+    // The text of the input that has the keyboard (a copy); a cut also removes it, as an edit. None
+    // when the keyboard is down.
+    std::optional<std::string> copy() const;
+    std::optional<std::string> cut();
 
   private:
     friend class TextInput;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/base/Geometry.h"
+#include "kit/base/MethodCall.h"
 #include "kit/ui/View.h"
 
 #include <cstdint>
@@ -48,6 +49,9 @@ class ScrollView : public View {
     EdgeInsets presentationContentInset() const;
     // Moves the offset as little as needed for rect (in content coordinates) to show.
     void scrollRectToVisible(Rect rect, bool animated);
+    // The range the content offset rests in: from the top-left inset to the content's far end.
+    Point minimumOffset() const;
+    Point maximumOffset() const;
     // Tells the frame observers, also of changes made by autoresizing.
     void setFrame(Rect frame) override;
 
@@ -154,8 +158,6 @@ class ScrollView : public View {
 
     // The offset set by the scroll view itself (dragging, motion), not ending the motion.
     void applyContentOffset(Point offset);
-    Point minimumOffset() const;
-    Point maximumOffset() const;
     Point clampedOffset(Point offset) const;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;

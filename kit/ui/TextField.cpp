@@ -72,12 +72,23 @@ void TextField::didEndEditing() {
 
 void TextField::insertText(const std::string& text) {
     // One line: line breaks do not enter the field.
+    std::string line;
     for (char c : text)
-        if (c != '\n' && c != '\r') editedText().push_back(c);
+        if (c != '\n' && c != '\r') line.push_back(c);
+    std::size_t at = caret();
+    editedText().insert(at, line);
+    setCaret(at + line.size());
 }
 
 void TextField::deleteBackward() {
-    editedText().erase(lastCharacterStart(text()));
+    std::size_t at = caret();
+    std::size_t start = lastCharacterStart(std::string_view(text()).substr(0, at));
+    editedText().erase(start, at - start);
+    setCaret(start);
+}
+
+void TextField::deleteAll() {
+    setText("");
 }
 
 void TextField::insertReturn() {

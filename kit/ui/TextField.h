@@ -19,7 +19,7 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 enum class ContentVerticalAlignment { Center, Top, Bottom };
 
 // One line of editable text. A tap makes it the first responder (or, on its clear button, clears it);
-// typing goes to the end of the text.
+// typing goes to the caret.
 class TextField : public View, public TextInput {
   public:
     static constexpr float ClearButtonWidth = 30;
@@ -64,6 +64,7 @@ class TextField : public View, public TextInput {
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void insertReturn() override;
+    void deleteAll() override;
 
   private:
     void clear();

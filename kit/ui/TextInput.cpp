@@ -52,7 +52,35 @@ bool TextInput::resignFirstResponder() {
     return true;
 }
 
-std::size_t TextInput::lastCharacterStart(const std::string& text) {
+std::size_t TextInput::caret() const {
+    if (!caret_ || *caret_ >= text_.size()) return text_.size();
+    // The text changed under it by code: back to the start of the character it falls in.
+    std::size_t at = *caret_;
+    while (at > 0 && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+void TextInput::moveCaret(CaretMotion motion) {
+    std::size_t at = caret();
+    switch (motion) {
+        case CaretMotion::Left:
+            at = lastCharacterStart(std::string_view(text_).substr(0, at));
+            break;
+        case CaretMotion::Right:
+            if (at < text_.size()) ++at;
+            while (at < text_.size() && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) ++at;
+            break;
+        case CaretMotion::Start:
+            at = 0;
+            break;
+        case CaretMotion::End:
+            caret_.reset();
+            return;
+    }
+    caret_ = at;
+}
+
+std::size_t TextInput::lastCharacterStart(std::string_view text) {
     std::size_t start = text.size();
     // Back over continuation bytes to the lead byte of the last character.
     while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;

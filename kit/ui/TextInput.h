@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -29,8 +31,16 @@ class TextInput {
     virtual ~TextInput() = default;
 
     const std::string& text() const { return text_; }
-    // By code: no delegate question and no notification.
-    void setText(std::string text) { text_ = std::move(text); }
+    // By code: no delegate question and no notification. The caret goes to the end.
+    void setText(std::string text) {
+        text_ = std::move(text);
+        caret_.reset();
+    }
+    // Where typing goes: a byte offset into text() at the start of a character (the end by default).
+    std::size_t caret() const;
+    // Moves the caret one character left or right, or to the start or end of the text.
+    enum class CaretMotion { Left, Right, Start, End };
+    void moveCaret(CaretMotion motion);
     // The system font at 17 points until another is set; setting none keeps that default.
     const std::shared_ptr<const Font>& font() const { return font_; }
     void setFont(std::shared_ptr<const Font> font);
@@ -57,17 +67,23 @@ class TextInput {
     virtual void didBeginEditing() {}
     virtual void didEndEditing() {}
 
-    // Typing while the input has the keyboard, at the end of the text.
+    // Typing while the input has the keyboard, at the caret.
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
     virtual void insertReturn() = 0;
+    // Removes the whole text as an edit (a cut).
+    virtual void deleteAll() = 0;
 
-    // Where in text (UTF-8) the last character starts; 0 for empty text.
-    static std::size_t lastCharacterStart(const std::string& text);
+    // For edits: the caret now stands at offset.
+    void setCaret(std::size_t offset) { caret_ = offset; }
+    // Where in text (UTF-8) the last character before end starts; 0 for none.
+    static std::size_t lastCharacterStart(std::string_view text);
 
   private:
     friend class Keyboard;
     std::string text_;
+    // None: at the end of the text, however it changes.
+    std::optional<std::size_t> caret_;
     std::shared_ptr<const Font> font_;
     Color textColor_ = Color::black();
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;

@@ -48,7 +48,9 @@ void TextView::willMoveToSuperview(View* newSuperview) {
 // Editing.
 
 void TextView::insertText(const std::string& text) {
-    replace({utf16Length(this->text()), 0}, this->text().size(), 0, text);
+    std::size_t at = caret();
+    if (replace({utf16Length(std::string_view(this->text()).substr(0, at)), 0}, at, 0, text))
+        setCaret(at + text.size());
 }
 
 void TextView::insertReturn() {
@@ -56,19 +58,25 @@ void TextView::insertReturn() {
 }
 
 void TextView::deleteBackward() {
-    const std::string& text = this->text();
-    std::size_t start = lastCharacterStart(text);
-    std::size_t units = utf16Length(std::string_view(text).substr(start));
-    replace({utf16Length(text) - units, units}, start, text.size() - start, "");
+    std::string_view before = std::string_view(text()).substr(0, caret());
+    std::size_t start = lastCharacterStart(before);
+    std::size_t units = utf16Length(before.substr(start));
+    if (replace({utf16Length(before) - units, units}, start, before.size() - start, "")) setCaret(start);
 }
 
-void TextView::replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
+void TextView::deleteAll() {
+    if (replace({0, utf16Length(text())}, 0, text().size(), "")) setCaret(0);
+}
+
+bool TextView::replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
                        const std::string& replacement) {
     auto keep = shared_from_this();
-    if (auto d = delegate(); d && d->shouldChangeTextInRange(*this, range, replacement) == false) return;
-    if (byteLength == 0 && replacement.empty()) return;
+    if (auto d = delegate(); d && d->shouldChangeTextInRange(*this, range, replacement) == false)
+        return false;
+    if (byteLength == 0 && replacement.empty()) return false;
     editedText().replace(byteStart, byteLength, replacement);
     NotificationCenter::defaultCenter().post(TextDidChangeNotification, keep);
+    return true;
 }
 
 }  // namespace kit

@@ -39,10 +39,12 @@ class TextView : public ScrollView, public TextInput {
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void insertReturn() override;
+    void deleteAll() override;
 
   private:
     // A user's edit: asks the delegate, applies it, announces it.
-    void replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
+    // False when the delegate refuses the change or there is none.
+    bool replace(TextRange range, std::size_t byteStart, std::size_t byteLength,
                  const std::string& replacement);
 
     bool editable_ = true;

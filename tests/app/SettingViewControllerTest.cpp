@@ -6,6 +6,7 @@
 #include "SettingView/SettingViewNavigationViewController.h"
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 #include "ShareViews/SinaWeiboBinding.h"
+#include "StoredBinding.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Date.h"
 #include "kit/components/ImageCache.h"
@@ -47,15 +48,6 @@ class SettingViewControllerTest : public SettingScreensFixture {
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
     static std::shared_ptr<kit::ImageCache> cache() { return kit::ImageLoader::shared()->cache(); }
 
-    // A stored binding, as a sign-in leaves it.
-    static void bind(double expiresIn = 3600, bool withNick = true) {
-        auto weibo = kit::make<kit::SinaWeibo>("k", "s", kRedirect, std::weak_ptr<kit::SinaWeiboDelegate>());
-        weibo->setAccessToken("2.00tok");
-        weibo->setUserID("2873619405");
-        weibo->setExpirationDate(kit::Date::now() + expiresIn);
-        SinaWeiboBinding::store(*weibo);
-        if (withNick) SinaWeiboBinding::storeNick(*weibo, {{"screen_name", "壁纸控小薇"}});
-    }
     std::vector<std::size_t> nickRequests() const { return sentTo(std::string(kApi) + "users/show.json"); }
     std::shared_ptr<SinaWeiboAuthorizeView> signInPage() const {
         for (const auto& view : window->subviews())
@@ -92,7 +84,7 @@ TEST_F(SettingViewControllerTest, TheScreenAndItsRowsAreLaidOutForEachSystemVers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         EXPECT_EQ(screen->tableview()->frame(), c.table);
@@ -175,6 +167,17 @@ TEST_F(SettingViewControllerTest, ClearingShowsTheSpinnerUntilTheCacheReportsIts
     EXPECT_EQ(screen->fileSizeLabel()->text(), "0 KB");
 }
 
+TEST_F(SettingViewControllerTest, TheCacheIsSummedOnItsQueueAndTheFigureShownOnTheMainLoop) {
+    open();
+    ASSERT_EQ(screen->fileSizeLabel()->text(), "0 KB");
+    cache()->storeData("http://dl.test/a.jpg", std::string(1500, 'x'));
+    screen->viewWillAppear(false);
+    // Nothing is summed on the main thread: the label waits for the cache's queue.
+    EXPECT_EQ(screen->fileSizeLabel()->text(), "0 KB");
+    drain();
+    EXPECT_EQ(screen->fileSizeLabel()->text(), "1.50 KB");
+}
+
 TEST_F(SettingViewControllerTest, ThePollShowsTheSizeWhileFilesComeAndTheReportEndsItWithTheSizeThen) {
     open();
     tapRow(SettingViewController::kClearCacheRow);
@@ -230,7 +233,7 @@ TEST_F(SettingViewControllerTest, SigningInFromTheRowStoresTheBindingAndShowsThe
 
 TEST_F(SettingViewControllerTest,
        AStoredBindingWithoutANickAsksTwiceOnTheFirstAppearanceThenShowsTheStoredName) {
-    bind(3600, false);
+    storeBinding(3600, false);
     open();
     EXPECT_EQ(nickRequests().size(), 2u);
     EXPECT_EQ(sinaRow(), "未绑定");
@@ -246,7 +249,7 @@ TEST_F(SettingViewControllerTest,
 }
 
 TEST_F(SettingViewControllerTest, AFailedNickRequestLeavesTheRowUnboundAndATapSignsInAgainAtOnce) {
-    bind(3600, false);
+    storeBinding(3600, false);
     open();
     fail(nickRequests()[0]);
     fail(nickRequests()[1]);
@@ -258,7 +261,7 @@ TEST_F(SettingViewControllerTest, AFailedNickRequestLeavesTheRowUnboundAndATapSi
 }
 
 TEST_F(SettingViewControllerTest, UnbindingAsksFirstAndDropsTheBinding) {
-    bind();
+    storeBinding();
     open();
     ASSERT_EQ(sinaRow(), "壁纸控小薇");
     EXPECT_TRUE(nickRequests().empty());
@@ -293,7 +296,7 @@ TEST_F(SettingViewControllerTest, ARejectedTokenDropsTheBindingWithTheSuccessMes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kit::ProgressHUD::dismiss();
-        bind(c.expiresIn, false);
+        storeBinding(c.expiresIn, false);
         open();
         if (c.answerRejection) {
             ASSERT_FALSE(nickRequests().empty());
@@ -312,7 +315,7 @@ TEST_F(SettingViewControllerTest, ARejectedTokenDropsTheBindingWithTheSuccessMes
     }
 
     // With a stored nick nothing is asked, so an expired binding still shows its name.
-    bind(-60, true);
+    storeBinding(-60, true);
     const std::size_t before = nickRequests().size();
     open();
     EXPECT_EQ(nickRequests().size(), before);
@@ -346,7 +349,7 @@ TEST_F(SettingViewControllerTest, FeedbackAndAboutOpenInsideANavigationControlle
                           {"7.0", SettingViewController::kAboutRow, "configabout.gif", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + c.ping);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         const std::size_t before = requestedAddresses().size();

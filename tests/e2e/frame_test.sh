@@ -4,6 +4,9 @@
 # GB 18030-escaped and shows decoded).
 # usage: frame_test.sh PROGRAM DEMO_SERVER SETTINGS
 source "$(dirname "$0")/demo_server.sh"
+# The server's version is the program's.
+[ "$("$demo_server" --version | cut -d' ' -f2)" = "$("$program" --version | cut -d' ' -f2)" ] ||
+    fail "the demo server's version is not the program's"
 start_demo_server
 
 cat >"$work/script.txt" <<SCRIPT

@@ -1,21 +1,36 @@
 // talvex-demo-server: the demo content server on 127.0.0.1.
-//   talvex-demo-server --port N --data DIR --log FILE [--access-log FILE] [--settings FILE] [--seed S]
-//                      [--fault PATH=MODE]...
+//   talvex-demo-server --port N --data DIR --log FILE [options]   (--help lists them)
 // The first line on standard output is "listening on PORT"; SIGINT or SIGTERM stops it.
 #include "DemoServer.h"
+
+#include <getopt.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <string_view>
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: talvex-demo-server --port N --data DIR --log FILE [options]\n"
+    "\n"
+    "Serves the demo content, search and ping servers and the microblog stand-in on 127.0.0.1.\n"
+    "\n"
+    "  --port N              the port to listen on; 0 takes a free one (printed as \"listening on PORT\")\n"
+    "  --data DIR            where the served pictures and state are kept\n"
+    "  --log FILE            the ping log\n"
+    "  --access-log FILE     a line per request\n"
+    "  --settings FILE       the program's settings file, for the microblog stand-in's keys\n"
+    "  --seed S              the seed of the generated content (0 to 4294967295)\n"
+    "  --fault PATH=MODE     answer requests for PATH with a fault (may be given more than once)\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
+    "\n"
+    "SIGINT or SIGTERM stops the server.\n";
+
 int usage(const std::string& problem) {
-    std::cerr << "talvex-demo-server: " << problem << "\n"
-              << "usage: talvex-demo-server --port N --data DIR --log FILE [--access-log FILE] "
-                 "[--settings FILE] [--seed S] [--fault PATH=MODE]...\n";
+    std::cerr << "talvex-demo-server: " << problem << "\n(talvex-demo-server --help lists the options)\n";
     return 2;
 }
 
@@ -32,30 +47,60 @@ int main(int argc, char** argv) {
     talvex::demo::DemoServer::Options options;
     long long port = -1;
     std::string settingsFile;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view flag = argv[i];
-        if (i + 1 >= argc) return usage("missing value after " + std::string(flag));
-        const std::string value = argv[++i];
+    enum { Port = 1, Data, Log, AccessLog, Settings, Seed, Fault, Help, Version };
+    const option longOptions[] = {
+        {"port", required_argument, nullptr, Port},
+        {"data", required_argument, nullptr, Data},
+        {"log", required_argument, nullptr, Log},
+        {"access-log", required_argument, nullptr, AccessLog},
+        {"settings", required_argument, nullptr, Settings},
+        {"seed", required_argument, nullptr, Seed},
+        {"fault", required_argument, nullptr, Fault},
+        {"help", no_argument, nullptr, Help},
+        {"version", no_argument, nullptr, Version},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1) {
+        const std::string value = optarg ? optarg : "";
         long long number = 0;
-        if (flag == "--port") {
-            if (!wholeNumber(value, 0, 65535, port)) return usage("not a port: " + value);
-        } else if (flag == "--data") {
-            options.dataDir = value;
-        } else if (flag == "--log") {
-            options.logFile = value;
-        } else if (flag == "--access-log") {
-            options.accessLogFile = value;
-        } else if (flag == "--settings") {
-            settingsFile = value;
-        } else if (flag == "--seed") {
-            if (!wholeNumber(value, 0, 4294967295LL, number)) return usage("not a seed: " + value);
-            options.seed = std::uint64_t(number);
-        } else if (flag == "--fault") {
-            options.faults.push_back(value);
-        } else {
-            return usage("unknown option " + std::string(flag));
+        switch (code) {
+            case Port:
+                if (!wholeNumber(value, 0, 65535, port)) return usage("not a port: " + value);
+                break;
+            case Data:
+                options.dataDir = value;
+                break;
+            case Log:
+                options.logFile = value;
+                break;
+            case AccessLog:
+                options.accessLogFile = value;
+                break;
+            case Settings:
+                settingsFile = value;
+                break;
+            case Seed:
+                if (!wholeNumber(value, 0, 4294967295LL, number)) return usage("not a seed: " + value);
+                options.seed = std::uint64_t(number);
+                break;
+            case Fault:
+                options.faults.push_back(value);
+                break;
+            case Help:
+                std::cout << kUsage;
+                return 0;
+            case Version:
+                std::cout << "talvex-demo-server " << TALVEX_VERSION << "\n";
+                return 0;
+            case ':':
+                return usage(std::string(argv[optind - 1]) + " needs a value");
+            default:
+                return usage("unknown or ambiguous option " + std::string(argv[optind - 1]));
         }
     }
+    if (optind < argc) return usage("unexpected argument " + std::string(argv[optind]));
     if (port < 0 || options.dataDir.empty() || options.logFile.empty()) {
         return usage("--port, --data and --log are required");
     }

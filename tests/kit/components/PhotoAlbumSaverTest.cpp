@@ -1,5 +1,7 @@
 #include "kit/components/PhotoAlbumSaver.h"
 
+#include "kit/base/Log.h"
+
 #include <cstdlib>
 
 #include "kit/storage/AppHome.h"
@@ -107,13 +109,24 @@ TEST_F(PhotoAlbumSaverTest, EncodedBytesAreStoredAsTheyAreUnderTheirOwnExtension
 }
 
 TEST_F(PhotoAlbumSaverTest, PicturesFolderThatCannotBeWrittenFailsTheFirstStep) {
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) lines.emplace_back(line);
+    });
     AppHome::writeAtomically(home() / "blocked", "a file, not a folder");
     PhotoAlbumSaver::setPicturesFolder(home() / "blocked" / "Pictures");
     auto outcome = save("Talvex壁纸");
+    setLogSink(nullptr);
     EXPECT_EQ(outcome.completions, 1);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code, ErrorCode::kAccessDeniedGlobally);
     EXPECT_EQ(outcome.failures, 0);
+    // Said once, with the system's reason and the folder.
+    const std::string folder =
+        (home() / "blocked" / "Pictures" / PhotoAlbumSaver::kSavedPhotosFolder).string();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("the pictures folder cannot be written: ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("directory (" + folder + ")")) << lines[0];
 }
 
 TEST_F(PhotoAlbumSaverTest, AlbumThatCannotBeWrittenFailsOnlyTheAlbumStep) {
@@ -124,6 +137,8 @@ TEST_F(PhotoAlbumSaverTest, AlbumThatCannotBeWrittenFailsOnlyTheAlbumStep) {
     EXPECT_TRUE(AppHome::exists(outcome.path));
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.failure->code, ErrorCode::kAccessDeniedByUser);
+    EXPECT_GT(outcome.failure->description.size(), std::string("the album cannot be written: ").size())
+        << outcome.failure->description;
 }
 
 TEST_F(PhotoAlbumSaverTest, AlbumNameIsOnePathComponentOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/base/Log.h"
 #include "kit/net/JsonOperation.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/runtime/OperationQueue.h"
@@ -61,6 +62,33 @@ TEST_F(HttpOperationTest, RequestCarriesItsMethodHeadersBodyTimeOutAndNoCacheFie
     EXPECT_EQ(headerValue(sent.headers, "Pragma"), "no-cache");
     EXPECT_EQ(HttpRequest("http://example.com/").timeoutInterval(), 60);
     transport_->fail(0, {ErrorCode::kCancelled, ""});
+}
+
+TEST_F(HttpOperationTest, AServerThatCannotBeReachedIsLoggedOnceByItsOriginUntilItAnswers) {
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) lines.emplace_back(line);
+    });
+    const Error refused{ErrorCode::kCannotConnectToHost, "Could not connect to server"};
+    auto send = [&](const std::string& address) {
+        json(HttpRequest(address), std::make_shared<Outcome>())->start();
+        return transport_->count() - 1;
+    };
+    transport_->fail(send("http://down.test:8080/a?access_token=SECRET"), refused);
+    transport_->fail(send("http://down.test:8080/b"), refused);
+    transport_->fail(send("https://other.test/c"), refused);
+    transport_->fail(send("http://down.test:8080/d"), {ErrorCode::kCancelled, "cancelled"});
+    drain();
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"cannot reach http://down.test:8080: Could not connect to server",
+                                        "cannot reach https://other.test:443: Could not connect to server"}));
+    // An answer, even an error status, says the server is back: its next failure is said again.
+    transport_->respond(send("http://down.test:8080/e"), 500, {}, "");
+    transport_->fail(send("http://down.test:8080/f"), refused);
+    drain();
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "cannot reach http://down.test:8080: Could not connect to server");
+    setLogSink(nullptr);
 }
 
 TEST_F(HttpOperationTest, TimeOutPassesOnTheManualClock) {

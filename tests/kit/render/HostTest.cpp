@@ -2,8 +2,10 @@
 // arrives as SDL events, which the host must turn into touches, typing, the home button and the end.
 #include "RenderFixture.h"
 
+#include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/render/Host.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/Button.h"
@@ -14,7 +16,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -58,6 +63,8 @@ class HostTest : public testing::RenderFixture {
 
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        // A display the window fits at its scale.
+        SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1920,1200");
         std::string error;
         ASSERT_TRUE(host.open(&error)) << error;
         Application::shared().launch(delegate);
@@ -87,11 +94,34 @@ class HostTest : public testing::RenderFixture {
         return event;
     }
 
-    static SDL_Event key(SDL_Keycode code) {
+    static SDL_Event key(SDL_Keycode code, Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.key.type = SDL_KEYDOWN;
         event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
         return event;
+    }
+
+    // Notches of the wheel: x to the right, y away from the person.
+    static SDL_Event wheel(float x, float y) {
+        SDL_Event event{};
+        event.wheel.type = SDL_MOUSEWHEEL;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.x = int(x);
+        event.wheel.y = int(y);
+        event.wheel.preciseX = x;
+        event.wheel.preciseY = y;
+        return event;
+    }
+
+    // A paging scroll view of three pages over the whole screen.
+    std::shared_ptr<ScrollView> addPager() {
+        auto pager = make<ScrollView>(Rect{0, 0, 320, 568});
+        pager->setPagingEnabled(true);
+        pager->setContentSize({960, 568});
+        delegate->window->addSubview(pager);
+        host.settle();
+        return pager;
     }
 
     static SDL_Event text(const char* typed) {
@@ -105,19 +135,29 @@ class HostTest : public testing::RenderFixture {
     std::shared_ptr<HostDelegate> delegate = std::make_shared<HostDelegate>();
 };
 
-// The colour the window shows at a point in screen points.
-Color shownAt(Point point) {
-    // The host's window is the last one made in this process.
+// The host's window: the last one made in this process.
+SDL_Window* hostWindow() {
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 64; ++id)
         if (SDL_Window* made = SDL_GetWindowFromID(id)) window = made;
+    return window;
+}
+
+// The colour the window shows at a pixel.
+Color shownAtPixel(int x, int y) {
+    SDL_Window* window = hostWindow();
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface || surface->format->BytesPerPixel != 4) return Color::clear();
-    auto* row = static_cast<const std::uint8_t*>(surface->pixels) + int(point.y * kScale) * surface->pitch;
-    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[int(point.x * kScale)];
+    auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
     return Color::fromRGB(r, g, b);
+}
+
+// The colour the window shows at a point in screen points.
+Color shownAt(Point point) {
+    return shownAtPixel(int(point.x * kScale), int(point.y * kScale));
 }
 
 TEST_F(HostTest, TheWindowShowsEachFrameAndWhatChangedInIt) {
@@ -193,6 +233,186 @@ TEST_F(HostTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_TRUE(host.hasQuit());
     EXPECT_TRUE(delegate->terminated);
     EXPECT_FALSE(host.runFor(0.1));
+}
+
+TEST_F(HostTest, WheelScrollsWithinTheContentAndNeverPullsPastItsEnds) {
+    // At the top, the wheel turned towards the person would pull the list down: nothing moves.
+    send({wheel(0, 1)});
+    EXPECT_FALSE(delegate->list->isDragging());
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+    send({wheel(0, -1), wheel(0, 3)});
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+    host.runFor(0.5);
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+    // At the end, the content stops at its last point.
+    delegate->list->setContentOffset({0, 2400}, false);
+    send({wheel(0, -2)});
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 2432);
+    host.runFor(0.5);
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 2432);
+}
+
+TEST_F(HostTest, SidewaysWheelAndArrowsTurnPagesAsASwipe) {
+    auto pager = addPager();
+    struct Step {
+        SDL_Event event;
+        float page;
+    };
+    const Step steps[] = {
+        {key(SDLK_RIGHT), 1}, {key(SDLK_RIGHT), 2}, {key(SDLK_RIGHT), 2},
+        {key(SDLK_LEFT), 1},  {wheel(1, 0), 2},     {wheel(-1, 0), 1},
+    };
+    for (const Step& step : steps) {
+        send({step.event});
+        host.runFor(1);
+        EXPECT_FLOAT_EQ(pager->contentOffset().x, step.page * 320);
+    }
+    // The notches of one flick of the wheel turn one page.
+    send({wheel(1, 0), wheel(1, 0), wheel(1, 0)});
+    host.runFor(1);
+    EXPECT_FLOAT_EQ(pager->contentOffset().x, 640);
+}
+
+TEST_F(HostTest, PageKeysHomeAndEndScrollTheList) {
+    auto& list = *delegate->list;
+    const std::pair<SDL_Keycode, float> steps[] = {
+        {SDLK_PAGEDOWN, 528},  {SDLK_PAGEDOWN, 1056}, {SDLK_PAGEUP, 528}, {SDLK_END, 2432},
+        {SDLK_PAGEDOWN, 2432}, {SDLK_HOME, 0},        {SDLK_PAGEUP, 0},
+    };
+    for (const auto& [code, offset] : steps) {
+        send({key(code)});
+        host.runFor(0.3);
+        EXPECT_FLOAT_EQ(list.contentOffset().y, offset) << SDL_GetKeyName(code);
+        EXPECT_FALSE(list.isDecelerating());
+    }
+    EXPECT_EQ(delegate->taps, 0);
+}
+
+// A screen laid over the others, counting the fingers put on it.
+struct Cover : View {
+    using View::View;
+    void touchesBegan(const Touches&) override { ++touched; }
+    int touched = 0;
+};
+
+TEST_F(HostTest, KeysLeaveAListCoveredByAnotherScreenAlone) {
+    auto cover = make<Cover>(Rect{0, 0, 320, 568});
+    cover->setBackgroundColor(Color::white());
+    delegate->window->addSubview(cover);
+    host.settle();
+    send({key(SDLK_PAGEDOWN), key(SDLK_END), key(SDLK_RIGHT)});
+    host.runFor(0.3);
+    EXPECT_EQ(cover->touched, 0);
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+}
+
+TEST_F(HostTest, EscapePressesAnAlertsCancelButton) {
+    std::vector<std::pair<bool, int>> answers;
+    auto alert = make<AlertView>("标题", "内容", std::weak_ptr<AlertViewDelegate>(), "取消",
+                                 std::vector<std::string>{"确定"});
+    alert->showWithCompletion([&](bool cancelled, int index) { answers.emplace_back(cancelled, index); });
+    host.runFor(0.5);
+    ASSERT_EQ(AlertView::showingAlert(), alert);
+    send({key(SDLK_ESCAPE)});
+    host.runFor(0.5);
+    EXPECT_EQ(answers, (std::vector<std::pair<bool, int>>{{true, 0}}));
+    EXPECT_FALSE(AlertView::showingAlert());
+    // An alert without a cancel button stays.
+    auto choice =
+        make<AlertView>("标题", "", std::weak_ptr<AlertViewDelegate>(), "", std::vector<std::string>{"确定"});
+    choice->show();
+    host.runFor(0.5);
+    send({key(SDLK_ESCAPE)});
+    EXPECT_EQ(AlertView::showingAlert(), choice);
+    choice->tapButtonAtIndex(0);
+}
+
+TEST_F(HostTest, TextInputPastesCopiesCutsAndMovesItsCaret) {
+    auto& field = *delegate->field;
+    ASSERT_TRUE(field.becomeFirstResponder());
+    SDL_SetClipboardText("风景\n壁纸");
+    send({key(SDLK_v, KMOD_LCTRL), key(SDLK_LEFT), key(SDLK_LEFT), text("x"), key(SDLK_HOME), text("<"),
+          key(SDLK_RIGHT), key(SDLK_BACKSPACE), key(SDLK_END), text(">")});
+    EXPECT_EQ(field.text(), "<景x壁纸>");
+    // A plain v is typing, through the input method.
+    send({key(SDLK_v)});
+    EXPECT_EQ(field.text(), "<景x壁纸>");
+    send({key(SDLK_c, KMOD_RCTRL)});
+    EXPECT_STREQ(SDL_GetClipboardText(), "<景x壁纸>");
+    EXPECT_EQ(field.text(), "<景x壁纸>");
+    SDL_SetClipboardText("");
+    send({key(SDLK_x, KMOD_LCTRL)});
+    EXPECT_STREQ(SDL_GetClipboardText(), "<景x壁纸>");
+    EXPECT_EQ(field.text(), "");
+    // The arrows stay with the caret while a field edits: the list does not move.
+    send({key(SDLK_END), key(SDLK_PAGEDOWN)});
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 0);
+}
+
+TEST_F(HostTest, AResizedWindowShowsTheScreenLetterboxedAndTapsFollow) {
+    delegate->window->setBackgroundColor(Color::fromRGB(0, 0, 255));
+    delegate->list->setBackgroundColor(Color::fromRGB(0, 0, 255));
+    host.settle();
+    // Twice as wide as the screen at scale 1: the screen at scale 1, centred between black bars.
+    SDL_SetWindowSize(hostWindow(), 960, 568);
+    host.settle();
+    EXPECT_EQ(shownAtPixel(100, 300), Color::fromRGB(0, 0, 0));
+    EXPECT_EQ(shownAtPixel(330, 300), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAtPixel(630, 300), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAtPixel(650, 300), Color::fromRGB(0, 0, 0));
+    // The button at (200, 0, 100, 50) points.
+    SDL_Event down = button(SDL_MOUSEBUTTONDOWN, 0, 0), up = button(SDL_MOUSEBUTTONUP, 0, 0);
+    down.button.x = up.button.x = 320 + 250;
+    down.button.y = up.button.y = 25;
+    send({down, up});
+    EXPECT_EQ(delegate->taps, 1);
+    down.button.x = up.button.x = 250;
+    send({down, up});
+    EXPECT_EQ(delegate->taps, 1);
+}
+
+// Opening windows on the display-less driver as a person's program would find it.
+class HostDisplayTest : public testing::RenderFixture {
+  protected:
+    HostDisplayTest() { useRealTime(); }
+    ~HostDisplayTest() override {
+        setLogSink(nullptr);
+        SDL_ResetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS);
+    }
+};
+
+TEST_F(HostDisplayTest, AWindowLargerThanTheDisplayIsScaledDownOnce) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1024,768");
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    Host host({.headless = false, .windowScale = 2});
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(hostWindow(), &width, &height);
+    EXPECT_LE(height, 768);
+    EXPECT_GE(height, 760);
+    EXPECT_NEAR(float(width) / float(height), 320.0f / 568.0f, 0.01f);
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{"the window at scale 2 would not fit the display: scale 1.35 instead"}));
+}
+
+TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    Host host({.headless = false, .windowScale = 1});
+    std::string error;
+    EXPECT_FALSE(host.open(&error));
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    for (const auto& [name, value] : saved)
+        if (value) ::setenv(name, value->c_str(), 1);
 }
 
 }  // namespace

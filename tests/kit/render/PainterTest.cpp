@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace kit {
@@ -250,6 +251,36 @@ TEST_F(PainterTest, RepaintingWhatChangedGivesTheSameFrameAsAFullPaint) {
         EXPECT_EQ(change.local, repainted->width() * repainted->height() <
                                     float(painter.pixelWidth() * painter.pixelHeight()));
         EXPECT_LE(largestDifference(*painter.image(), *Painter::snapshotScreen()), 1);
+    }
+}
+
+TEST_F(PainterTest, TheCaretStandsWhereTypingGoes) {
+    auto window = showWindow(Color::white());
+    auto field = make<TextField>(Rect{20, 400, 280, 30});
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Keyboard::shared().type("壁纸ab");
+    // The caret: the one fill of the tint colour.
+    auto caretX = [] {
+        std::optional<float> x;
+        const DisplayList list = DisplayListRecorder::recordScreen();
+        for (const DisplayItem& item : list.items())
+            if (item.kind == DisplayItem::Kind::Fill && item.color == Color::fromRGB(0, 122, 255))
+                x = item.rect.x();
+        return x;
+    };
+    const Font& font = *field->font();
+    using Motion = TextInput::CaretMotion;
+    const std::pair<Motion, float> steps[] = {
+        {Motion::End, 20 + font.sizeOfText("壁纸ab").width},
+        {Motion::Start, 20},
+        {Motion::Right, 20 + font.sizeOfText("壁").width},
+        {Motion::Right, 20 + font.sizeOfText("壁纸").width},
+        {Motion::Left, 20 + font.sizeOfText("壁").width},
+    };
+    for (const auto& [motion, x] : steps) {
+        Keyboard::shared().moveCaret(motion);
+        EXPECT_NEAR(caretX().value_or(-1), x, 0.01f);
     }
 }
 

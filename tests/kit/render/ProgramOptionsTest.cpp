@@ -1,12 +1,15 @@
 #include "kit/render/ProgramOptions.h"
 
 #include "kit/base/DeviceProfile.h"
+#include "kit/base/Log.h"
 #include "kit/components/PhotoAlbumSaver.h"
 #include "kit/storage/AppHome.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/Application.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace kit {
 namespace {
@@ -34,6 +37,64 @@ TEST_F(ProgramOptionsTest, ReadsEveryOption) {
         text(get(options->launchOptions(), Application::LaunchOptionsRemoteNotificationKey), "acForza2"),
         "星空");
     EXPECT_FALSE(options->help);
+}
+
+TEST_F(ProgramOptionsTest, TakesValuesAfterAnEqualsSignAndUnambiguousAbbreviations) {
+    std::string error;
+    auto options = ProgramOptions::parse({"--home=/tmp/h", "--sca=1.5", "--head", "--verb", "--net", "none",
+                                          "--launch-push={\"a\": \"=\"}", "--vers"},
+                                         &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->home, "/tmp/h");
+    EXPECT_FLOAT_EQ(options->windowScale, 1.5f);
+    EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->verbose);
+    EXPECT_TRUE(options->version);
+    EXPECT_EQ(options->network, NetworkStatus::NotReachable);
+    EXPECT_EQ(text(*options->launchPush, "a"), "=");
+    // Parsing again starts afresh.
+    options = ProgramOptions::parse({"--script", "-"}, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->script, "-");
+    EXPECT_FALSE(options->headless);
+}
+
+TEST_F(ProgramOptionsTest, SaysWhyAnArgumentIsRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--frobnicate=3"}, "unknown option --frobnicate"},
+        {{"--ver"}, "ambiguous option --ver (--verbose, --version)"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--home"}, "--home needs a value"},
+        {{"-x"}, "unknown option -x"},
+        {{"--headless", "stray"}, "unexpected argument stray"},
+        {{"--scale=9"}, "--scale must be a number above 0 and at most 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::string error;
+        EXPECT_FALSE(ProgramOptions::parse(c.arguments, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ProgramOptionsTest, TheDesktopScaleIsTheDefault) {
+    const char* saved = std::getenv("GDK_SCALE");
+    std::optional<std::string> kept = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::pair<const char*, float> cases[] = {{"2", 2}, {"1.5", 1.5f}, {"0", 1}, {"huge", 1}, {"9", 1}};
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        ::setenv("GDK_SCALE", value, 1);
+        EXPECT_FLOAT_EQ(ProgramOptions::parse({}, nullptr)->windowScale, expected);
+        EXPECT_FLOAT_EQ(ProgramOptions::parse({"--scale", "3"}, nullptr)->windowScale, 3);
+    }
+    if (kept)
+        ::setenv("GDK_SCALE", kept->c_str(), 1);
+    else
+        ::unsetenv("GDK_SCALE");
 }
 
 TEST_F(ProgramOptionsTest, DefaultsToAFourInchPhoneInAWindowWithoutPush) {
@@ -84,6 +145,24 @@ TEST_F(ProgramOptionsTest, SetsTheKitUp) {
     EXPECT_EQ(monitor->currentReachabilityStatus(), NetworkStatus::NotReachable);
     PhotoAlbumSaver::setPicturesFolder(std::nullopt);
     NetworkStatusMonitor::setSimulatedStatus(std::nullopt);
+}
+
+TEST_F(ProgramOptionsTest, VerboseLogsInformationToo) {
+    ASSERT_TRUE(ProgramOptions::parse({"--verbose"}, nullptr)->apply(nullptr));
+    EXPECT_EQ(logLevel(), LogLevel::Info);
+    ASSERT_TRUE(ProgramOptions::parse({}, nullptr)->apply(nullptr));
+    EXPECT_EQ(logLevel(), LogLevel::Warning);
+}
+
+TEST_F(ProgramOptionsTest, AHomeThatCannotBeUsedStopsTheStart) {
+    ASSERT_TRUE(AppHome::writeAtomically(home() / "a-file", "x"));
+    for (const std::filesystem::path& unusable : {home() / "a-file", home() / "a-file" / "below"}) {
+        std::string error;
+        auto options = ProgramOptions::parse({"--home", unusable.string()}, nullptr);
+        ASSERT_TRUE(options);
+        EXPECT_FALSE(options->apply(&error)) << unusable;
+        EXPECT_NE(error.find(unusable.string()), std::string::npos) << error;
+    }
 }
 
 TEST_F(ProgramOptionsTest, SettingsFileThatCannotBeReadStopsTheStart) {

@@ -509,6 +509,9 @@ TEST_F(ScreenCheckTest, WaitsTapsAndSteersAsAPersonAndTheSystemWould) {
               (std::vector{NetworkStatus::ReachableViaWiFi, NetworkStatus::ReachableViaWWAN,
                            NetworkStatus::NotReachable}));
     EXPECT_EQ(readJson("defaults.json"), (Value{{"count", 5}, {"lastWord", "壁纸"}}));
+    // The settings hold the sealed binding: only the user reads them.
+    EXPECT_EQ(std::filesystem::status(file("defaults.json")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     EXPECT_EQ(text(withTag(readJson("early.json").value_or(Value()), 7), "text"), "0 KB");
     auto dump = readJson("views.json");

@@ -89,4 +89,16 @@ printf 'waitfor 壁纸列表 0.2\nquit\n' | "${run[@]}" --script - >"$work/out.t
 grep -q 'did not show' "$work/err.txt" || fail "a waitfor that timed out did not say so: $(cat "$work/err.txt")"
 grep -q 'on screen:' "$work/err.txt" || fail "a waitfor that timed out did not show the screen"
 
+if [ "$mode" = headless ]; then
+    # One version for the program, and options abbreviated or with their value after "=".
+    version=$("$program" --vers) || fail "--vers failed"
+    [[ $version =~ ^talvex\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version said: $version"
+    # Without a display, a window is refused at once, in one line, rather than drawn where nobody sees it.
+    status=0
+    printf 'quit\n' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${limit[@]}" "$program" \
+        --home="$work/home" --script - >"$work/out.txt" 2>"$work/err.txt" || status=$?
+    [ "$status" -eq 1 ] || fail "without a display the program ended with status $status: $(cat "$work/err.txt")"
+    grep -q '^talvex: no display for the window' "$work/err.txt" || fail "no display, but: $(cat "$work/err.txt")"
+fi
+
 echo "the program ran its scripts ($mode)"

@@ -46,37 +46,61 @@ TEST(AppHome, FoldersLieUnderTheRootAndAreMadeOnDemand) {
     }
 }
 
-TEST(AppHome, DefaultRootFollowsXdgDataHome) {
+TEST(AppHome, DefaultFoldersFollowXdgDataAndCacheHome) {
     struct Case {
         const char* xdg;
         const char* expected;
+        const char* expectedCaches;
     };
     const Case cases[] = {
-        {"/somewhere/data", "/somewhere/data/talvex"},
-        {"relative/data", "/home/someone/.local/share/talvex"},
-        {nullptr, "/home/someone/.local/share/talvex"},
+        {"/somewhere/data", "/somewhere/data/talvex", "/somewhere/data/talvex"},
+        {"relative/data", "/home/someone/.local/share/talvex", "/home/someone/.cache/talvex"},
+        {nullptr, "/home/someone/.local/share/talvex", "/home/someone/.cache/talvex"},
     };
-    const char* savedXdg = std::getenv("XDG_DATA_HOME");
-    const char* savedHome = std::getenv("HOME");
-    std::optional<std::string> xdg = savedXdg ? std::optional<std::string>(savedXdg) : std::nullopt;
-    std::optional<std::string> homeDir = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    std::optional<std::string> xdg = saved("XDG_DATA_HOME"), xdgCache = saved("XDG_CACHE_HOME"),
+                               homeDir = saved("HOME");
     ::setenv("HOME", "/home/someone", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-        if (c.xdg)
-            ::setenv("XDG_DATA_HOME", c.xdg, 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
+        // The same value for both variables: each folder follows its own.
+        restore("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
+        restore("XDG_CACHE_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
         EXPECT_EQ(AppHome::defaultRoot(), fs::path(c.expected));
+        EXPECT_EQ(AppHome::defaultCachesRoot(), fs::path(c.expectedCaches));
     }
-    if (xdg)
-        ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    if (homeDir)
-        ::setenv("HOME", homeDir->c_str(), 1);
-    else
-        ::unsetenv("HOME");
+    restore("XDG_DATA_HOME", xdg);
+    restore("XDG_CACHE_HOME", xdgCache);
+    restore("HOME", homeDir);
+}
+
+TEST(AppHome, CachesMayLiveApartFromTheRoot) {
+    TempHome home;
+    fs::path apart = home.path() / "cache-home";
+    AppHome::setRoot(home.path() / "data", apart);
+    EXPECT_EQ(AppHome::caches(), apart);
+    EXPECT_TRUE(AppHome::isDirectory(apart));
+    EXPECT_EQ(AppHome::documents(), home.path() / "data" / "Documents");
+    // Writes cut off in either folder are cleared at start.
+    ASSERT_TRUE(AppHome::writeAtomically(apart / "kept", "x"));
+    ASSERT_TRUE(AppHome::writeAtomically(AppHome::documents() / ".cut.AbC123", "x"));
+    ASSERT_TRUE(AppHome::writeAtomically(apart / ".cut.AbC123", "x"));
+    AppHome::removeStaleTemporaries();
+    EXPECT_TRUE(AppHome::exists(apart / "kept"));
+    EXPECT_FALSE(AppHome::exists(apart / ".cut.AbC123"));
+    EXPECT_FALSE(AppHome::exists(AppHome::documents() / ".cut.AbC123"));
+    // A root of its own takes the caches back inside.
+    AppHome::setRoot(home.path());
+    EXPECT_EQ(AppHome::caches(), home.path() / "Library" / "Caches");
 }
 
 TEST(AppHome, FileHelpers) {

@@ -104,5 +104,16 @@ TEST_F(BundleTest, LocalisedStrings) {
     EXPECT_EQ(bundle.localizedStringForKey("Save"), "Save");
 }
 
+TEST_F(BundleTest, ResourcesAreFoundBesideTheBuiltProgramOrWhereItIsInstalled) {
+    fs::path prefix = home_.path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    // Neither: the build's place, where the missing files are looked for and reported.
+    EXPECT_EQ(Bundle::resourceRootBeside(prefix / "bin"), prefix / "bin" / "resources");
+    fs::create_directories(prefix / "share" / "talvex");
+    EXPECT_EQ(Bundle::resourceRootBeside(prefix / "bin"), prefix / "share" / "talvex");
+    fs::create_directories(prefix / "bin" / "resources");
+    EXPECT_EQ(Bundle::resourceRootBeside(prefix / "bin"), prefix / "bin" / "resources");
+}
+
 }  // namespace
 }  // namespace kit

@@ -118,6 +118,51 @@ TEST_F(KeyboardTest, TypingGoesToTheFirstResponder) {
     EXPECT_EQ(second->text(), "");
 }
 
+TEST_F(KeyboardTest, TheCaretMovesByCharactersAndTypingGoesThere) {
+    using Motion = TextInput::CaretMotion;
+    EXPECT_FALSE(keyboard.moveCaret(Motion::Left));
+    first->becomeFirstResponder();
+    first->setText("壁纸ab");
+    struct Step {
+        Motion motion;
+        const char* typed;
+        const char* expected;
+    };
+    // Each step moves the caret, types (or, for an empty text, deletes backward) and checks the text.
+    const Step steps[] = {
+        {Motion::Left, "X", "壁纸aXb"},   {Motion::Start, "S", "S壁纸aXb"},   {Motion::Right, "", "S纸aXb"},
+        {Motion::Right, "R", "S纸RaXb"},  {Motion::End, "E", "S纸RaXbE"},     {Motion::Start, "", "S纸RaXbE"},
+        {Motion::Left, "L", "LS纸RaXbE"}, {Motion::End, "\nN", "LS纸RaXbEN"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.expected);
+        EXPECT_TRUE(keyboard.moveCaret(step.motion));
+        if (*step.typed)
+            keyboard.type(step.typed);
+        else
+            keyboard.deleteBackward();
+        EXPECT_EQ(first->text(), step.expected);
+    }
+    // Text set by code puts the caret back at the end.
+    keyboard.moveCaret(Motion::Start);
+    first->setText("new");
+    keyboard.type("!");
+    EXPECT_EQ(first->text(), "new!");
+}
+
+TEST_F(KeyboardTest, CopyAndCutTakeTheWholeText) {
+    EXPECT_FALSE(keyboard.copy());
+    EXPECT_FALSE(keyboard.cut());
+    first->becomeFirstResponder();
+    keyboard.type("风景 1");
+    EXPECT_EQ(keyboard.copy(), "风景 1");
+    EXPECT_EQ(first->text(), "风景 1");
+    EXPECT_EQ(keyboard.cut(), "风景 1");
+    EXPECT_EQ(first->text(), "");
+    keyboard.type("x");
+    EXPECT_EQ(first->text(), "x");
+}
+
 TEST_F(KeyboardTest, TapsFocusAFieldOrClearIt) {
     finger.tapAt({100, 35});
     EXPECT_TRUE(first->isFirstResponder());

@@ -86,6 +86,35 @@ TEST_F(TextViewTest, RefusedEditsAndEmptyDeletionsChangeNothing) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(TextViewTest, EditsAtTheCaretAndCutsAreAskedForToo) {
+    textView->becomeFirstResponder();
+    Keyboard::shared().type("好😀b");
+    Keyboard::shared().moveCaret(TextInput::CaretMotion::Left);
+    Keyboard::shared().deleteBackward();
+    // The emoji before the caret goes, in its two units.
+    EXPECT_EQ(editor->edits.back().range, (TextRange{1, 2}));
+    EXPECT_EQ(textView->text(), "好b");
+    Keyboard::shared().type("c");
+    EXPECT_EQ(editor->edits.back().range, (TextRange{1, 0}));
+    EXPECT_EQ(textView->text(), "好cb");
+
+    editor->allow = false;
+    EXPECT_EQ(Keyboard::shared().cut(), "好cb");
+    EXPECT_EQ(textView->text(), "好cb");
+    editor->allow = true;
+    Keyboard::shared().cut();
+    EXPECT_EQ(editor->edits.back().range, (TextRange{0, 3}));
+    EXPECT_EQ(textView->text(), "");
+    // A refused edit leaves the caret where it was.
+    Keyboard::shared().type("ab");
+    editor->allow = false;
+    Keyboard::shared().moveCaret(TextInput::CaretMotion::Start);
+    Keyboard::shared().type("x");
+    editor->allow = true;
+    Keyboard::shared().type("y");
+    EXPECT_EQ(textView->text(), "yab");
+}
+
 TEST_F(TextViewTest, OnlyAnEditableTextViewTakesTheKeyboard) {
     textView->becomeFirstResponder();
     textView->setEditable(false);

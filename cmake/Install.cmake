@@ -1,0 +1,78 @@
+# Installation under the usual prefix folders, the desktop entry, the icon in every size the desktop
+# asks for, a manual page per program, and a Debian package whose dependencies come from the shared
+# libraries the programs load.
+include(GNUInstallDirs)
+
+set(TALVEX_ICON_SOURCE ${CMAKE_SOURCE_DIR}/packaging/talvex.svg)
+set(TALVEX_ICON_SIZES 48 128 256)
+set(icon_outputs)
+foreach(size IN LISTS TALVEX_ICON_SIZES)
+  set(output ${CMAKE_BINARY_DIR}/icons/${size}x${size}/talvex.png)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${output} ${TALVEX_ICON_SOURCE}
+    DEPENDS ${TALVEX_ICON_SOURCE}
+    COMMENT "Rendering the ${size} px icon"
+    VERBATIM)
+  list(APPEND icon_outputs ${output})
+  install(FILES ${output} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+# The window's own icon travels with the resources.
+set(window_icon ${CMAKE_BINARY_DIR}/resources/talvex-icon.png)
+add_custom_command(
+  OUTPUT ${window_icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+  COMMAND ${RSVG_CONVERT} -w 128 -h 128 -o ${window_icon} ${TALVEX_ICON_SOURCE}
+  DEPENDS ${TALVEX_ICON_SOURCE}
+  COMMENT "Rendering the window icon"
+  VERBATIM)
+add_custom_target(talvex_icons ALL DEPENDS ${icon_outputs} ${window_icon})
+add_dependencies(talvex_resources talvex_icons)
+install(FILES ${TALVEX_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/talvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+install(TARGETS talvex talvex-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program looks for its resources in ../share/talvex beside itself; the picture sources and their
+# list are only the build's.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talvex
+        PATTERN pictures EXCLUDE PATTERN manifest.tsv EXCLUDE)
+
+# Manual pages from each program's --help and --version.
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+  set(man_outputs)
+  foreach(program talvex talvex-demo-server)
+    set(output ${CMAKE_BINARY_DIR}/man/${program}.1)
+    if(program STREQUAL "talvex")
+      set(summary "browse, preview and save wallpapers")
+    else()
+      set(summary "the demo content server for talvex")
+    endif()
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+              ${HELP2MAN} --no-info --no-discard-stderr --name ${summary} --output ${output} $<TARGET_FILE:${program}>
+      DEPENDS ${program}
+      COMMENT "Writing the manual page of ${program}"
+      VERBATIM)
+    list(APPEND man_outputs ${output})
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  add_custom_target(talvex_man_pages ALL DEPENDS ${man_outputs})
+else()
+  message(WARNING "help2man not found (scripts/setup installs it): no manual pages")
+endif()
+
+set(CPACK_PACKAGE_NAME talvex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wallpaper browser in a phone-sized window")
+set(CPACK_PACKAGE_CONTACT "Talvex developers <talvex@localhost>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts are read by path from the program's own font configuration, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-liberation")
+include(CPack)

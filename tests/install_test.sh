@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build under a fresh prefix and runs the installed program headless: it must find its
+# resources under ../share/talvex (a picture of them shows) and say its version; the desktop entry must
+# pass desktop-file-validate when that is installed.
+# usage: install_test.sh BUILD_DIR
+set -euo pipefail
+
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" || fail "install: $(cat "$prefix/install.log")"
+for file in bin/talvex bin/talvex-demo-server share/applications/talvex.desktop \
+    share/icons/hicolor/48x48/apps/talvex.png share/icons/hicolor/256x256/apps/talvex.png \
+    share/icons/hicolor/scalable/apps/talvex.svg share/talvex/settings.json share/talvex/talvex-icon.png; do
+    [ -f "$prefix/$file" ] || fail "$file was not installed"
+done
+[ -e "$prefix/share/talvex/pictures" ] && fail "the picture sources were installed"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/talvex.desktop" || fail "the desktop entry is not valid"
+fi
+"$prefix/bin/talvex" --version | grep -Eq '^talvex [0-9]+\.[0-9]+\.[0-9]+$' || fail "no version"
+status=0
+printf 'waitimage catalogbtn 20\nquit\n' |
+    timeout 60 "$prefix/bin/talvex" --headless --home "$prefix/home" --script - >"$prefix/out.txt" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the installed program did not show its pictures: $(cat "$prefix/out.txt")"
+echo "the installed program found its resources"
