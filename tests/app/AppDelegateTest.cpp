@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace talvex::test {
 namespace {
 
@@ -336,6 +338,11 @@ TEST_F(PushTest, AnOpenedPushIsReportedAndPassedOnByItsType) {
 
 TEST_F(PushTest, APushedAddressOpensOnlyWhenItIsAnInternetAddress) {
     kit::testing::CapturedLog log;
+    const auto pushLines = [&log] {
+        auto lines = log.lines();
+        return std::size_t(
+            std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.starts_with("push: "); }));
+    };
     const struct {
         std::string address;
         bool opens;
@@ -364,7 +371,7 @@ TEST_F(PushTest, APushedAddressOpensOnlyWhenItIsAnInternetAddress) {
         arrive();
         advance(10);
         EXPECT_EQ(opened(), expected);
-        EXPECT_EQ(log.lines().size(), c.opens ? 0u : 2u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(pushLines(), c.opens ? 0u : 2u) << ::testing::PrintToString(log.lines());
     }
 }
 

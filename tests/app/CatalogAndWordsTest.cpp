@@ -238,6 +238,13 @@ TEST_F(CatalogAndWordsTest, NewerWordsComeFromTheServerAndAreStored) {
 
 TEST_F(CatalogAndWordsTest, EachUnusableStoredFileIsSetAsideWithOneLine) {
     kit::testing::CapturedLog log;
+    // Only what is said of stored files counts here (failed requests have lines of their own).
+    const auto storedFileLines = [&log] {
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            if (line.starts_with("stored file ")) lines.push_back(line);
+        return lines;
+    };
     const auto readCatalog = [this] {
         model->wallpaperCatalogListData();
         failLast();
@@ -276,15 +283,15 @@ TEST_F(CatalogAndWordsTest, EachUnusableStoredFileIsSetAsideWithOneLine) {
         write(path, c.bytes);
         log.clear();
         c.read();
-        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
-        EXPECT_NE(log.lines()[0].find(path.string() + " " + c.why), std::string::npos) << log.lines()[0];
-        EXPECT_NE(log.lines()[0].find("moved aside to " + std::string(c.file) + ".corrupt"),
-                  std::string::npos);
+        const auto lines = storedFileLines();
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(lines[0].find(path.string() + " " + c.why), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("moved aside to " + std::string(c.file) + ".corrupt"), std::string::npos);
         EXPECT_FALSE(kit::AppHome::exists(path));
         EXPECT_EQ(kit::AppHome::readFile(aside), c.bytes);
         // Read again, nothing more is said: the next good copy takes the file's place.
         c.read();
-        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(storedFileLines().size(), 1u);
     }
 }
 
