@@ -8,6 +8,7 @@
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Format.h"
+#include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Url.h"
@@ -42,6 +43,15 @@ float systemVersion() {
 // A push payload's entry; a missing one reads as "".
 std::string payloadField(const kit::Value& payload, std::string_view key) {
     return kit::text(payload, key).value_or("");
+}
+
+// A push of kind "openurl" asks to open an internet address: only one that parses as http or https
+// is opened, never another scheme (a script, a local file, inline data). An empty one is no request.
+bool isOpenablePushedAddress(const std::string& address) {
+    if (address.empty()) return false;
+    if (kit::Url::parse(address)) return true;
+    kit::logWarning("push: ignored an address to open that is not an http or https address");
+    return false;
 }
 
 // Default ids are all digits; anything else opens category "0". An empty id stays empty.
@@ -159,7 +169,7 @@ void VELKAppDelegate::afterCoverFaded() {
     myWallpaperModel_->wallpaperCheckVersion();
     if (payloadField(notificationUserInfo_, "acForza0") == "openurl") {
         auto address = payloadField(notificationUserInfo_, "acForza2");
-        if (!address.empty()) application.openURL(address);
+        if (isOpenablePushedAddress(address)) application.openURL(address);
     }
     loop.performAfter(2.0, self, &VELKAppDelegate::pleaseStarUs);
 }
@@ -196,7 +206,7 @@ void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application
         myBaseVC_->CatalogViewChangeSelectedItem(id);
     } else if (type == "search") {
         myBaseVC_->SearchViewControllerDoSomeSearch();
-    } else if (type == "openurl" && !name.empty()) {
+    } else if (type == "openurl" && isOpenablePushedAddress(name)) {
         if (systemVersion() < 7.0f) {
             application.openURL(name);
         } else {
@@ -345,7 +355,7 @@ void VELKAppDelegate::sharePicToWeixin(const kit::Notification& notification) {
     if (auto thumb = scaleImage(**picture, 0.15f)) message.setThumbImage(*thumb);
     auto object = std::make_shared<kit::WeChatImageObject>();
     // A file that cannot be read still sends the image object, without data.
-    object->setImageData(kit::AppHome::readFile(imagePath).value_or(""));
+    object->setImageData(kit::AppHome::readFile(imagePath, kit::Image::kMaxFileBytes).value_or(""));
     message.setMediaObject(object);
     message.setTitle("来自Talvex壁纸");
 

@@ -36,8 +36,10 @@ void WelcomeViewController::viewDidLoad() {
     myImageView_ = kit::make<kit::ImageView>(screen.bounds());
     std::shared_ptr<const kit::Image> picture;
     if (path && kit::AppHome::exists(*path)) {
-        // A file that does not decode leaves the cover empty.
+        // A file that does not decode leaves the cover empty; set aside, it leaves the next launch
+        // the built-in cover.
         picture = kit::Image::fromFile(*path);
+        if (!picture) kit::AppHome::setAside(*path, "is not a picture that can be shown");
     } else {
         int pixelHeight = int(screen.bounds().height() * screen.scale());
         picture = kit::Image::named(pixelHeight == kTallScreenPixels ? "test_cover1136" : "test_cover960");

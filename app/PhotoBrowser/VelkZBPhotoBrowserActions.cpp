@@ -54,7 +54,7 @@ bool decodedSmaller(const kit::Image& image) {
 // The picture's own bytes when the loaded one was decoded smaller than the picture is.
 std::optional<std::string> originalBytes(const VelkZBphoto& photo, const kit::Image& image) {
     if (!decodedSmaller(image)) return std::nullopt;
-    return kit::AppHome::readFile(cacheFilePath(photo));
+    return kit::AppHome::readFile(cacheFilePath(photo), kit::Image::kMaxFileBytes);
 }
 
 // What goes into the album: the bytes as downloaded when they are at hand, so the saved file is the
@@ -62,7 +62,8 @@ std::optional<std::string> originalBytes(const VelkZBphoto& photo, const kit::Im
 // other whole copy, so its cached bytes go whatever they hold (and fail when they are no picture); a
 // whole one falls back to its own pixels when the cache holds no picture.
 std::optional<std::string> bytesToSave(const VelkZBphoto& photo, const kit::Image& image) {
-    std::optional<std::string> bytes = kit::AppHome::readFile(cacheFilePath(photo));
+    std::optional<std::string> bytes =
+        kit::AppHome::readFile(cacheFilePath(photo), kit::Image::kMaxFileBytes);
     if (!bytes || decodedSmaller(image) || kit::hasPictureSignature(*bytes)) return bytes;
     return std::nullopt;
 }

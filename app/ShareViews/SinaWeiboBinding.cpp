@@ -86,7 +86,11 @@ void SinaWeiboBinding::requestNick(kit::SinaWeibo& client,
 
 bool SinaWeiboBinding::storeNick(const kit::SinaWeibo& client, const kit::Value& result) {
     const kit::Value& name = kit::get(result, "screen_name");
-    if (!client.isLoggedIn() || !name.is_string()) return false;
+    // A name is short; a longer one is refused rather than kept with the binding.
+    constexpr std::size_t kMaxNameBytes = 256;
+    if (!client.isLoggedIn() || !name.is_string() ||
+        name.get_ref<const std::string&>().size() > kMaxNameBytes)
+        return false;
     auto sealed = seal(name.get<std::string>());
     if (!sealed) return false;
     auto& defaults = kit::UserDefaults::standard();

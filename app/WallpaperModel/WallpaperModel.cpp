@@ -55,6 +55,15 @@ constexpr std::string_view kDetailFile = "wallpaperDetailInfo.dat";
 constexpr std::string_view kSnapshotFolder = "imageListData";
 constexpr std::string_view kWelcomeFolder = "welcomePics";
 
+// The category list and the recommended words are a few kilobytes; a larger copy is neither written
+// nor read.
+constexpr std::uint64_t kMaxListFileBytes = 4 << 20;
+
+// What answers' values can be. A longer one is refused: kept, it could make a store unsavable.
+constexpr std::size_t kMaxChangeTimeLength = 32;        // a change time is a short number
+constexpr std::size_t kMaxDescriptionBytes = 16 << 10;  // a picture's description, a few lines
+constexpr std::size_t kMaxIdLength = 128;               // an id, also naming a file
+
 constexpr double kUpdateTimeTimeout = 4;
 constexpr double kShortTimeout = 6;
 constexpr double kPageTimeout = 8;
@@ -123,24 +132,86 @@ bool isRecommendedWords(const kit::Value& answer) {
            (!recommend.contains("recommend") || isArrayOfDictionaries(kit::get(recommend, "recommend")));
 }
 
+// The change time ("date") of an answer; none when missing or longer than a change time can be.
+std::optional<std::string> changeTimeOf(const kit::Value& answer) {
+    auto date = kit::text(answer, "date");
+    if (!date || date->size() <= kMaxChangeTimeLength) return date;
+    kit::logWarning("WallpaperModel: refused a change time of " + std::to_string(date->size()) +
+                    " characters");
+    return std::nullopt;
+}
+
+// A picture of a list page: an object with a non-empty id ("aa").
+bool isUsableItem(const kit::Value& item) {
+    return item.is_object() && !kit::text(item, "aa").value_or("").empty();
+}
+
+// The usable pictures of items, in their order.
+kit::Value usableItems(const kit::Value& items) {
+    auto kept = kit::Value::array();
+    for (const auto& item : items)
+        if (isUsableItem(item)) kept.push_back(item);
+    return kept;
+}
+
+// A day group of a daily page: an object with a day ("d"); its pictures are kept when usable.
+std::optional<kit::Value> usableDayGroup(const kit::Value& group) {
+    if (!group.is_object() || kit::text(group, "d").value_or("").empty()) return std::nullopt;
+    kit::Value kept = group;
+    if (group.contains("d_wallpaper")) kept["d_wallpaper"] = usableItems(kit::get(group, "d_wallpaper"));
+    return kept;
+}
+
+// A list page with the entries of its "wallpaper" that cannot show a picture left out. A page that
+// held entries of which none is usable, or whose "wallpaper" is no array, is of the wrong form: none,
+// so it fails as a page that did not arrive and replaces nothing the list shows or has stored.
+std::optional<kit::Value> usableListPage(const kit::Value& page) {
+    if (!page.is_object()) return std::nullopt;
+    if (!page.contains("wallpaper")) return page;
+    const kit::Value& entries = kit::get(page, "wallpaper");
+    if (!entries.is_array()) return std::nullopt;
+    auto kept = kit::Value::array();
+    const bool daily = kit::intOfText(kit::text(page, "list_type").value_or("")) == 1;
+    for (const auto& entry : entries) {
+        if (!daily) {
+            if (isUsableItem(entry)) kept.push_back(entry);
+        } else if (auto group = usableDayGroup(entry)) {
+            kept.push_back(std::move(*group));
+        }
+    }
+    if (kept.empty() && !entries.empty()) return std::nullopt;
+    kit::Value usable = page;
+    usable["wallpaper"] = std::move(kept);
+    return usable;
+}
+
 // The change time of a change-time answer when it is newer than the one stored under storedKey. An
 // empty answer, one holding "time" and one without "date" report no change.
 std::optional<std::string> newerChangeTime(const std::optional<kit::Value>& answer,
                                            std::string_view storedKey) {
     if (!answer || holds(*answer, "time")) return std::nullopt;
-    auto date = kit::text(*answer, "date");
+    auto date = changeTimeOf(*answer);
     auto stored = defaults().stringForKey(storedKey).value_or("");
     if (date && kit::doubleOfText(*date) > kit::doubleOfText(stored)) return date;
     return std::nullopt;
 }
 
-std::optional<kit::Value> readJsonFile(const Path& path) {
-    auto bytes = kit::AppHome::readFile(path);
-    return bytes ? kit::parseJson(*bytes) : std::nullopt;
+// A JSON copy kept in the home; one that cannot be read or parsed is set aside.
+std::optional<kit::Value> readStoredJson(const Path& path) {
+    auto bytes = kit::AppHome::readStoredFile(path, kMaxListFileBytes);
+    if (!bytes) return std::nullopt;
+    auto value = kit::parseJson(*bytes);
+    if (!value) kit::AppHome::setAside(path, "is not JSON");
+    return value;
 }
 
 bool writeJsonFile(const kit::Value& answer, const Path& path) {
     auto text = kit::prettyJson(answer);
+    if (text && text->size() > kMaxListFileBytes) {
+        kit::logWarning("WallpaperModel: did not keep an answer of " + std::to_string(text->size()) +
+                        " bytes in " + path.filename().string() + ": too large");
+        return false;
+    }
     return text && kit::AppHome::writeAtomically(path, *text);
 }
 
@@ -189,7 +260,7 @@ bool isAsciiAlnum(char c) {
 
 // A picture id names the welcome picture's file: letters, digits, "_" and "-" only.
 bool isSafeFileStem(std::string_view id) {
-    if (id.empty()) return false;
+    if (id.empty() || id.size() > kMaxIdLength) return false;
     for (char c : id)
         if (!isAsciiAlnum(c) && c != '_' && c != '-') return false;
     return true;
@@ -278,7 +349,7 @@ void WallpaperModel::wallpaperDataCheckUpdateTimeByCate(const std::string& cateI
         std::optional<std::string> date = "";
         bool changed = false;
         if (answer && !holds(*answer, "time")) {
-            date = kit::text(*answer, "date");
+            date = changeTimeOf(*answer);
             changed = date && kit::doubleOfText(*date) > kit::doubleOfText(stored);
         }
         if (date == "" && stored.empty()) {
@@ -310,8 +381,10 @@ void WallpaperModel::wallpaperDataByCate(const std::string& cateId, int page, co
         else if (direction == 1)
             self->tell([](auto& d) { d.WallpaperModelGetWallpaperListError(); });
     };
-    auto success = [self, cateId, time, direction, failed](const std::optional<kit::Value>& answer) {
+    auto success = [self, cateId, time, direction, failed](const std::optional<kit::Value>& received) {
+        auto answer = received ? usableListPage(*received) : std::nullopt;
         if (!answer) {
+            if (received) kit::logWarning("WallpaperModel: refused a list page that held no usable picture");
             failed();
         } else if (direction == 0) {
             // The time is kept only for a first page that someone received.
@@ -391,7 +464,9 @@ void WallpaperModel::wallpaperCatalogListDataFromServer(const std::string& time)
 
 void WallpaperModel::readCatalogDataCached() {
     // A stored copy that cannot be read, or holds no categories, counts as missing.
-    auto stored = readJsonFile(Path(myAppDocumentDir()) / kCatalogFile);
+    auto path = Path(myAppDocumentDir()) / kCatalogFile;
+    auto stored = readStoredJson(path);
+    if (stored && !isCategoryList(*stored)) kit::AppHome::setAside(path, "is not a category list");
     if (!stored || !isCategoryList(*stored)) {
         readPresetCatalogData();
         return;
@@ -403,7 +478,8 @@ void WallpaperModel::readCatalogDataCached() {
 
 void WallpaperModel::readPresetCatalogData() {
     auto path = kit::Bundle::main().pathForResource("Catalog", "dat");
-    auto preset = path ? readJsonFile(*path) : std::nullopt;
+    auto bytes = path ? kit::AppHome::readFile(*path, kMaxListFileBytes) : std::nullopt;
+    auto preset = bytes ? kit::parseJson(*bytes) : std::nullopt;
     if (!preset) return;
     auto defaultId = kit::text(kit::get(*preset, "default"), "default").value_or(std::string(kDefaultCateID));
     tell([&](auto& d) { d.WallpaperModelGetCatalogListComplete(kit::get(*preset, "cate_info"), defaultId); });
@@ -445,7 +521,8 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
 
 void WallpaperModel::readSearchRecommmondWordListData() {
     // A stored copy that cannot be read counts as missing: ask the server once more.
-    auto stored = readJsonFile(Path(myAppDocumentDir()) / kRecommondWordFile);
+    auto path = Path(myAppDocumentDir()) / kRecommondWordFile;
+    auto stored = readStoredJson(path);
     if (!stored) {
         wallpaperSearchRecommmondWordListDataFromServer(std::string(kRecommandRequestFromLocal));
         return;
@@ -558,6 +635,12 @@ void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::st
             }
             auto text = kit::text(*answer, "1").value_or("");
             auto detailId = kit::text(*answer, "detid").value_or("");
+            if (text.size() > kMaxDescriptionBytes || detailId.size() > kMaxIdLength) {
+                kit::logWarning(
+                    "WallpaperModel: refused a picture detail holding a value longer than it can be");
+                self->tell([](auto& d) { d.wallpaperModelGetPicInforError(); });
+                return;
+            }
             kit::Value entry{{"id", detailId}, {"content", text}};
             // An entry the archive cannot hold (a NUL character) would make every later save fail.
             if (kit::PropertyList::canRepresent(kit::Value{{picId, entry}})) {
@@ -580,7 +663,10 @@ void WallpaperModel::wallpaperCancelPicInfo() {
 
 void WallpaperModel::readPhotoDetaiInfoCached() {
     // A file that cannot be read back as the cache counts as missing.
-    auto stored = kit::KeyedArchive::unarchiveFromFile(Path(myAppDocumentDir()) / kDetailFile);
+    auto path = Path(myAppDocumentDir()) / kDetailFile;
+    auto stored = kit::KeyedArchive::unarchiveFromFile(path);
+    if (stored && !stored->is_object())
+        kit::AppHome::setAside(path, "is not a dictionary of picture details");
     if (stored && stored->is_object()) photoDetaiInfoDic() = std::move(stored);
 }
 
@@ -614,7 +700,7 @@ void WallpaperModel::wallpaperDownloadWelcomePicture() {
 void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
     auto stored = defaults().objectForKey(kWelcomePicture);
     auto storedTime = kit::text(stored, "time").value_or("");
-    auto date = kit::text(answer, "date");
+    auto date = changeTimeOf(answer);
     if (!date || kit::doubleOfText(*date) <= kit::doubleOfText(storedTime)) return;
 
     auto root = kit::text(answer, "root_site").value_or("");

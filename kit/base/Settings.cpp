@@ -20,7 +20,18 @@ Settings& shared() {
     return settings;
 }
 
-enum class Check { Text, Channel, Address, BaseAddress, Site, DownloadPrefix, WechatAppId };
+enum class Check {
+    Text,
+    Channel,
+    Address,
+    BaseAddress,
+    Site,
+    DownloadPrefix,
+    WechatAppId,
+    WeiboAppKey,
+    WeiboAppSecret,
+    BindingPassphrase
+};
 
 struct Key {
     const char* name;
@@ -38,14 +49,31 @@ const Key kKeys[] = {
     {"weiboApi", &Settings::setWeiboApi, Check::BaseAddress},
     {"weiboRedirectUrl", &Settings::setWeiboRedirectUrl, Check::Address},
     {"wechatAppId", &Settings::setWechatAppId, Check::WechatAppId},
-    {"weiboAppKey", &Settings::setWeiboAppKey, Check::Text},
-    {"weiboAppSecret", &Settings::setWeiboAppSecret, Check::Text},
-    {"bindingPassphrase", &Settings::setBindingPassphrase, Check::Text},
+    {"weiboAppKey", &Settings::setWeiboAppKey, Check::WeiboAppKey},
+    {"weiboAppSecret", &Settings::setWeiboAppSecret, Check::WeiboAppSecret},
+    {"bindingPassphrase", &Settings::setBindingPassphrase, Check::BindingPassphrase},
     {"appStoreUrl", &Settings::setAppStoreUrl, Check::Address},
     {"sisterAppUrl", &Settings::setSisterAppUrl, Check::Text},
     {"sisterAppStoreUrl", &Settings::setSisterAppStoreUrl, Check::Address},
     {"channel", &Settings::setChannel, Check::Channel},
 };
+
+// True when text is exactly length characters, each one that allowed accepts.
+bool isOfForm(std::string_view text, std::size_t length, bool (*allowed)(char)) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), allowed);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLowerHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+bool isPassphraseCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || c == '_';
+}
 
 // Why the value does not pass its check; empty when it does.
 std::string problem(const std::string& value, Check check) {
@@ -71,6 +99,16 @@ std::string problem(const std::string& value, Check check) {
             return Settings::isWechatAppId(value)
                        ? ""
                        : "must be \"wx\" followed by 16 lower-case hexadecimal digits";
+        // A key of the wrong form would only fail later at the server; an empty or short passphrase
+        // would seal every stored binding under a key anyone can work out.
+        case Check::WeiboAppKey:
+            return isOfForm(value, 10, isDigit) ? "" : "must be 10 decimal digits";
+        case Check::WeiboAppSecret:
+            return isOfForm(value, 32, isLowerHexDigit) ? "" : "must be 32 lower-case hexadecimal digits";
+        case Check::BindingPassphrase:
+            return isOfForm(value, 31, isPassphraseCharacter)
+                       ? ""
+                       : "must be 31 characters, each a lower-case letter or \"_\"";
     }
     return "";
 }

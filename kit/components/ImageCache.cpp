@@ -1,6 +1,7 @@
 #include "kit/components/ImageCache.h"
 
 #include "kit/base/Date.h"
+#include "kit/base/Log.h"
 #include "kit/base/Text.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
@@ -136,10 +137,13 @@ void ImageCache::queryDiskCacheForKey(const std::string& key, const std::optiona
                                       std::function<void(std::shared_ptr<const Image>)> done) {
     enqueue([self = shared_from_this(), key, view, done = std::move(done)] {
         auto path = self->diskCachePathForKey(key);
-        auto bytes = AppHome::readFile(path);
+        auto bytes = AppHome::readFile(path, Image::kMaxFileBytes);
         std::shared_ptr<const Image> image = bytes ? decode(*bytes, key, view) : nullptr;
-        // A truncated or damaged file counts as missing and is fetched again.
-        if (bytes && !image) AppHome::removeAll(path);
+        // A truncated, damaged or oversized file counts as missing and is fetched again.
+        if (!image && AppHome::exists(path)) {
+            AppHome::removeAll(path);
+            logWarning("cached picture " + path.string() + " cannot be used; removed");
+        }
         done(std::move(image));
     });
 }

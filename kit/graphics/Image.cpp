@@ -69,7 +69,7 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
         if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
     }
     float scale = path->stem().string().ends_with("@2x") ? 2 : 1;
-    std::optional<std::string> bytes = AppHome::readFile(*path);
+    std::optional<std::string> bytes = AppHome::readFile(*path, kMaxFileBytes);
     if (!bytes) return nullptr;
     std::shared_ptr<const Image> image = fromBytes(*bytes, scale, name);
     if (!image) return nullptr;
@@ -79,7 +79,7 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
 }
 
 std::shared_ptr<const Image> Image::fromFile(const std::filesystem::path& path, float scale) {
-    std::optional<std::string> bytes = AppHome::readFile(path);
+    std::optional<std::string> bytes = AppHome::readFile(path, kMaxFileBytes);
     if (!bytes) return nullptr;
     return fromBytes(*bytes, scale, path.string());
 }

@@ -25,10 +25,13 @@ class Image {
     };
 
   public:
+    // The largest picture file read: what a download may bring. A larger one counts as unreadable.
+    static constexpr std::uint64_t kMaxFileBytes = 50 << 20;
+
     // The picture resource of that name in the main bundle: "name@2x.png" at scale 2, else "name.png"
     // at scale 1. Resolved images are kept, so asking again is cheap and gives the same image.
     static std::shared_ptr<const Image> named(const std::string& name);
-    // A JPEG or PNG file; none when it cannot be read or does not decode.
+    // A JPEG or PNG file; none when it cannot be read, is larger than kMaxFileBytes or does not decode.
     static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path, float scale = 1);
     // JPEG or PNG bytes decoded within limits; none when they do not decode. origin says where they
     // came from (a URL). A picture drawn smaller into a box comes out at exactly the pixels it is drawn

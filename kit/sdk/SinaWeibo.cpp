@@ -99,9 +99,13 @@ std::optional<std::string> drawState() {
     return lowerHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// What the token answer's values can be; longer ones are refused, as they are kept with the binding.
+constexpr std::size_t kMaxTokenLength = 1024;
+constexpr std::size_t kMaxUserIdLength = 64;
+
 // A token goes into a header field: printable ASCII without spaces only.
 bool isTokenText(const std::string& token) {
-    return !token.empty() &&
+    return !token.empty() && token.size() <= kMaxTokenLength &&
            std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
@@ -281,13 +285,16 @@ void SinaWeibo::tokenAnswered(const Value& answer) {
     const Value& token = get(answer, "access_token");
     auto uid = text(answer, "uid");
     auto lifetime = lifetimeOf(answer);
-    if (!token.is_string() || !isTokenText(token.get<std::string>()) || !uid || uid->empty() || !lifetime)
+    if (!token.is_string() || !isTokenText(token.get<std::string>()) || !uid || uid->empty() ||
+        uid->size() > kMaxUserIdLength || !lifetime)
         return signInFailed({ErrorCode::kBadServerResponse, "the token answer is incomplete"});
     accessToken_ = token.get<std::string>();
     userID_ = *uid;
     expirationDate_ = *lifetime == 0 ? kDistantFuture : std::min(Date::now() + *lifetime, kDistantFuture);
     const Value& refresh = get(answer, "refresh_token");
-    refreshToken_ = refresh.is_string() ? std::optional(refresh.get<std::string>()) : std::nullopt;
+    refreshToken_ = refresh.is_string() && isTokenText(refresh.get<std::string>())
+                        ? std::optional(refresh.get<std::string>())
+                        : std::nullopt;
     if (auto delegate = this->delegate()) delegate->sinaweiboDidLogIn(*this);
 }
 

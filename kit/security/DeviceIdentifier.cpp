@@ -43,10 +43,12 @@ std::string DeviceIdentifier::value() {
     std::filesystem::path root = AppHome::root();
     if (cachedRoot == root) return cached;
     std::filesystem::path path = AppHome::library() / kFileName;
-    std::optional<std::string> stored = AppHome::readFile(path);
+    // Anything longer than an identifier is not one.
+    std::optional<std::string> stored = AppHome::readStoredFile(path, 2 * kBytes);
     if (stored && isWellFormed(*stored)) {
         cached = *stored;
     } else {
+        if (stored) AppHome::setAside(path, "is not a device identifier; a new one is made");
         cached = makeIdentifier();
         // Kept for this run even when the file cannot be written.
         AppHome::writeAtomically(path, cached);

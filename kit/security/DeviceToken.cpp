@@ -45,8 +45,11 @@ std::string newToken() {
 
 std::string DeviceToken::value() {
     const auto path = AppHome::library() / kFileName;
-    if (auto stored = AppHome::readFile(path))
+    // Anything longer than a token is not one.
+    if (auto stored = AppHome::readStoredFile(path, 2 * DeviceToken::kLength)) {
         if (auto bytes = storedBytes(*stored)) return *bytes;
+        AppHome::setAside(path, "is not a device token; a new one is made");
+    }
     std::string token = newToken();
     // Kept for this run even when the file cannot be written.
     AppHome::writeAtomically(path, lowerHex(token), 0600);

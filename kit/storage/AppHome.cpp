@@ -1,5 +1,7 @@
 #include "kit/storage/AppHome.h"
 
+#include "kit/base/Log.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -182,7 +184,8 @@ std::uint64_t AppHome::folderSize(const fs::path& path) {
 }
 
 std::optional<std::string> AppHome::readFile(const fs::path& path, std::uint64_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe put in a file's place is refused instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> result;
     struct stat info {};
@@ -204,6 +207,31 @@ std::optional<std::string> AppHome::readFile(const fs::path& path, std::uint64_t
     }
     ::close(fd);
     return result;
+}
+
+std::optional<std::string> AppHome::readStoredFile(const fs::path& path, std::uint64_t maxBytes) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+    auto bytes = readFile(path, maxBytes);
+    if (bytes) return bytes;
+    auto size = fileSize(path);
+    setAside(path, size && *size > maxBytes ? "is larger than " + std::to_string(maxBytes) + " bytes"
+                                            : std::string("cannot be read"));
+    return std::nullopt;
+}
+
+void AppHome::setAside(const fs::path& path, std::string_view why) {
+    std::error_code ec;
+    fs::path aside = path;
+    aside += ".corrupt";
+    fs::remove_all(aside, ec);
+    fs::rename(path, aside, ec);
+    std::string done = "moved aside to " + aside.filename().string();
+    if (ec) {
+        fs::remove_all(path, ec);
+        done = ec ? "left in place (it can be neither moved nor removed)" : "removed (it cannot be moved)";
+    }
+    logWarning("stored file " + path.string() + " " + std::string(why) + "; " + done);
 }
 
 bool AppHome::writeAtomically(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {

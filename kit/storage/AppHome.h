@@ -52,6 +52,15 @@ class AppHome {
     // anything is read).
     static std::optional<std::string> readFile(const std::filesystem::path& path,
                                                std::uint64_t maxBytes = UINT64_MAX);
+    // A file the program keeps in its home, read for use: none when there is none (silently), and
+    // none for one larger than maxBytes or that cannot be read, which is set aside.
+    static std::optional<std::string> readStoredFile(const std::filesystem::path& path,
+                                                     std::uint64_t maxBytes);
+    // Moves a stored file that cannot be used out of the way, to NAME.corrupt beside it (replacing an
+    // older one; removed when it cannot be moved), so the next good copy can take its place, and says
+    // so in one line on standard error: the file, why (for instance "is not a category list") and
+    // what was done.
+    static void setAside(const std::filesystem::path& path, std::string_view why);
     // Writes bytes to a temporary file in the same folder, flushes it to disk and renames it over
     // path, so readers see either the old file or the new one. On failure the old file stays and no
     // temporary file is left behind. mode: the new file's permission bits (default 0644).

@@ -41,9 +41,11 @@ bool KeyedArchive::archiveToFile(const Value& root, const std::filesystem::path&
 }
 
 std::optional<Value> KeyedArchive::unarchiveFromFile(const std::filesystem::path& path) {
-    std::optional<std::string> bytes = AppHome::readFile(path, PropertyList::kMaxDataSize);
+    std::optional<std::string> bytes = AppHome::readStoredFile(path, PropertyList::kMaxDataSize);
     if (!bytes) return std::nullopt;
-    return unarchive(*bytes);
+    std::optional<Value> root = unarchive(*bytes);
+    if (!root) AppHome::setAside(path, "is not a keyed archive");
+    return root;
 }
 
 }  // namespace kit

@@ -24,7 +24,7 @@ class KeyedArchive {
     // Writes the archive atomically (AppHome::writeAtomically); false leaves any earlier file.
     static bool archiveToFile(const Value& root, const std::filesystem::path& path);
     // None when the file is missing, larger than PropertyList::kMaxDataSize or unreadable as an
-    // archive.
+    // archive; a file that is there but cannot be read is set aside (AppHome::setAside).
     static std::optional<Value> unarchiveFromFile(const std::filesystem::path& path);
 };
 

@@ -1,5 +1,6 @@
 #include "kit/storage/UserDefaults.h"
 
+#include "kit/base/Log.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
@@ -18,13 +19,19 @@ fs::path fileIn(const fs::path& root) {
     return root / "Library" / "Preferences" / (Bundle::bundleIdentifier() + ".plist");
 }
 
-// Keeps an unreadable file for inspection instead of overwriting it with the next save.
-void moveAside(const fs::path& path) {
-    std::error_code ec;
-    fs::path aside = path;
-    aside += ".corrupt";
-    fs::rename(path, aside, ec);
-    if (ec) fs::remove_all(path, ec);
+// Writes the settings' bytes; a failure is said on standard error, since the settings then live on
+// only in memory.
+bool save(const fs::path& path, const std::optional<std::string>& bytes) {
+    if (!bytes) {
+        logWarning("UserDefaults: could not save the settings to " + path.string() +
+                   ": they cannot be written as a property list (too large, or a value it cannot hold)");
+        return false;
+    }
+    if (AppHome::makeDirectories(path.parent_path()) && AppHome::writeAtomically(path, *bytes, kFileMode))
+        return true;
+    logWarning("UserDefaults: could not save the settings to " + path.string() +
+               ": the file cannot be written");
+    return false;
 }
 
 }  // namespace
@@ -59,23 +66,22 @@ void UserDefaults::followRoot() {
     generation_ = savedGeneration_ = 0;
     saveScheduled_ = false;
     fs::path path = fileIn(root);
-    if (!AppHome::exists(path)) return;
-    std::optional<std::string> bytes = AppHome::readFile(path, PropertyList::kMaxDataSize);
-    std::optional<Value> stored = bytes ? PropertyList::fromBinaryData(*bytes) : std::nullopt;
+    // An unreadable file is kept for inspection instead of being overwritten by the next save.
+    std::optional<std::string> bytes = AppHome::readStoredFile(path, PropertyList::kMaxDataSize);
+    if (!bytes) return;
+    std::optional<Value> stored = PropertyList::fromBinaryData(*bytes);
     if (stored && stored->is_object()) {
         values_ = std::move(*stored);
         return;
     }
-    moveAside(path);
+    AppHome::setAside(path, "is not a property list of settings; the settings start empty");
 }
 
 // Writes the values of the loaded root; the caller holds writeMutex_ and mutex_.
 bool UserDefaults::writeValues() {
     if (generation_ == savedGeneration_) return true;
     fs::path path = fileIn(*loadedRoot_);
-    std::optional<std::string> bytes = PropertyList::binaryData(values_);
-    bool written = bytes && AppHome::makeDirectories(path.parent_path()) &&
-                   AppHome::writeAtomically(path, *bytes, kFileMode);
+    bool written = save(path, PropertyList::binaryData(values_));
     if (written) savedGeneration_ = generation_;
     return written;
 }
@@ -94,8 +100,7 @@ bool UserDefaults::flush() {
         bytes = PropertyList::binaryData(values_);
         generation = generation_;
     }
-    bool written = bytes && AppHome::makeDirectories(path.parent_path()) &&
-                   AppHome::writeAtomically(path, *bytes, kFileMode);
+    bool written = save(path, bytes);
     std::lock_guard lock(mutex_);
     if (written && generation > savedGeneration_) savedGeneration_ = generation;
     return written;
@@ -141,6 +146,12 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     }
     if (!PropertyList::canRepresent(value) || !PropertyList::canRepresent(Value(std::string(key))))
         return false;
+    // The settings are written whole: one oversized entry would make every later save fail.
+    if (key.size() + value.dump().size() > kMaxEntryBytes) {
+        logWarning("UserDefaults: refused a setting of more than " + std::to_string(kMaxEntryBytes) +
+                   " bytes");
+        return false;
+    }
     followRoot();
     std::lock_guard lock(mutex_);
     values_[std::string(key)] = value;

@@ -23,6 +23,10 @@ namespace kit {
 // before a new root reads its own file. Safe from any thread.
 class UserDefaults {
   public:
+    // The largest entry stored (its key and value as JSON): settings are small, and the file, written
+    // whole, stays far below PropertyList::kMaxDataSize whatever one entry holds.
+    static constexpr std::size_t kMaxEntryBytes = 1 << 20;
+
     static UserDefaults& standard();
 
     // The stored entry; a null Value when there is none.
@@ -38,8 +42,9 @@ class UserDefaults {
     double doubleForKey(std::string_view key);
 
     // Stores value under key. A null value removes the entry. A value the store cannot keep (one
-    // holding null, binary data, text with a NUL character or an integer above 2^63-1) is not
-    // stored and the earlier entry stays; the answer says whether it was stored.
+    // holding null, binary data, text with a NUL character or an integer above 2^63-1, or larger than
+    // kMaxEntryBytes) is not stored and the earlier entry stays; the answer says whether it was
+    // stored. A save that fails is said on standard error.
     bool setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(long long value, std::string_view key);

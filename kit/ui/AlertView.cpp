@@ -1,6 +1,7 @@
 #include "kit/ui/AlertView.h"
 
 #include "kit/base/Make.h"
+#include "kit/base/Text.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertViewDelegate.h"
@@ -8,11 +9,15 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <string_view>
 
 namespace kit {
 namespace {
@@ -20,6 +25,8 @@ namespace {
 constexpr float kWidth = 270;
 constexpr float kMargin = 16;
 constexpr float kButtonHeight = 44;
+// The least room kept free above and below the alert, so it never reaches the screen's edges.
+constexpr float kScreenMargin = 20;
 
 // The alert window: a dimmed backdrop over the screen, the showing alert on it, the waiting ones.
 struct Alerts {
@@ -51,16 +58,53 @@ std::shared_ptr<Window> alertWindow() {
     return a.window;
 }
 
-// The height of text wrapped at width, estimated from the font's widths of its paragraphs.
+// How many lines a paragraph takes wrapped at width: characters are laid along a line and a line
+// that overflows breaks after its last space, or before the character that did not fit, as the
+// painter wraps.
+int wrappedLines(std::string_view paragraph, const Font& font, float width) {
+    std::map<std::string_view, float> widths;
+    auto widthOf = [&](std::string_view character) {
+        auto it = widths.find(character);
+        if (it == widths.end())
+            it = widths.emplace(character, font.sizeOfText(std::string(character)).width).first;
+        return it->second;
+    };
+    int lines = 1;
+    float line = 0, sinceSpace = 0;
+    bool hasSpace = false;
+    for (std::size_t pos = 0; pos < paragraph.size();) {
+        std::size_t start = pos;
+        if (!decodeUtf8(paragraph, pos)) ++pos;  // a stray byte counts as one character
+        std::string_view character = paragraph.substr(start, pos - start);
+        float w = widthOf(character);
+        if (character == " ") {
+            line += w;
+            sinceSpace = 0;
+            hasSpace = true;
+            continue;
+        }
+        if (line + w > width && line > 0) {
+            ++lines;
+            line = hasSpace ? sinceSpace : 0;
+            sinceSpace = hasSpace ? sinceSpace : 0;
+            hasSpace = false;
+        }
+        line += w;
+        sinceSpace += w;
+    }
+    return lines;
+}
+
+// The height of text wrapped at width.
 float textHeight(const std::string& text, const Font& font, float width) {
     if (text.empty()) return 0;
     int lines = 0;
     std::size_t start = 0;
     while (true) {
         auto end = text.find('\n', start);
-        std::string paragraph =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        lines += std::max(1, int(std::ceil(font.sizeOfText(paragraph).width / width)));
+        std::string_view paragraph(text.data() + start,
+                                   (end == std::string::npos ? text.size() : end) - start);
+        lines += wrappedLines(paragraph, font, width);
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -85,11 +129,14 @@ void AlertView::init() {
 }
 
 // Title and message over the buttons: two buttons side by side (the cancel button left), otherwise one
-// under the other with the cancel button last.
+// under the other with the cancel button last. The alert stays inside the screen whatever the texts
+// hold: a text too long for it scrolls above the buttons, which always show.
 void AlertView::build() {
     setBackgroundColor(Color::fromWhite(0.97f));
     layer().setCornerRadius(7);
     setClipsToBounds(true);
+    auto texts = make<ScrollView>(Rect{0, 0, kWidth, 0});
+    addSubview(texts);
     float textWidth = kWidth - 2 * kMargin;
     float y = 20;
     auto addLabel = [&](const std::string& text, std::shared_ptr<const Font> font) {
@@ -101,7 +148,7 @@ void AlertView::build() {
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
         label->setLineBreakMode(LineBreakMode::WordWrap);
-        addSubview(label);
+        texts->addSubview(label);
         y += height + 6;
     };
     addLabel(title_, Font::boldSystemFontOfSize(17));
@@ -109,6 +156,13 @@ void AlertView::build() {
     y += 14;
 
     int count = numberOfButtons();
+    const float buttonsHeight = float(count == 2 ? 1 : count) * kButtonHeight;
+    Rect screen = Screen::mainScreen().bounds();
+    const float roomForTexts = std::max(0.0f, screen.height() - 2 * kScreenMargin - buttonsHeight);
+    texts->setContentSize({kWidth, y});
+    y = std::min(y, roomForTexts);
+    texts->setFrame({0, 0, kWidth, y});
+
     auto addButton = [&](int index, Rect frame) {
         auto button = Button::buttonWithType(ButtonType::Custom);
         button->setFrame(frame);
@@ -134,7 +188,6 @@ void AlertView::build() {
             y += kButtonHeight;
         }
     }
-    Rect screen = Screen::mainScreen().bounds();
     setFrame({std::round((screen.width() - kWidth) / 2), std::round((screen.height() - y) / 2), kWidth, y});
 }
 

@@ -232,12 +232,15 @@ void CollectionView::touchesBegan(const Touches& touches) {
     if (auto cell = cellForItemAtIndexPath(*pressed_)) cell->setHighlighted(true);
 }
 
-void CollectionView::touchesMoved(const Touches&) {}
+// A finger that slides (a swipe across the items, in any direction) chooses nothing.
+void CollectionView::touchesMoved(const Touches& touches) {
+    if (pressed_ && !areTaps(touches)) endPress();
+}
 
 void CollectionView::touchesEnded(const Touches& touches) {
     auto pressed = pressed_;
     endPress();
-    if (!pressed || itemUnder(touches) != pressed) return;
+    if (!pressed || !areTaps(touches) || itemUnder(touches) != pressed) return;
     auto keep = shared_from_this();
     if (selected_)
         if (auto cell = cellForItemAtIndexPath(*selected_)) cell->setSelected(false);

@@ -268,12 +268,15 @@ void TableView::touchesBegan(const Touches& touches) {
     if (auto cell = cellForRowAtIndexPath(*pressed_)) cell->setHighlighted(true);
 }
 
-void TableView::touchesMoved(const Touches&) {}
+// A finger that slides (a swipe across the rows, in any direction) chooses nothing.
+void TableView::touchesMoved(const Touches& touches) {
+    if (pressed_ && !areTaps(touches)) endPress();
+}
 
 void TableView::touchesEnded(const Touches& touches) {
     auto pressed = pressed_;
     endPress();
-    if (!pressed || rowUnder(touches) != pressed) return;
+    if (!pressed || !areTaps(touches) || rowUnder(touches) != pressed) return;
     auto keep = shared_from_this();
     auto d = delegate();
     if (selected_ != pressed) {

@@ -6,12 +6,6 @@
 #include <cmath>
 
 namespace kit {
-namespace {
-
-// A finger that moves farther than this is not tapping.
-constexpr float kTapSlop = 10;
-
-}  // namespace
 
 void TapGestureRecognizer::touchesBegan(const Touches& touches) {
     down_ += int(touches.size());
@@ -30,7 +24,8 @@ void TapGestureRecognizer::touchesMoved(const Touches& touches) {
         auto it = std::find_if(starts_.begin(), starts_.end(),
                                [&](const auto& s) { return s.first == touch.get(); });
         Point start = it == starts_.end() ? now : it->second;
-        if (std::hypot(now.x - start.x, now.y - start.y) > kTapSlop) setState(GestureRecognizerState::Failed);
+        if (std::hypot(now.x - start.x, now.y - start.y) > Touch::kTapSlop)
+            setState(GestureRecognizerState::Failed);
     }
 }
 

@@ -16,6 +16,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 // One finger on the screen, from touching down to lifting. Made and updated by the touch dispatcher.
 class Touch {
   public:
+    // A finger that moves farther than this from where it came down is no longer tapping.
+    static constexpr float kTapSlop = 10;
+
     // Where the finger is, or was at the previous event, in view's coordinates (null: the window's).
     Point locationInView(const View* view) const;
     Point previousLocationInView(const View* view) const;
@@ -26,6 +29,9 @@ class Touch {
     // 1 for a single tap, 2 for the second of a quick double tap, and so on.
     int tapCount() const { return tapCount_; }
     double timestamp() const { return timestamp_; }
+    // True while the finger has stayed within kTapSlop of where it came down, all along: only such a
+    // touch chooses a row, an item or a cell.
+    bool isTap() const { return !wandered_; }
 
   private:
     friend class TouchDispatcher;
@@ -34,6 +40,8 @@ class Touch {
     std::weak_ptr<Window> window_;
     Point location_;  // in the window
     Point previous_;
+    Point start_;  // in the window, where the finger came down
+    bool wandered_ = false;
     TouchPhase phase_ = TouchPhase::Began;
     int tapCount_ = 1;
     double timestamp_ = 0;
@@ -42,5 +50,12 @@ class Touch {
     bool viewSawBegin_ = false;
     bool cancelledForView_ = false;
 };
+
+// True when every one of the touches is still a tap.
+inline bool areTaps(const std::vector<std::shared_ptr<Touch>>& touches) {
+    for (const auto& touch : touches)
+        if (!touch->isTap()) return false;
+    return true;
+}
 
 }  // namespace kit

@@ -99,7 +99,7 @@ void TouchDispatcher::began(const std::vector<TouchInput>& inputs) {
         auto touch = std::make_shared<Touch>();
         touch->view_ = hit;
         touch->window_ = window;
-        touch->location_ = touch->previous_ = local;
+        touch->location_ = touch->previous_ = touch->start_ = local;
         touch->timestamp_ = now;
         touch->phase_ = TouchPhase::Began;
         bool series =
@@ -149,6 +149,9 @@ void TouchDispatcher::update(Phase phase, const std::vector<TouchInput>& inputs)
         if (auto window = touch.window()) offset = window->frame().origin;
         touch.previous_ = touch.location_;
         touch.location_ = {input.location.x - offset.x, input.location.y - offset.y};
+        if (std::hypot(touch.location_.x - touch.start_.x, touch.location_.y - touch.start_.y) >
+            Touch::kTapSlop)
+            touch.wandered_ = true;
         touch.timestamp_ = now;
         touch.phase_ = phase == Phase::Moved   ? TouchPhase::Moved
                        : phase == Phase::Ended ? TouchPhase::Ended

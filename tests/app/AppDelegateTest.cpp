@@ -10,12 +10,15 @@
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/storage/KeyedArchive.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/testing/CapturedLog.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace talvex::test {
 namespace {
@@ -356,6 +359,45 @@ TEST_F(PushTest, AnOpenedPushIsReportedAndPassedOnByItsType) {
         drain();
         EXPECT_EQ(selectedRow(), c.selected);
         EXPECT_EQ(opened().size(), kit::text(c.payload, "acForza0") == "openurl" ? 1u : 0u);
+    }
+}
+
+TEST_F(PushTest, APushedAddressOpensOnlyWhenItIsAnInternetAddress) {
+    kit::testing::CapturedLog log;
+    const auto pushLines = [&log] {
+        auto lines = log.lines();
+        return std::size_t(
+            std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.starts_with("push: "); }));
+    };
+    const struct {
+        std::string address;
+        bool opens;
+    } cases[] = {
+        {"http://example.test/x", true},
+        {"HTTPS://example.test:8443/a?b=c", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"weixin://app/open", false},
+        {"http://", false},
+        {"http://exa mple.test/", false},
+        {"ftp://example.test/a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const kit::Value payload{{"acForza0", "openurl"}, {"acForza2", c.address}};
+        const auto expected = c.opens ? std::vector<std::string>{c.address} : std::vector<std::string>{};
+        log.clear();
+        // Opened from the background, and as the push that launched the program.
+        ready();
+        openFromBackground(payload);
+        drain();
+        EXPECT_EQ(opened(), expected);
+        AppDelegateTest::launch(payload);
+        arrive();
+        advance(10);
+        EXPECT_EQ(opened(), expected);
+        EXPECT_EQ(pushLines(), c.opens ? 0u : 2u) << ::testing::PrintToString(log.lines());
     }
 }
 

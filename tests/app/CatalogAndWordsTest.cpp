@@ -2,6 +2,8 @@
 
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
+#include "kit/storage/KeyedArchive.h"
+#include "kit/testing/CapturedLog.h"
 
 #include <functional>
 
@@ -268,6 +270,65 @@ TEST_F(CatalogAndWordsTest, StoredCopiesAreWrittenAfterTheCallbackOffTheMainThre
         drain();
         EXPECT_EQ(readJson(c.file), kit::parseJson(c.body));
         EXPECT_EQ(defaults().stringForKey(c.timeKey), "80");
+    }
+}
+
+TEST_F(CatalogAndWordsTest, EachUnusableStoredFileIsSetAsideWithOneLine) {
+    kit::testing::CapturedLog log;
+    // Only what is said of stored files counts here (failed requests have lines of their own).
+    const auto storedFileLines = [&log] {
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            if (line.starts_with("stored file ")) lines.push_back(line);
+        return lines;
+    };
+    const auto readCatalog = [this] {
+        model->wallpaperCatalogListData();
+        failLast();
+    };
+    const auto readWords = [this] {
+        model->wallpaperSearchRecommmondWordListData();
+        failLast();
+    };
+    const auto readDetails = [this] {
+        WallpaperModel::forgetPhotoDetaiInfoForTesting();
+        model->wallpaperGetPicInfo("11", "", "");
+        drain();  // the private queue starts the request
+    };
+    const std::string tooLarge = kStoredList + std::string(5 << 20, ' ');
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::function<void()> read;
+        const char* why;
+    } cases[] = {
+        {"Catalog.dat", "{\"cate_info\":[", readCatalog, "is not JSON"},
+        {"Catalog.dat", R"({"cate_info":{"a":1}})", readCatalog, "is not a category list"},
+        {"Catalog.dat", tooLarge, readCatalog, "is larger than 4194304 bytes"},
+        {"SearchRecommondWord.dat", "\x01\x02", readWords, "is not JSON"},
+        {"SearchRecommondWord.dat", kWords + std::string(5 << 20, ' '), readWords, "is larger than"},
+        {"wallpaperDetailInfo.dat", "bplist00 cut off", readDetails, "is not a keyed archive"},
+        {"wallpaperDetailInfo.dat", *kit::KeyedArchive::archive(kit::Value::array({"a"})), readDetails,
+         "is not a dictionary of picture details"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.why);
+        const auto path = documents() / c.file;
+        auto aside = path;
+        aside += ".corrupt";
+        kit::AppHome::removeAll(aside);
+        write(path, c.bytes);
+        log.clear();
+        c.read();
+        const auto lines = storedFileLines();
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(lines[0].find(path.string() + " " + c.why), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("moved aside to " + std::string(c.file) + ".corrupt"), std::string::npos);
+        EXPECT_FALSE(kit::AppHome::exists(path));
+        EXPECT_EQ(kit::AppHome::readFile(aside), c.bytes);
+        // Read again, nothing more is said: the next good copy takes the file's place.
+        c.read();
+        EXPECT_EQ(storedFileLines().size(), 1u);
     }
 }
 

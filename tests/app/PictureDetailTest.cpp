@@ -174,10 +174,30 @@ TEST_F(PictureDetailTest, AnEntryTheArchiveCannotHoldIsDeliveredButNotKept) {
     EXPECT_EQ(storedCache(), (kit::Value{{"4", {{"id", "d4"}, {"content", "four"}}}}));
 }
 
+TEST_F(PictureDetailTest, ValuesLongerThanTheyCanBeAreRefusedAndTheCacheStaysSavable) {
+    const std::string cases[] = {
+        R"({"1":")" + std::string(33 << 20, 'x') + R"(","detid":"d1"})",
+        R"({"1":")" + std::string((16 << 10) + 1, 'x') + R"(","detid":"d1"})",
+        R"({"1":"short","detid":")" + std::string(129, 'd') + R"("})",
+    };
+    for (const auto& body : cases) {
+        SCOPED_TRACE(body.size());
+        delegate->events.clear();
+        ask("1");
+        answerLast(body);
+        EXPECT_EQ(delegate->events, std::vector<std::string>{"InfoError"});
+    }
+    // The longest description is kept, and the cache is saved with it.
+    const std::string longest(16 << 10, 'x');
+    ask("2");
+    answerLast(R"({"1":")" + longest + R"(","detid":"d2"})");
+    EXPECT_EQ(storedCache(), (kit::Value{{"2", {{"id", "d2"}, {"content", longest}}}}));
+}
+
 TEST_F(PictureDetailTest, AFailedSaveIsLogged) {
+    ask("1");
     // A folder where the file belongs: the write fails.
     ASSERT_TRUE(kit::AppHome::makeDirectories(detailFile() / "blocked"));
-    ask("1");
     testing::internal::CaptureStderr();
     answerLast(R"({"1":"one"})");
     auto log = testing::internal::GetCapturedStderr();

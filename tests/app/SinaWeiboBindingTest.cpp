@@ -125,10 +125,11 @@ TEST_F(SinaWeiboBindingTest, ANickIsStoredOnlyAsTextWhileTheClientHoldsCredentia
     weibo->setUserID("1");
     weibo->setExpirationDate(kit::Date::now() + 60);
     struct Case {
-        const char* answer;
+        std::string answer;
         bool stored;
     };
     const Case cases[] = {
+        {R"({"screen_name":")" + std::string(257, 'n') + R"("})", false},
         {R"({"screen_name":42})", false},
         {R"({"name":"n"})", false},
         {R"(["screen_name"])", false},

@@ -45,6 +45,12 @@ TEST_F(UpdateTimeAndPageTest, UpdateCheckDecidesByTheServersDate) {
         {"date as a number", "100", R"({"date":150})", "Needed 150", "150"},
         {"date as an array", "100", R"({"date":[150]})", "Noneed <none>", std::nullopt},
         {"answer an array", "100", R"([1,2])", "Noneed <none>", std::nullopt},
+        {"a date longer than a change time", "100", R"({"date":")" + std::string(33, '9') + R"("})",
+         "Noneed <none>", std::nullopt},
+        {"a date of 33 MiB", "100", R"({"date":")" + std::string(33 << 20, '9') + R"("})", "Noneed <none>",
+         std::nullopt},
+        {"the longest change time", "100", R"({"date":")" + std::string(32, '9') + R"("})",
+         "Needed " + std::string(32, '9'), std::string(32, '9')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +168,53 @@ TEST_F(UpdateTimeAndPageTest, PageOutcomesByDirection) {
         EXPECT_EQ(delegate->events, c.events);
     }
     EXPECT_EQ(model->getPicUpdateTimeByCateID("7"), "");
+}
+
+TEST_F(UpdateTimeAndPageTest, PagesOfTheWrongFormFailAndUnusableItemsAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::optional<std::string> delivered;  // the "wallpaper" delivered (JSON); none: the page failed
+    };
+    const Case cases[] = {
+        {"items that are arrays", R"({"count":"3","wallpaper":[["1","a"],["2","b"]]})", std::nullopt},
+        {"items without an id", R"({"wallpaper":[{"ae":"a.jpg"},{"aa":"","ae":"b.jpg"},{"aa":null}]})",
+         std::nullopt},
+        {"items that are texts or numbers", R"({"wallpaper":["x",5,null,true]})", std::nullopt},
+        {"a wallpaper that is no array", R"({"count":"3","wallpaper":{"aa":"1"}})", std::nullopt},
+        {"a wallpaper that is a text", R"({"wallpaper":"1,2,3"})", std::nullopt},
+        {"day groups that are arrays", R"({"list_type":"1","wallpaper":[[1,2],[3]]})", std::nullopt},
+        {"day groups without a day",
+         R"({"list_type":"1","wallpaper":[{"id":"9","d_wallpaper":[{"aa":"1"}]}]})", std::nullopt},
+        {"an answer that is no object", R"([{"aa":"1"}])", std::nullopt},
+        {"good items beside bad ones",
+         R"({"wallpaper":[["1"],{"aa":"2","ae":"b.jpg"},{"ae":"c.jpg"},{"aa":3}]})",
+         R"([{"aa":"2","ae":"b.jpg"},{"aa":3}])"},
+        {"a day's bad pictures",
+         R"({"list_type":1,"wallpaper":[{"d":"86400","d_wallpaper":[{"aa":"1"},["2"],{"aa":""}]},[5]]})",
+         R"([{"d":"86400","d_wallpaper":[{"aa":"1"}]}])"},
+        {"an empty page ends the list as before", R"({"wallpaper":[]})", "[]"},
+        {"a page without pictures as before", R"({"count":"0"})", "null"},
+    };
+    for (int direction : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " direction " + std::to_string(direction));
+            delegate->events.clear();
+            delegate->answer = kit::Value();
+            model->wallpaperDataByCate("7", 1, "150", direction);
+            answerLast(c.body);
+            if (!c.delivered) {
+                EXPECT_EQ(delegate->events,
+                          std::vector<std::string>{direction == 0 ? "UpdateListError" : "GetListError"});
+                EXPECT_EQ(model->getPicUpdateTimeByCateID("7"), "");
+                continue;
+            }
+            EXPECT_EQ(delegate->events, std::vector<std::string>{direction == 0 ? "UpdateListComplete 150"
+                                                                                : "GetListComplete"});
+            EXPECT_EQ(kit::get(delegate->answer, "wallpaper"), kit::parseJson(*c.delivered));
+            model->savePicUpdateTimeByCateID("7", "");
+        }
+    }
 }
 
 TEST_F(UpdateTimeAndPageTest, FirstPageWithoutDelegateStoresNothing) {

@@ -97,6 +97,23 @@ TEST_F(WelcomePictureTest, NothingIsDownloadedWithoutANewUsablePicture) {
     EXPECT_EQ(stored(), (kit::Value{{"time", "100"}, {"name", "12.jpg"}}));
 }
 
+TEST_F(WelcomePictureTest, ValuesLongerThanTheyCanBeAreRefusedAndTheSettingsStaySavable) {
+    const std::string cases[] = {
+        welcome(R"(")" + std::string(33 << 20, '9') + R"(")", "12", "c.jpg"),
+        welcome(R"(")" + std::string(33, '9') + R"(")", "12", "c.jpg"),
+        welcome(R"("100")", std::string(129, 'a'), "c.jpg"),
+    };
+    for (const auto& body : cases) {
+        SCOPED_TRACE(body.size());
+        EXPECT_FALSE(refresh(body));
+        EXPECT_TRUE(stored().is_null());
+    }
+    // A later setting reaches the disk.
+    defaults().setObject(kit::Value("after"), "later");
+    EXPECT_TRUE(defaults().synchronize());
+    ASSERT_TRUE(refresh(welcome(R"(")" + std::string(32, '9') + R"(")", std::string(128, 'a'), "c.jpg")));
+}
+
 TEST_F(WelcomePictureTest, SafeNamesAreAccepted) {
     ASSERT_TRUE(refresh(welcome(R"("100")", "a_B-9", "x.y/p.JPEG")));
     deliver(12000);

@@ -4,12 +4,14 @@
 #include "kit/graphics/Image.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/testing/CapturedLog.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/ImageView.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +124,40 @@ TEST_F(WelcomeViewControllerTest, ADownloadedFileThatIsNoPictureLeavesTheCoverEm
     auto cover = kit::make<WelcomeViewController>();
     cover->view();
     EXPECT_FALSE(cover->myImageView()->image());
+}
+
+TEST_F(WelcomeViewControllerTest, AnUnusablePictureFileIsSetAsideSoTheNextLaunchShowsTheBuiltInCover) {
+    kit::testing::CapturedLog log;
+    const fs::path file = welcomeFolder() / "8812.jpg";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"no picture", [&] { kit::AppHome::writeAtomically(file, "<html>not found</html>"); }},
+        // Refused from its size alone: reading it would take all memory.
+        {"two tebibytes",
+         [&] {
+             writePicture(file);
+             fs::resize_file(file, std::uintmax_t(1) << 41);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::AppHome::makeDirectories(welcomeFolder());
+        c.make();
+        kit::UserDefaults::standard().setObject(kit::Value{{"name", "8812.jpg"}}, "welcomePicture");
+        log.clear();
+        auto cover = kit::make<WelcomeViewController>();
+        cover->view();
+        EXPECT_FALSE(cover->myImageView()->image());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(file.string() + " is not a picture that can be shown; moved aside"),
+                  std::string::npos);
+        auto next = kit::make<WelcomeViewController>();
+        next->view();
+        EXPECT_TRUE(next->myImageView()->image());
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
 }
 
 }  // namespace

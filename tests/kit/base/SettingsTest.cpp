@@ -81,6 +81,10 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     };
     const std::string kAppIdForm =
         "\"wechatAppId\" must be \"wx\" followed by 16 lower-case hexadecimal digits";
+    const std::string kKeyForm = "\"weiboAppKey\" must be 10 decimal digits";
+    const std::string kSecretForm = "\"weiboAppSecret\" must be 32 lower-case hexadecimal digits";
+    const std::string kPassphraseForm =
+        "\"bindingPassphrase\" must be 31 characters, each a lower-case letter or \"_\"";
     const std::pair<std::string, std::string> cases[] = {
         {"", "not valid JSON"},
         {"{\"contentServer\": ", "not valid JSON"},
@@ -105,6 +109,23 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
         {with("wechatAppId", "wx5d2e7a90c4b1f3860"), kAppIdForm},
         {with("wechatAppId", "xw5d2e7a90c4b1f386"), kAppIdForm},
         {with("wechatAppId", "wx5d2e7a90c4b1f3:/"), kAppIdForm},
+        {with("weiboAppKey", ""), kKeyForm},
+        {with("weiboAppKey", "300000000"), kKeyForm},
+        {with("weiboAppKey", "30000000011"), kKeyForm},
+        {with("weiboAppKey", "300000000a"), kKeyForm},
+        {with("weiboAppKey", " 3000000001"), kKeyForm},
+        {with("weiboAppSecret", ""), kSecretForm},
+        {with("weiboAppSecret", "5f0c2a9e47d1b3c86e2a90f4d7b1c3e"), kSecretForm},
+        {with("weiboAppSecret", "5f0c2a9e47d1b3c86e2a90f4d7b1c3e80"), kSecretForm},
+        {with("weiboAppSecret", "5F0C2A9E47D1B3C86E2A90F4D7B1C3E8"), kSecretForm},
+        {with("weiboAppSecret", "5f0c2a9e47d1b3c86e2a90f4d7b1c3eg"), kSecretForm},
+        {with("bindingPassphrase", ""), kPassphraseForm},
+        {with("bindingPassphrase", "talvex_demo_binding_passphrase"), kPassphraseForm},
+        {with("bindingPassphrase", "talvex_demo_binding_passphrase__"), kPassphraseForm},
+        {with("bindingPassphrase", "Talvex_demo_binding_passphrase_"), kPassphraseForm},
+        {with("bindingPassphrase", "talvex-demo-binding-passphrase_"), kPassphraseForm},
+        {with("bindingPassphrase", "talvex demo binding passphrase_"), kPassphraseForm},
+        {with("bindingPassphrase", "talvex_demo_binding_passphrase1"), kPassphraseForm},
         {with("installedSchemes", Value::array({"weixin", 3})),
          "\"installedSchemes\" must be an array of strings"},
         {with("installedSchemes", "weixin"), "\"installedSchemes\" must be an array of strings"},

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 #include "kit/base/Date.h"
@@ -10,6 +11,7 @@
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
+#include "kit/testing/CapturedLog.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/ImageView.h"
 
@@ -463,6 +465,41 @@ TEST_F(ImageLoaderTest, TruncatedCacheFileCountsAsMissingAndIsFetchedAgain) {
     answer(a_);
     EXPECT_TRUE(result.image);
     EXPECT_EQ(AppHome::readFile(path), jpeg_);
+}
+
+TEST_F(ImageLoaderTest, AnUnusableCacheFileIsRemovedWithOneLineAndFetchedAgain) {
+    testing::CapturedLog log;
+    auto path = loader_->cache()->diskCachePathForKey(a_);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"cut off", [&] { AppHome::writeAtomically(path, jpeg_.substr(0, jpeg_.size() - 40)); }},
+        {"no picture", [&] { AppHome::writeAtomically(path, "<html>gone</html>"); }},
+        // Refused from its size alone: reading it would take all memory.
+        {"two tebibytes",
+         [&] {
+             AppHome::writeAtomically(path, jpeg_);
+             std::filesystem::resize_file(path, std::uintmax_t(1) << 41);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHome::makeDirectories(path.parent_path());
+        c.make();
+        log.clear();
+        auto loader = freshLoader();
+        Result result;
+        const auto before = transport_->count();
+        loader->downloadWithURL(a_, 0, nullptr, record(result));
+        drain();
+        ASSERT_EQ(transport_->count(), before + 1);
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"cached picture " + path.string() + " cannot be used; removed"});
+        answer(a_);
+        EXPECT_TRUE(result.image);
+        EXPECT_EQ(AppHome::readFile(path), jpeg_);
+    }
 }
 
 TEST_F(ImageLoaderTest, DiskSizeCleaningAndClearing) {

@@ -193,6 +193,19 @@ TEST_F(SinaWeiboTest, TheCodeIsExchangedForCredentials) {
     EXPECT_EQ(weibo->refreshToken(), "r1");
 }
 
+TEST_F(SinaWeiboTest, ARefreshTokenThatCannotBeOneIsLeftOut) {
+    for (const std::string& refresh : {std::string(1025, 'r'), std::string("r 1"), std::string()}) {
+        SCOPED_TRACE(refresh.size());
+        transport = std::make_shared<ScriptedTransport>();
+        Transport::setShared(transport);
+        bringBackCode();
+        answer(0, 200, R"({"access_token":"t","uid":"1","refresh_token":")" + refresh + R"("})");
+        EXPECT_TRUE(weibo->isLoggedIn());
+        EXPECT_EQ(weibo->refreshToken(), std::nullopt);
+        weibo->setAccessToken("");  // signed out, so the next sign-in opens the page again
+    }
+}
+
 TEST_F(SinaWeiboTest, ALifetimeOfZeroOrNoneMeansAFarFutureExpiry) {
     for (const char* body :
          {R"({"access_token":"t","uid":"1","expires_in":0})", R"({"access_token":"t","uid":1})",
@@ -215,10 +228,12 @@ TEST_F(SinaWeiboTest, ALifetimeOfZeroOrNoneMeansAFarFutureExpiry) {
 TEST_F(SinaWeiboTest, MalformedTokenAnswersNeverSignIn) {
     struct Case {
         int status;
-        const char* body;
+        std::string body;
         const char* outcome;
     };
     const Case cases[] = {
+        {200, R"({"access_token":")" + std::string(1025, 't') + R"(","uid":"1"})", "fail -1011"},
+        {200, R"({"access_token":"t","uid":")" + std::string(65, '1') + R"("})", "fail -1011"},
         {200, R"({"uid":"1","expires_in":10})", "fail -1011"},
         {200, R"({"access_token":"","uid":"1"})", "fail -1011"},
         {200, R"({"access_token":42,"uid":"1"})", "fail -1011"},

@@ -1,5 +1,7 @@
 #include "kit/security/DeviceIdentifier.h"
 
+#include "kit/testing/CapturedLog.h"
+
 #include "kit/storage/AppHome.h"
 #include "kit/testing/TemporaryFolder.h"
 
@@ -60,16 +62,31 @@ TEST_F(DeviceIdentifierTest, AMalformedStoredIdentifierIsReplaced) {
         std::string(38, 'a') + "g0",
         std::string(20, 'a') + std::string(1, '\0') + std::string(19, 'a'),
     };
+    testing::CapturedLog log;
     for (const std::string& stored : cases) {
         SCOPED_TRACE(stored);
         fs::path root = otherRoot();
         fs::create_directories(root / "Library");
         std::ofstream(root / "Library" / "DeviceIdentifier", std::ios::binary) << stored;
         AppHome::setRoot(root);
+        log.clear();
         std::string id = DeviceIdentifier::value();
         EXPECT_TRUE(wellFormed(id)) << id;
         EXPECT_EQ(AppHome::readFile(root / "Library" / "DeviceIdentifier"), id);
+        // The spoiled one is kept aside, and said so once.
+        EXPECT_EQ(AppHome::readFile(root / "Library" / "DeviceIdentifier.corrupt"), stored);
+        EXPECT_EQ(log.lines().size(), 1u);
     }
+
+    // One far too large is refused from its size alone: reading it would take all memory.
+    fs::path root = otherRoot();
+    fs::create_directories(root / "Library");
+    std::ofstream(root / "Library" / "DeviceIdentifier", std::ios::binary) << std::string(40, 'a');
+    fs::resize_file(root / "Library" / "DeviceIdentifier", std::uintmax_t(1) << 41);
+    AppHome::setRoot(root);
+    EXPECT_TRUE(wellFormed(DeviceIdentifier::value()));
+    EXPECT_TRUE(AppHome::exists(root / "Library" / "DeviceIdentifier.corrupt"));
+    AppHome::removeAll(root / "Library" / "DeviceIdentifier.corrupt");
 }
 
 TEST_F(DeviceIdentifierTest, AWellFormedStoredIdentifierIsKept) {

@@ -2,6 +2,7 @@
 
 #include "kit/base/Text.h"
 #include "kit/storage/AppHome.h"
+#include "kit/testing/CapturedLog.h"
 #include "kit/testing/Environment.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,23 @@ TEST_F(DeviceTokenTest, AMalformedStoredTokenIsReplaced) {
         std::string(62, 'a') + "g0",
         good + "\n",
     };
+    testing::CapturedLog log;
     for (const auto& stored : cases) {
         ASSERT_TRUE(AppHome::writeAtomically(file, stored));
+        log.clear();
         std::string token = DeviceToken::value();
         EXPECT_EQ(token.size(), DeviceToken::kLength) << stored;
         EXPECT_EQ(AppHome::readFile(file), lowerHex(token)) << stored;
+        // The spoiled one is kept aside, and said so once.
+        EXPECT_EQ(AppHome::readFile(AppHome::library() / "DeviceToken.corrupt"), stored);
+        EXPECT_EQ(log.lines().size(), 1u) << stored;
     }
+
+    // One far too large is refused from its size alone: reading it would take all memory.
+    ASSERT_TRUE(AppHome::writeAtomically(file, good));
+    std::filesystem::resize_file(file, std::uintmax_t(1) << 41);
+    EXPECT_EQ(DeviceToken::value().size(), DeviceToken::kLength);
+    EXPECT_EQ(AppHome::readFile(file)->size(), 2 * DeviceToken::kLength);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "TempHome.h"
 
+#include "kit/testing/CapturedLog.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -241,6 +245,73 @@ TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         std::set<std::string> after = namesIn(home.path());
         after.erase("dir");
         EXPECT_EQ(after, before);
+    }
+}
+
+TEST(AppHome, StoredFilesAreReadWithinTheirBoundAndAnUnreadableOneIsSetAsideWithOneLine) {
+    TempHome home;
+    testing::CapturedLog log;
+    const fs::path file = AppHome::documents() / "Catalog.dat";
+    fs::path aside = file;
+    aside += ".corrupt";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: the case cannot be made here
+        std::optional<std::string> read;
+        std::string line;  // empty: nothing is said
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, std::nullopt, ""},
+        {"within the bound", [&] { return put(file, "12345678"), true; }, "12345678", ""},
+        {"above the bound", [&] { return put(file, "123456789"), true; }, std::nullopt,
+         "is larger than 8 bytes"},
+        // Refused from its size alone: reading it would take all memory.
+        {"two tebibytes",
+         [&] {
+             put(file, "");
+             std::error_code ec;
+             fs::resize_file(file, std::uintmax_t(1) << 41, ec);
+             return !ec;
+         },
+         std::nullopt, "is larger than 8 bytes"},
+        {"a folder", [&] { return fs::create_directories(file / "inside"); }, std::nullopt, "cannot be read"},
+        // Opened without waiting for a writer that never comes.
+        {"a pipe", [&] { return ::mkfifo(file.c_str(), 0600) == 0; }, std::nullopt, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        fs::remove_all(aside);
+        if (!c.make()) {
+            ADD_FAILURE() << "cannot make the case";
+            continue;
+        }
+        log.clear();
+        EXPECT_EQ(AppHome::readStoredFile(file, 8), c.read);
+        if (c.line.empty()) {
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0],
+                  "stored file " + file.string() + " " + c.line + "; moved aside to Catalog.dat.corrupt");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+    }
+    fs::remove_all(aside);
+}
+
+TEST(AppHome, SettingAsideReplacesAnOlderCopy) {
+    TempHome home;
+    testing::CapturedLog log;
+    const fs::path file = AppHome::documents() / "SearchRecommondWord.dat";
+    fs::path aside = file;
+    aside += ".corrupt";
+    for (const char* bytes : {"first", "second"}) {
+        put(file, bytes);
+        AppHome::setAside(file, "is not JSON");
+        EXPECT_EQ(AppHome::readFile(aside), bytes);
+        EXPECT_FALSE(AppHome::exists(file));
     }
 }
 

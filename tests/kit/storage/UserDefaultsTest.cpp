@@ -4,6 +4,7 @@
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/PropertyList.h"
+#include "kit/testing/CapturedLog.h"
 
 #include "HandMadePlist.h"
 #include "TempHome.h"
@@ -119,6 +120,42 @@ TEST(UserDefaults, AValueItCannotKeepLeavesTheEarlierEntry) {
     EXPECT_FALSE(defaults.setObject(Value(1), std::string("k\0", 2)));
     reload(home);
     EXPECT_EQ(defaults.stringForKey("welcomePicture"), "old");
+}
+
+TEST(UserDefaults, NoSingleEntryCanMakeTheSettingsUnsavableAndAFailedSaveIsSaid) {
+    TempHome home;
+    testing::CapturedLog log;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setObject(Value{{"time", "100"}}, "welcomePicture");
+    const Value tooLarge[] = {
+        Value{{"time", std::string(33 << 20, '9')}},
+        Value(std::string(UserDefaults::kMaxEntryBytes, 'x')),
+        Value::array({std::string(600 << 10, 'a'), std::string(600 << 10, 'b')}),
+    };
+    for (const auto& value : tooLarge) {
+        log.clear();
+        EXPECT_FALSE(defaults.setObject(value, "welcomePicture"));
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    EXPECT_TRUE(defaults.setObject(Value(std::string(900 << 10, 'x')), "large but kept"));
+    // Later settings still reach the disk.
+    defaults.setObject(Value("signed in"), "binding");
+    EXPECT_TRUE(defaults.synchronize());
+    reload(home);
+    EXPECT_EQ(defaults.objectForKey("welcomePicture"), (Value{{"time", "100"}}));
+    EXPECT_EQ(defaults.stringForKey("binding"), "signed in");
+
+    log.clear();
+    {
+        test::FileSizeLimit limit(16);
+        defaults.setObject(Value(std::string(1000, 'x')), "k");
+        // Off the main thread the save happens at once and says whether it failed.
+        std::thread([&] { EXPECT_FALSE(defaults.synchronize()); }).join();
+    }
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find("could not save the settings to " + UserDefaults::filePath().string()),
+              std::string::npos)
+        << log.lines().back();
 }
 
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {

@@ -3,6 +3,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/AlertViewDelegate.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,53 @@ TEST_F(Alerts, AFingerTapsTheButtonsAndNothingBeneathWhileAnAlertShows) {
     EXPECT_EQ(delegate->clicks, (std::vector<std::pair<std::string, int>>{{"logout", 1}}));
     finger.tapAt({5, 5});
     EXPECT_EQ(beneath, 1);
+}
+
+TEST_F(Alerts, LongTextsScrollInsideTheScreenAndTheButtonsStayWithinReach) {
+    const Rect screen = window->bounds();
+    std::string longText;
+    for (int i = 0; i < 700; ++i) longText += "很长的描述 ";
+    const struct {
+        const char* what;
+        std::string title, message;
+        std::vector<std::string> others;
+    } cases[] = {
+        {"a long message, two buttons", "分享", longText, {"确定"}},
+        {"a long title, one button", longText, "", {}},
+        {"both long, three buttons", longText, longText, {"一", "二"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate->clicks.clear();
+        auto shown = make<AlertView>(c.title, c.message, delegate, "取消", c.others);
+        shown->show();
+        const Rect frame = shown->frame();
+        EXPECT_GE(frame.y(), 0);
+        EXPECT_LE(frame.y() + frame.height(), screen.height());
+        // Every button lies inside the alert, and a finger closes the alert with the cancel button.
+        auto buttonAt = [&](int index) {
+            for (const auto& sub : shown->subviews())
+                if (auto b = std::dynamic_pointer_cast<Button>(sub); b && b->tag() == index) return b;
+            return std::shared_ptr<Button>();
+        };
+        for (int i = 0; i < shown->numberOfButtons(); ++i) {
+            ASSERT_TRUE(buttonAt(i));
+            EXPECT_LE(buttonAt(i)->frame().y() + buttonAt(i)->frame().height(), frame.height());
+        }
+        EXPECT_TRUE(finger.tap(*buttonAt(0)));
+        EXPECT_FALSE(shown->isVisible());
+        EXPECT_EQ(delegate->clicks.size(), 1u);
+        // The texts are there in full, for scrolling through.
+        std::shared_ptr<ScrollView> texts;
+        for (const auto& sub : shown->subviews())
+            if (auto t = std::dynamic_pointer_cast<ScrollView>(sub)) texts = t;
+        ASSERT_TRUE(texts);
+        EXPECT_GT(texts->contentSize().height, texts->frame().height());
+    }
+    // A short alert keeps the size of its texts.
+    auto small = alert("提示", "取消", {"确定"});
+    small->show();
+    EXPECT_LT(small->frame().height(), 200);
 }
 
 }  // namespace

@@ -272,6 +272,31 @@ TEST_F(CollectionViewTest, TapSelectsTheItemAndShowsItsSelectedBackground) {
     EXPECT_EQ(grid->indexPathForSelectedItem(), std::nullopt);
 }
 
+TEST_F(CollectionViewTest, OnlyAFingerThatStaysPutSelects) {
+    source->counts = {9};
+    source->sectionZeroHeader = Size{320, 0};
+    drain();
+    const struct {
+        const char* what;
+        Point to;  // from the middle of item 4, (160, 200)
+        bool selects;
+    } cases[] = {
+        {"a tap with a wobble", {163, 204}, true},
+        {"a short slide sideways, ending on the item", {175, 200}, false},
+        {"a swipe across the items", {300, 200}, false},
+        {"a short slide up, ending on the item", {160, 188}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->selected.clear();
+        finger.drag({160, 200}, c.to, 0.2);
+        advance(1);
+        EXPECT_EQ(source->selected.size(), c.selects ? 1u : 0u);
+        for (const auto& cell : grid->visibleCells()) EXPECT_FALSE(cell->isHighlighted());
+        grid->setContentOffset({0, 0});
+    }
+}
+
 TEST_F(CollectionViewTest, NeitherADragNorTheTapThatStopsTheGridSelects) {
     source->counts = {90};
     drain();

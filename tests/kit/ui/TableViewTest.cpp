@@ -160,6 +160,31 @@ TEST_F(TableViewTest, DragDoesNotSelect) {
     for (const auto& cell : table->visibleCells()) EXPECT_FALSE(cell->isHighlighted());
 }
 
+TEST_F(TableViewTest, OnlyAFingerThatStaysPutSelects) {
+    drain();
+    const struct {
+        const char* what;
+        Point to;  // from the middle of row 2, (160, 187)
+        bool selects;
+    } cases[] = {
+        {"a tap with a wobble", {164, 190}, true},
+        {"a short slide sideways, ending on the row", {174, 187}, false},
+        {"a swipe right across the row", {300, 187}, false},
+        {"a swipe left across the row", {20, 187}, false},
+        {"a short slide down, ending on the row", {160, 199}, false},
+        {"a slant, ending on the row", {170, 197}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu->calls.clear();
+        finger.drag({160, 187}, c.to, 0.2);
+        advance(1);
+        EXPECT_EQ(menu->calls, c.selects ? std::vector<std::string>{"select 2"} : std::vector<std::string>{});
+        for (const auto& cell : table->visibleCells()) EXPECT_FALSE(cell->isHighlighted());
+        table->setContentOffset({0, 0});
+    }
+}
+
 using TableViewCellTest = testing::Environment;
 
 TEST_F(TableViewCellTest, AccessoryNarrowsTheContentViewAndIndentationMovesTheText) {
