@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(values.dump() == stored->dump());
         // Saving what was read, with one change, writes a file that reads back as exactly that.
-        FUZZ_CHECK(defaults.setObject("changed", "fuzz"));
+        FUZZ_CHECK(defaults.setObject(kit::Value("fuzz"), "changed"));
         FUZZ_CHECK(defaults.synchronize());
         auto written = kit::AppHome::readFile(file);
         FUZZ_CHECK(written.has_value());
