@@ -64,15 +64,21 @@ std::string escaped(std::string_view name) {
     return out;
 }
 
-// The value of `key="..."` in a header line, up to the next quote.
-std::string_view quotedParameter(std::string_view headers, std::string_view key) {
-    std::string needle = std::string(key) + "=\"";
-    std::size_t at = headers.find(needle);
-    FUZZ_CHECK(at != std::string_view::npos);
-    std::size_t start = at + needle.size();
-    std::size_t end = headers.find('"', start);
+// Reads `"VALUE"` at pos: the value up to the next quote, pos moved past that quote.
+std::string_view quotedValue(std::string_view line, std::size_t& pos) {
+    FUZZ_CHECK(pos < line.size() && line[pos] == '"');
+    std::size_t end = line.find('"', pos + 1);
     FUZZ_CHECK(end != std::string_view::npos);
-    return headers.substr(start, end - start);
+    std::string_view value = line.substr(pos + 1, end - pos - 1);
+    pos = end + 1;
+    return value;
+}
+
+// Reads `PREFIX"VALUE"` at pos.
+std::string_view parameter(std::string_view line, std::size_t& pos, std::string_view prefix) {
+    FUZZ_CHECK(line.substr(pos, prefix.size()) == prefix);
+    pos += prefix.size();
+    return quotedValue(line, pos);
 }
 
 void checkBody(const std::vector<Part>& parts, const kit::MultipartFormData::Encoded& encoded) {
@@ -98,16 +104,22 @@ void checkBody(const std::vector<Part>& parts, const kit::MultipartFormData::Enc
         FUZZ_CHECK(body.substr(contentStart, contentEnd - contentStart) == part.value);
         pos = contentEnd + 2;
 
-        // Every header line is one field of its own.
+        // Every header line is one field of its own, its parameters read one after the other.
         auto lines = split(headers, '\n');
         FUZZ_CHECK(lines.size() == (part.isFile ? 2u : 1u));
-        FUZZ_CHECK(lines[0].rfind("Content-Disposition: form-data; name=\"", 0) == 0);
-        FUZZ_CHECK(quotedParameter(headers, "name") == escaped(part.name));
+        std::string_view disposition = lines[0];
         if (part.isFile) {
-            FUZZ_CHECK(quotedParameter(headers, "filename") == escaped(part.fileName));
+            FUZZ_CHECK(disposition.ends_with('\r'));
+            disposition.remove_suffix(1);
+        }
+        std::size_t at = 0;
+        FUZZ_CHECK(parameter(disposition, at, "Content-Disposition: form-data; name=") == escaped(part.name));
+        if (part.isFile) {
+            FUZZ_CHECK(parameter(disposition, at, "; filename=") == escaped(part.fileName));
             std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
             FUZZ_CHECK(lines[1] == "Content-Type: " + type);
         }
+        FUZZ_CHECK(at == disposition.size());
     }
     FUZZ_CHECK(body.substr(pos) == delimiter + "--\r\n");
 }
