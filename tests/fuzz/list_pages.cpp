@@ -41,6 +41,8 @@ class World : public kit::testing::ScreenEnvironment {
         kit::Settings::setCurrent(kit::Settings());
     }
     void TestBody() override {}
+    using kit::testing::ScreenEnvironment::transport;
+    using kit::testing::ScreenEnvironment::window;
 };
 
 class Input {
@@ -72,7 +74,7 @@ std::map<fs::path, std::string> storedFiles() {
     return files;
 }
 
-// Answers the list's content requests (pictures fail); true when every answer had a success status.
+// Answers the list's requests; true when each of them had a success status.
 bool answerAll(World& world, Input& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain", ""};
     static const int kStatuses[] = {200, 200, 200, 200, 404, 500, 204, 302};
@@ -80,9 +82,11 @@ bool answerAll(World& world, Input& input) {
     bool succeeded = true;
     for (std::size_t i = 0; i < transport.count(); ++i) {
         if (transport.state(i) != kit::ScriptedTransport::State::Pending) continue;
-        if (!transport.request(i).url.starts_with("http://content.test/") || input.empty()) {
+        // Pictures and usage reports fail; the list's own requests (update time, pages) take the input.
+        bool listRequest = transport.request(i).url.find(".php?") != std::string::npos;
+        if (!listRequest || input.empty()) {
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
-            succeeded = succeeded && !transport.request(i).url.starts_with("http://content.test/");
+            succeeded = succeeded && !listRequest;
         } else {
             std::uint8_t kind = input.byte();
             std::size_t chunk = input.byte();
