@@ -7,6 +7,7 @@
 // sends on the way, one byte of status and content type, one of the split, two of body length and
 // the body. Requests left when the input ends fail as the network does.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -69,6 +70,16 @@ std::map<fs::path, std::string> filesOf(const fs::path& home) {
         if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
     }
     return files;
+}
+
+// Names the files a step wrote, removed or changed, for the finding's report.
+void reportChanges(const std::map<fs::path, std::string>& before,
+                   const std::map<fs::path, std::string>& after) {
+    for (const auto& [path, bytes] : after)
+        if (!before.count(path) || before.at(path) != bytes)
+            std::fprintf(stderr, "written: %s\n", path.c_str());
+    for (const auto& [path, bytes] : before)
+        if (!after.count(path)) std::fprintf(stderr, "removed: %s\n", path.c_str());
 }
 
 void startRequest(talvex::WallpaperModel& model, std::uint8_t what) {
@@ -148,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto model = kit::make<talvex::WallpaperModel>();
         model->setDelegrate(delivered);
         const fs::path documents = kit::AppHome::documents();
+        // The device identifier is made once, with the first request: made here, it is no change a step
+        // makes.
+        model->gethrvShort();
         Input input(data, size);
         while (!input.empty()) {
             auto before = filesOf(world.home());
@@ -163,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // Only the defaults file may be written again (with the same values).
                 after.erase(kit::UserDefaults::filePath());
                 before.erase(kit::UserDefaults::filePath());
+                reportChanges(before, after);
                 FUZZ_CHECK(after == before);
                 FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
             }
