@@ -1,9 +1,11 @@
 #include "VELKAppDelegate.h"
 #include "kit/base/Make.h"
+#include "kit/net/Transport.h"
 #include "kit/render/Host.h"
 #include "kit/render/ProgramOptions.h"
 #include "kit/render/ScriptDriver.h"
 #include "kit/render/TextRenderer.h"
+#include "kit/runtime/Dispatch.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
         if (!status && options->headless) host.quit();
     }
     if (!status) host.run();
-    // The screens go while the kit's process-wide state they stand on is still there (a screen that
-    // goes away may still animate or post), not in whatever order static objects die at exit.
+    // The program stops in order before anything process-wide goes: no transfer reports again (its
+    // handlers never run), background work (decodes, disk writes) runs out and its threads are joined,
+    // and only then do the screens and the kit's process-wide state go, not in whatever order static
+    // objects die at exit. What is posted to the main loop from here on is dropped unrun.
+    kit::Transport::shutDownShared();
+    kit::Dispatch::shutDown();
     kit::ProcessState::reset();
+    kit::RunLoop::main().reset();
     return status.value_or(0);
 }

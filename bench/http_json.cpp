@@ -1,7 +1,7 @@
 // A JSON operation of a 100 KB answer on loopback: the time from the answer's last byte (the
 // transport reporting the transfer complete) to the success handler on the main loop. The parse is
 // timed where it runs, so what the client adds around it is reported directly: from the last byte to
-// the parse, and from the parsed answer to the handler.
+// the parse, and from the parsed answer to the handler. Also: how often an idle network thread wakes.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "kit/net/CurlTransport.h"
@@ -160,6 +163,53 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
     state.counters["around_parse_us"] = benchmark::Counter(aroundParse * 1e6 / iterations);
 }
 BENCHMARK(BM_JsonOperationLastByteToHandler)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The network thread's context switches, each a wake-up: the thread named kThreadName of this process.
+long networkThreadSwitches() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != kit::CurlTransport::kThreadName) continue;
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:"))
+                switches += std::stol(line.substr(line.find(':') + 1));
+        }
+        return switches;
+    }
+    return -1;
+}
+
+// An idle network thread, with a kept-alive connection left from one answer: its wake-ups in 10 s.
+void BM_NetworkThreadIdleWakeUps(benchmark::State& state) {
+    kit::RunLoop::main().adoptCurrentThread();
+    LoopbackServer server(R"({"ok":1})");
+    auto transport = std::make_shared<kit::CurlTransport>();
+    bool done = false;
+    auto operation = std::make_shared<kit::JsonOperation>(
+        kit::HttpRequest(server.url()),
+        [&](const kit::HttpResponse&, const std::optional<kit::Value>&) { done = true; },
+        [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
+            const std::optional<kit::Value>&) {
+            state.SkipWithError(error.description.c_str());
+            done = true;
+        },
+        transport);
+    operation->start();
+    while (!done) {
+        if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
+    }
+    long wakeUps = 0;
+    for (auto _ : state) {
+        long before = networkThreadSwitches();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        wakeUps += networkThreadSwitches() - before;
+    }
+    state.counters["wakeups_per_10s"] = benchmark::Counter(double(wakeUps) / double(state.iterations()));
+}
+BENCHMARK(BM_NetworkThreadIdleWakeUps)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ParseAlone(benchmark::State& state) {
     std::string body = answerBody();

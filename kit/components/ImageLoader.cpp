@@ -8,6 +8,7 @@
 #include "kit/ui/Screen.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kit {
 
@@ -16,9 +17,16 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<ImageLoader>& sharedLoader() {
     static std::shared_ptr<ImageLoader> loader;
-    // A fresh loader remembers no failed address.
-    [[maybe_unused]] static const bool forgets =
-        ProcessState::registerReset([] { ImageLoader::setShared(nullptr); });
+    // A fresh loader remembers no failed address. The loads of the one forgotten stop: their
+    // completions hold it, and would keep it for good once nothing is left to finish them.
+    [[maybe_unused]] static const bool forgets = ProcessState::registerReset([] {
+        std::shared_ptr<ImageLoader> forgotten;
+        {
+            std::lock_guard lock(sharedMutex);
+            forgotten = std::exchange(sharedLoader(), nullptr);
+        }
+        if (forgotten) forgotten->cancelAll();
+    });
     return loader;
 }
 
@@ -215,14 +223,17 @@ void ImageLoader::cancelLoad(std::uint64_t id) {
 
 void ImageLoader::cancelAll() {
     std::vector<std::shared_ptr<HttpOperation>> stop;
+    std::map<std::string, std::shared_ptr<Job>> jobs;
+    std::vector<std::function<void()>> deliveries;  // each would find its load cancelled
     {
         std::lock_guard lock(mutex_);
         live_.clear();
         for (auto& [key, job] : jobs_) {
             if (job->operation) stop.push_back(job->operation);
         }
-        jobs_.clear();
+        jobs.swap(jobs_);
         queued_.clear();
+        deliveries.swap(deliveries_);
     }
     for (auto& operation : stop) operation->cancel();
 }

@@ -2,7 +2,9 @@
 
 #include "kit/base/Text.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +15,31 @@ namespace kit {
 
 namespace {
 
+bool isAddressLiteral(const std::string& host) {
+    in6_addr address;
+    std::string bare = host.size() > 1 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
+    return inet_pton(AF_INET, bare.c_str(), &address) == 1 ||
+           inet_pton(AF_INET6, bare.c_str(), &address) == 1;
+}
+
+// An address's host matches only itself: 0.0.1 is no parent of 127.0.0.1.
 bool domainMatches(const std::string& host, const std::string& domain) {
     return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
-                              host[host.size() - domain.size() - 1] == '.');
+                              host[host.size() - domain.size() - 1] == '.' && !isAddressLiteral(host));
+}
+
+// The list of suffixes under which anyone may register a name (com, co.uk, github.io): the newest of
+// the library's own and the system's copy. Never freed: read from any thread until the process ends.
+const psl_ctx_t* publicSuffixes() {
+    static const psl_ctx_t* list = psl_latest(nullptr);
+    return list;
+}
+
+// A cookie for a public suffix would go to every site below it. Such a Domain attribute is honoured
+// only as the answering host's own name, which makes a host-only cookie; without the list, only then.
+bool isPublicSuffix(const std::string& domain) {
+    const psl_ctx_t* list = publicSuffixes();
+    return !list || psl_is_public_suffix(list, domain.c_str());
 }
 
 bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
@@ -57,6 +81,10 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view 
         if (name == "domain" && !value.empty()) {
             std::string domain = asciiLowercase(value[0] == '.' ? value.substr(1) : value);
             if (!domainMatches(url.host(), domain)) return std::nullopt;
+            if (isPublicSuffix(domain)) {
+                if (domain != url.host()) return std::nullopt;
+                continue;  // host-only, as without the attribute
+            }
             cookie.domain = domain;
             cookie.hostOnly = false;
         } else if (name == "path" && value.starts_with('/')) {

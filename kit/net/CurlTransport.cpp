@@ -1,11 +1,13 @@
 #include "kit/net/CurlTransport.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -165,6 +167,7 @@ struct CurlTransport::Engine {
     CURLM* multi = nullptr;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
     std::thread thread;
+    bool detached = false;
 
     // Cancels one transfer; holds the engine weakly, so it may outlive the transport.
     struct Task : TransportTask {
@@ -189,32 +192,57 @@ struct CurlTransport::Engine {
 
     // The thread holds the engine until it ends.
     static void launch(const std::shared_ptr<Engine>& engine) {
-        engine->thread = std::thread([engine] { engine->run(); });
+        engine->thread = std::thread([engine] {
+            pthread_setname_np(pthread_self(), kThreadName);
+            engine->run();
+        });
     }
 
-    // Ends the thread. The last owner of an operation may let the transport go on the network thread
-    // itself, which then cannot wait for its own end.
-    void stop() {
+    // Ends the thread; false when it can only be told to end: the last owner of an operation may let
+    // the transport go on the network thread itself, which then cannot wait for its own end.
+    bool stop() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         curl_multi_wakeup(multi);
-        if (thread.get_id() == std::this_thread::get_id()) {
-            thread.detach();
-        } else {
-            thread.join();
+        if (thread.joinable()) {
+            if (thread.get_id() != std::this_thread::get_id()) {
+                thread.join();
+            } else {
+                thread.detach();
+                detached = true;
+            }
         }
+        return !detached;
     }
 
+    // Ends the thread and drops every transfer unreported.
+    void shutDown() {
+        if (!stop()) return;  // called on the network thread: the transfers go with the engine
+        std::vector<std::unique_ptr<Transfer>> waiting;
+        {
+            std::lock_guard lock(mutex);
+            waiting.swap(incoming);
+            cancelled.clear();
+        }
+        std::map<std::uint64_t, std::unique_ptr<Transfer>> running;
+        running.swap(active);
+        for (auto& [id, t] : running) curl_multi_remove_handle(multi, t->easy);
+        // Released last: the handlers may hold the only owners of this transport.
+    }
+
+    // A transfer handed in once the engine has stopped is dropped unreported.
     std::uint64_t add(std::unique_ptr<Transfer> transfer) {
         std::uint64_t id;
         {
             std::lock_guard lock(mutex);
             id = nextId++;
             transfer->id = id;
-            incoming.push_back(std::move(transfer));
+            if (!stopping) incoming.push_back(std::move(transfer));
         }
+        // A refused transfer goes here, outside the lock: its handlers may hold this transport.
+        transfer.reset();
         curl_multi_wakeup(multi);
         return id;
     }
@@ -250,6 +278,8 @@ struct CurlTransport::Engine {
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        // A kept-alive connection's next request must not wait for the last one's acknowledgement.
+        curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(r.timeout, 0.001) * 1000));
         curl_easy_setopt(e, CURLOPT_USERAGENT, "Talvex");
@@ -317,8 +347,10 @@ struct CurlTransport::Engine {
                 finish(t->id, std::move(error));
             }
 
+            // Asleep until work comes (a wakeup), a socket is ready, libcurl's own timer or a
+            // transfer's time-out is due: an idle network thread never wakes.
             auto now = SteadyClock::now();
-            auto wait = std::chrono::milliseconds(1000);
+            auto wait = std::chrono::milliseconds(std::numeric_limits<int>::max());
             std::vector<std::uint64_t> timedOut;
             for (auto& [id, t] : active) {
                 auto deadline = t->deadline();
@@ -350,6 +382,11 @@ CurlTransport::CurlTransport() : engine_(std::make_shared<Engine>()) {
 
 CurlTransport::~CurlTransport() {
     engine_->stop();
+}
+
+void CurlTransport::shutDown() {
+    auto engine = engine_;  // this transport may go with the handlers the engine lets go
+    engine->shutDown();
 }
 
 std::shared_ptr<TransportTask> CurlTransport::start(TransportRequest request, TransportHandlers handlers) {

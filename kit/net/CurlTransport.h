@@ -12,6 +12,8 @@ namespace kit {
 class CurlTransport : public Transport {
   public:
     static constexpr std::int64_t kMaxAnswerBytes = 50 * 1024 * 1024;
+    // The network thread's name, as tools and /proc show it.
+    static constexpr const char* kThreadName = "talvex-net";
 
     CurlTransport();
     ~CurlTransport() override;
@@ -19,6 +21,7 @@ class CurlTransport : public Transport {
     CurlTransport& operator=(const CurlTransport&) = delete;
 
     std::shared_ptr<TransportTask> start(TransportRequest request, TransportHandlers handlers) override;
+    void shutDown() override;
 
   private:
     struct Engine;

@@ -33,21 +33,37 @@ std::optional<std::string> resolve(const std::string& base, const std::string& l
     return result;
 }
 
+bool sameOrigin(const Url& a, const Url& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+}
+
+// Fields that prove who is asking: they go to no other site than the one they were meant for.
+bool isCredentialField(const std::string& name) {
+    return sameFieldName(name, "Authorization") || sameFieldName(name, "Proxy-Authorization");
+}
+
 // The request that follows a redirect: 301, 302 and 303 turn a POST into a GET without body.
 HttpRequest redirected(const HttpRequest& from, const std::string& address, int status) {
     HttpRequest next(address);
     next.setTimeoutInterval(from.timeoutInterval());
     next.setRedirectHandler(from.redirectHandler());
     bool keepsBody = status == 307 || status == 308 || from.method() == "GET" || from.method() == "HEAD";
+    bool leavesOrigin = !next.url() || !from.url() || !sameOrigin(*from.url(), *next.url());
     next.setMethod(keepsBody ? from.method() : "GET");
     for (const auto& [name, value] : from.headers()) {
         bool bodyField = sameFieldName(name, "Content-Type") || sameFieldName(name, "Content-Length");
         if ((!keepsBody && bodyField) || sameFieldName(name, "Cookie"))
             continue;  // the store adds the new host's own
+        if (leavesOrigin && isCredentialField(name)) continue;
         next.setValue(value, name);
     }
     if (keepsBody) next.setBody(from.body());
     return next;
+}
+
+// A body (a form with a secret, an upload) goes to no other site than the one it was meant for.
+bool resendsBodyElsewhere(const HttpRequest& from, const HttpRequest& next) {
+    return !next.body().empty() && !sameOrigin(*from.url(), *next.url());
 }
 
 }  // namespace
@@ -183,6 +199,11 @@ void HttpOperation::redirect(const std::shared_ptr<Hop>& hop) {
     HttpRequest next = redirected(hop->request, address.value_or(""), response.statusCode());
     if (!next.url()) {
         end(response, Error{ErrorCode::kBadUrl, "redirect to an unsupported URL"});
+        return;
+    }
+    if (resendsBodyElsewhere(hop->request, next)) {
+        end(response, Error{ErrorCode::kBadServerResponse,
+                            "not followed: the redirect would send the request's body to another site"});
         return;
     }
     if (!hop->request.redirectHandler()) {

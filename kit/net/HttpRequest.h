@@ -45,7 +45,9 @@ class HttpRequest {
     double timeoutInterval() const { return timeout_; }
     void setTimeoutInterval(double seconds) { timeout_ = seconds; }
 
-    // Without a handler redirects are followed, up to kMaxRedirects.
+    // Without a handler redirects are followed, up to kMaxRedirects. A redirect to another origin
+    // (scheme, host, port) drops the Authorization fields, and one that would resend a body there
+    // fails the request instead.
     const RedirectHandler& redirectHandler() const { return redirectHandler_; }
     void setRedirectHandler(RedirectHandler handler) { redirectHandler_ = std::move(handler); }
 

@@ -10,6 +10,7 @@ namespace kit {
 namespace {
 
 std::mutex sharedMutex;
+bool sharedEnded = false;  // after shutDownShared: a transport made later takes no work either
 std::shared_ptr<Transport>& sharedTransport() {
     // Never destroyed: the network thread may still be at work while the process exits.
     static auto* transport = new std::shared_ptr<Transport>();
@@ -23,8 +24,21 @@ std::shared_ptr<Transport>& sharedTransport() {
 std::shared_ptr<Transport> Transport::shared() {
     std::lock_guard lock(sharedMutex);
     auto& transport = sharedTransport();
-    if (!transport) transport = std::make_shared<CurlTransport>();
+    if (!transport) {
+        transport = std::make_shared<CurlTransport>();
+        if (sharedEnded) transport->shutDown();
+    }
     return transport;
+}
+
+void Transport::shutDownShared() {
+    std::shared_ptr<Transport> transport;
+    {
+        std::lock_guard lock(sharedMutex);
+        sharedEnded = true;
+        transport = sharedTransport();
+    }
+    if (transport) transport->shutDown();
 }
 
 void Transport::setShared(std::shared_ptr<Transport> transport) {

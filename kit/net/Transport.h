@@ -42,11 +42,17 @@ class Transport {
   public:
     virtual ~Transport() = default;
     virtual std::shared_ptr<TransportTask> start(TransportRequest request, TransportHandlers handlers) = 0;
+    // Ends the transport for good, at the end of the program: every transfer is cancelled without a
+    // report, the transport's threads are joined, and transfers started later are dropped unreported.
+    // A transport without threads of its own has nothing to stop.
+    virtual void shutDown() {}
 
     // The transport every operation uses unless told otherwise: libcurl in the program; tests
     // install a scripted one.
     static std::shared_ptr<Transport> shared();
     static void setShared(std::shared_ptr<Transport> transport);
+    // Shuts the shared transport down, if there is one; one made later is made shut down.
+    static void shutDownShared();
 };
 
 }  // namespace kit

@@ -36,6 +36,9 @@ class Dispatch {
     static bool waitUntilIdle(double timeoutSeconds);
     // Drops held and queued work that has not started (between tests).
     static void reset();
+    // At the end of the program: the queued work runs to its end and the workers are joined; work
+    // queued later, on any queue but the main one, never runs.
+    static void shutDown();
 };
 
 }  // namespace kit

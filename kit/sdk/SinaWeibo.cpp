@@ -40,33 +40,56 @@ int hexDigit(char c) {
     return -1;
 }
 
-// A query value with its escapes removed ("+" is a space); none when absent or badly escaped.
-std::optional<std::string> queryValue(std::string_view query, std::string_view name) {
+// A piece of a query as a server reads it: escapes removed, "+" a space; none when badly escaped.
+std::optional<std::string> formDecoded(std::string_view raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '+') {
+            text += ' ';
+        } else if (raw[i] != '%') {
+            text += raw[i];
+        } else {
+            int high = i + 2 < raw.size() ? hexDigit(raw[i + 1]) : -1;
+            int low = i + 2 < raw.size() ? hexDigit(raw[i + 2]) : -1;
+            if (high < 0 || low < 0) return std::nullopt;
+            text += char(high * 16 + low);
+            i += 2;
+        }
+    }
+    return text;
+}
+
+// Each name=value pair of a query in order, the name decoded (a badly escaped one is no name).
+template <typename Visit>
+void forEachParameter(std::string_view query, Visit visit) {
     while (!query.empty()) {
         std::size_t end = query.find('&');
         std::string_view pair = query.substr(0, end);
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
         std::size_t equals = pair.find('=');
-        if (pair.substr(0, equals) != name) continue;
-        std::string_view raw =
-            equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-        std::string value;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '+') {
-                value += ' ';
-            } else if (raw[i] != '%') {
-                value += raw[i];
-            } else {
-                int high = i + 2 < raw.size() ? hexDigit(raw[i + 1]) : -1;
-                int low = i + 2 < raw.size() ? hexDigit(raw[i + 2]) : -1;
-                if (high < 0 || low < 0) return std::nullopt;
-                value += char(high * 16 + low);
-                i += 2;
-            }
-        }
-        return value;
+        auto name = formDecoded(pair.substr(0, equals));
+        if (!name) continue;
+        if (visit(*name, equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1)))
+            return;
     }
-    return std::nullopt;
+}
+
+// The first value named name, decoded; none when absent or badly escaped.
+std::optional<std::string> queryValue(std::string_view query, std::string_view name) {
+    std::optional<std::string> value;
+    forEachParameter(query, [&](const std::string& key, std::string_view raw) {
+        if (key != name) return false;
+        value = formDecoded(raw);
+        return true;
+    });
+    return value;
+}
+
+// Whether any parameter is named name, whatever its value.
+bool hasParameter(std::string_view query, std::string_view name) {
+    bool found = false;
+    forEachParameter(query, [&](const std::string& key, std::string_view) { return found = key == name; });
+    return found;
 }
 
 // A sign-in's state: 16 bytes from the system's cryptographic source, as hex.
@@ -109,6 +132,19 @@ Error serviceError(const Value& answer) {
 
 bool carriesServiceError(const std::optional<Value>& json) {
     return json && json->is_object() && json->contains("error_code");
+}
+
+// The service answers from under its API base: a redirect anywhere else is not followed (the
+// redirecting answer is taken as the answer), so neither the token nor a form leaves it.
+HttpRequest::RedirectHandler followsWithin(const std::string& apiBase) {
+    return [base = Url::parse(apiBase)](const HttpRequest& next,
+                                        const HttpResponse&) -> std::optional<HttpRequest> {
+        const auto& to = next.url();
+        if (!base || !to || to->scheme() != base->scheme() || to->host() != base->host() ||
+            to->port() != base->port() || !to->path().starts_with(base->path()))
+            return std::nullopt;
+        return next;
+    };
 }
 
 }  // namespace
@@ -185,7 +221,7 @@ bool SinaWeibo::authorizePageShouldLoad(const HttpRequest& request) {
         if (page_) takeAuthorizeAnswer(url.query());
         return false;
     }
-    if (queryValue(url.query(), "code")) {
+    if (hasParameter(url.query(), "code")) {
         if (page_) signInFailed({kRedirectMismatch, "redirect_uri_mismatch"});
         return false;
     }
@@ -220,6 +256,7 @@ void SinaWeibo::exchangeCode(const std::string& code) {
                                                     {"code", code},
                                                     {"redirect_uri", appRedirectURI_}});
     request.setTimeoutInterval(kRequestTimeout);
+    request.setRedirectHandler(followsWithin(apiBase_));
     std::weak_ptr<SinaWeibo> weak = weak_from_this();
     auto operation = std::make_shared<JsonOperation>(
         std::move(request),
@@ -318,6 +355,7 @@ std::shared_ptr<SinaWeiboRequest> SinaWeibo::requestWithURL(
     }
     http.setValue("OAuth2 " + accessToken_, "Authorization");
     http.setTimeoutInterval(kRequestTimeout);
+    http.setRedirectHandler(followsWithin(apiBase_));
 
     std::weak_ptr<SinaWeibo> weak = weak_from_this();
     auto operation = std::make_shared<JsonOperation>(

@@ -7,6 +7,8 @@
 
 #include "kit/base/Date.h"
 #include "kit/net/ScriptedTransport.h"
+#include "kit/runtime/ProcessState.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/ImageView.h"
@@ -369,6 +371,27 @@ TEST_F(ImageLoaderTest, CancelAllStopsEveryLoadWithoutCompletions) {
     answer(a_);
     EXPECT_EQ(download.calls, 1);
     EXPECT_FALSE(download.error);
+}
+
+// At the end of the program nothing is left to finish a load: the loader must not be kept by its own
+// transfers and answers on their way.
+TEST_F(ImageLoaderTest, TheSharedLoaderForgottenWithLoadsUnderWayGoesAway) {
+    auto shared = freshLoader();
+    ImageLoader::setShared(shared);
+    std::weak_ptr<ImageLoader> watch = shared;
+    Result viewLoad, download, refused;
+    shared->setImageWithURL(view_, a_, placeholder_, 0, record(viewLoad));
+    shared->downloadWithURL(b_, 0, nullptr, record(download));
+    drain();
+    ASSERT_EQ(transport_->count(), 2u);
+    shared->downloadWithURL("not an address", 0, nullptr, record(refused));  // answered on the next turn
+    shared.reset();
+    ProcessState::reset();
+    RunLoop::main().reset();  // the turn that would have answered never comes
+    drain();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(transport_->pendingCount(), 0u);
+    EXPECT_EQ(viewLoad.calls + download.calls + refused.calls, 0);
 }
 
 TEST_F(ImageLoaderTest, CallersOfOneUrlShareItsTransferAndProgress) {

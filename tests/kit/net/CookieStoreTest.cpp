@@ -33,6 +33,36 @@ TEST(CookieStoreTest, CookiesGoOnlyWhereTheirDomainPathAndSchemeAllow) {
     for (const auto& c : cases) EXPECT_EQ(store.cookieHeader(url(c.address)), c.header) << c.address;
 }
 
+// A Domain attribute naming a public suffix would send one site's cookie to every site below it.
+TEST(CookieStoreTest, PublicSuffixDomainsAreRefusedUnlessTheyAreTheHostItself) {
+    struct Case {
+        const char* from;
+        const char* field;
+        const char* to;  // another site the cookie must not reach, or the host itself
+        bool sent;
+    };
+    const Case cases[] = {
+        {"http://www.shop.com/", "s=1; Domain=com", "http://evil.com/", false},
+        {"http://www.shop.com/", "s=1; Domain=.com", "http://www.shop.com/", false},
+        {"http://www.shop.co.uk/", "s=1; Domain=co.uk", "http://evil.co.uk/", false},
+        {"http://me.github.io/", "s=1; Domain=github.io", "http://you.github.io/", false},
+        {"http://www.shop.com/", "s=1; Domain=shop.com", "http://img.shop.com/", true},
+        {"http://me.github.io/", "s=1; Domain=me.github.io", "http://a.me.github.io/", true},
+        // The suffix's own host keeps the cookie, for itself only.
+        {"http://github.io/", "s=1; Domain=github.io", "http://github.io/", true},
+        {"http://github.io/", "s=1; Domain=github.io", "http://me.github.io/", false},
+        // An address matches only itself.
+        {"http://127.0.0.1/", "s=1; Domain=0.0.1", "http://10.0.0.1/", false},
+        {"http://127.0.0.1/", "s=1; Domain=127.0.0.1", "http://127.0.0.1/", true},
+    };
+    for (const auto& c : cases) {
+        CookieStore store;
+        store.setCookies(url(c.from), {{"Set-Cookie", c.field}});
+        EXPECT_EQ(store.cookieHeader(url(c.to)), c.sent ? "s=1" : "")
+            << c.from << " " << c.field << " " << c.to;
+    }
+}
+
 TEST(CookieStoreTest, ExpiredAndReplacedCookies) {
     CookieStore store;
     auto site = url("http://example.com/");

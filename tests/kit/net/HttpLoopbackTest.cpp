@@ -1,7 +1,9 @@
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kit/net/CookieStore.h"
@@ -109,6 +111,7 @@ class HttpLoopbackTest : public testing::Environment {
             res.set_content(req.get_param_value("body"), req.get_param_value("type").c_str());
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            ++slowArrived_;
             waitAtGate();
             res.set_content("{}", "application/json");
         });
@@ -122,6 +125,22 @@ class HttpLoopbackTest : public testing::Environment {
             res.set_header("Set-Cookie", "session=abc; Path=/");
             res.set_content(echo.dump(), "application/json");
         });
+        // Redirects to "to" with "status"; "/seen" notes what reached it.
+        auto hop = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), std::stoi(req.get_param_value("status")));
+        };
+        server_.Get("/hop", hop);
+        server_.Post("/hop", hop);
+        auto seen = [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(seenMutex_);
+                seen_.push_back(req.method + " " + req.get_header_value("Authorization") + " " +
+                                req.get_header_value("X-Kept") + " " + req.body);
+            }
+            res.set_content("{}", "application/json");
+        };
+        server_.Get("/seen", seen);
+        server_.Post("/seen", seen);
         server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             Value echo = {{"body", req.body}, {"type", req.get_header_value("Content-Type")}};
             res.set_content(echo.dump(), "application/json");
@@ -165,7 +184,21 @@ class HttpLoopbackTest : public testing::Environment {
     std::mutex gateMutex_;
     std::condition_variable gate_;
     bool gateOpen_ = false;
+    std::atomic<int> slowArrived_{0};
+    std::mutex seenMutex_;
+    std::vector<std::string> seen_;
 };
+
+// Threads of this process with the given name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
 
 TEST_F(HttpLoopbackTest, JsonAnswersByStatusTypeAndBody) {
     struct Case {
@@ -260,6 +293,64 @@ TEST_F(HttpLoopbackTest, RedirectIsFollowed) {
     ASSERT_TRUE(outcome->json);
     EXPECT_EQ(intValue(get(*outcome->json, "hop")), 2);
     EXPECT_TRUE(outcome->response->url().starts_with(url("/answer?")));
+}
+
+// Credentials and bodies stay with the origin (scheme, host, port) they were meant for: the same
+// server is another origin as "localhost".
+TEST_F(HttpLoopbackTest, RedirectsToAnotherOriginDropCredentialsAndNeverResendABody) {
+    struct Case {
+        const char* method;
+        const char* body;
+        int status;
+        bool sameOrigin;
+        const char* seen;  // what reached /seen; empty: nothing did and the request failed
+    };
+    const Case cases[] = {
+        {"GET", "", 302, true, "GET OAuth2 tok kept "},
+        {"GET", "", 302, false, "GET  kept "},
+        {"GET", "", 301, false, "GET  kept "},
+        {"GET", "", 307, false, "GET  kept "},
+        {"POST", "secret=s", 303, false, "GET  kept "},
+        {"POST", "secret=s", 302, false, "GET  kept "},
+        {"POST", "secret=s", 307, true, "POST OAuth2 tok kept secret=s"},
+        {"POST", "secret=s", 308, true, "POST OAuth2 tok kept secret=s"},
+        {"POST", "secret=s", 307, false, ""},
+        {"POST", "secret=s", 308, false, ""},
+        {"POST", "", 307, false, "POST  kept "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) +
+                     (c.sameOrigin ? " same" : " other"));
+        {
+            std::lock_guard lock(seenMutex_);
+            seen_.clear();
+        }
+        std::string target =
+            c.sameOrigin ? url("/seen") : "http://localhost:" + std::to_string(port_) + "/seen";
+        HttpRequest request(url("/hop?status=" + std::to_string(c.status) + "&to=" + target));
+        request.setMethod(c.method);
+        request.setValue("OAuth2 tok", "Authorization");
+        request.setValue("kept", "X-Kept");
+        if (*c.body) {
+            request.setValue("application/x-www-form-urlencoded", "Content-Type");
+            request.setBody(c.body);
+        }
+        auto outcome = std::make_shared<Outcome>();
+        auto operation = std::make_shared<HttpOperation>(request, transport_);
+        operation->setCompletion(plainSuccess(outcome), plainFailure(outcome));
+        operation->start();
+        ASSERT_TRUE(runUntil([&] { return outcome->calls > 0; }, kWait));
+        std::lock_guard lock(seenMutex_);
+        if (*c.seen) {
+            EXPECT_FALSE(outcome->error) << outcome->error->description;
+            EXPECT_EQ(seen_, (std::vector<std::string>{c.seen}));
+        } else {
+            EXPECT_TRUE(seen_.empty());
+            ASSERT_TRUE(outcome->error);
+            EXPECT_EQ(outcome->error->code, ErrorCode::kBadServerResponse);
+            EXPECT_EQ(outcome->response->statusCode(), c.status);
+        }
+    }
 }
 
 TEST_F(HttpLoopbackTest, RedirectHandlerIsAskedAtEachHop) {
@@ -380,6 +471,38 @@ TEST_F(HttpLoopbackTest, CookiesGoBackToTheirHostUntilDeleted) {
     CookieStore::shared().deleteCookiesForHost("127.0.0.1");
     auto third = fetchJson(HttpRequest(url("/echo")));
     EXPECT_EQ(stringValue(get(*third->json, "cookie")), "");
+}
+
+// At the end of the program: nothing reports again, and the network thread is gone.
+TEST_F(HttpLoopbackTest, ShutDownJoinsTheThreadAndDropsEveryTransferUnreported) {
+    int threadsBefore = threadsNamed(CurlTransport::kThreadName);
+    ASSERT_GE(threadsBefore, 1);
+    auto pending = std::make_shared<Outcome>();
+    std::weak_ptr<JsonOperation> inFlight;
+    {
+        auto operation = json(HttpRequest(url("/slow")), pending);
+        inFlight = operation;
+        operation->start();
+    }
+    ASSERT_TRUE(runUntil([&] { return slowArrived_ > 0; }, kWait));
+    transport_->shutDown();
+    EXPECT_EQ(threadsNamed(CurlTransport::kThreadName), threadsBefore - 1);
+    // The transfer's handlers held the operation; they are gone without having run.
+    EXPECT_TRUE(inFlight.expired());
+
+    auto late = std::make_shared<Outcome>();
+    std::weak_ptr<JsonOperation> refused;
+    {
+        auto operation = json(HttpRequest(url("/answer?status=200&type=application/json&body=1")), late);
+        refused = operation;
+        operation->start();
+    }
+    EXPECT_TRUE(refused.expired());
+    openGate();
+    drain();
+    EXPECT_EQ(pending->calls, 0);
+    EXPECT_EQ(late->calls, 0);
+    transport_->shutDown();  // a second time changes nothing
 }
 
 TEST_F(HttpLoopbackTest, UnreachableServerFailsWithItsOwnCode) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,31 @@ TEST_F(OperationQueueTest, LimitHoldsOnTheRealPool) {
     ASSERT_TRUE(runUntil([&] { return queue.operationCount() == 0; }, 30));
     EXPECT_LE(peak, 2);
     EXPECT_GE(peak, 1);
+}
+
+// At the end of the program: operations queued before the workers stop run to their end, one
+// after the other as the queue allows; one added later never starts.
+TEST_F(OperationQueueTest, AtShutDownQueuedOperationsRunOutAndLaterOnesNeverStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            useRealTime();
+            OperationQueue queue;
+            queue.setMaxConcurrentOperationCount(1);
+            std::vector<std::shared_ptr<CountingOperation>> queued;
+            for (int i = 0; i < 20; ++i) {
+                queued.push_back(std::make_shared<CountingOperation>());
+                queue.add(queued.back());
+            }
+            Dispatch::shutDown();
+            bool ranOut =
+                std::ranges::all_of(queued, [](const auto& o) { return o->runs == 1 && o->isFinished(); });
+            auto late = std::make_shared<CountingOperation>();
+            queue.add(late);
+            bool lateWaits = Dispatch::waitUntilIdle(0) && !late->isExecuting() && late->runs == 0;
+            std::_Exit(ranOut && lateWaits && queue.operationCount() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

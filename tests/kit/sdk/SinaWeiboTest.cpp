@@ -276,6 +276,11 @@ TEST_F(SinaWeiboTest, OnlyTheRegisteredAddressWithTheRightStateEndsTheSignIn) {
         {"http://site.example/weibo/callback.evil/?code=c&state=STATE", false, "fail 21322"},
         {"http://site.example:8080/weibo/callback?code=c&state=STATE", false, "fail 21322"},
         {"https://site.example/weibo/callback?code=c&state=STATE", false, "fail 21322"},
+        // A server reads escaped names as plain ones, and any value of a code as one.
+        {"http://evil.example/?c%6Fde=c", false, "fail 21322"},
+        {"http://evil.example/?%63%6f%64%65=c&state=STATE", false, "fail 21322"},
+        {"http://evil.example/?code", false, "fail 21322"},
+        {"http://evil.example/?co+de=c&c%2Bode=c&codex=c", true, ""},
         {std::string(kRedirect) + "?error=access_denied&error_code=21330&state=STATE", false, "cancel"},
         {std::string(kRedirect) + "?error=invalid_request&error_code=21323&state=STATE", false, "fail 21323"},
     };
@@ -399,6 +404,52 @@ TEST_F(SinaWeiboTest, AnswersReachTheRightDelegate) {
     drain();
     EXPECT_EQ(recorder->lines,
               (std::vector<std::string>{"error http://api.example/2/users/show.json -1004"}));
+}
+
+// Neither the token nor a form leaves the API: a redirect outside it is the (failed) answer.
+TEST_F(SinaWeiboTest, RedirectsAreFollowedOnlyWithinTheApi) {
+    struct Case {
+        const char* location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/2/users/show2.json", true},
+        {"http://api.example/2/x.json", true},
+        {"http://api.example/3/x.json", false},
+        {"/login", false},
+        {"http://evil.example/2/users/show.json", false},
+        {"https://api.example/2/users/show.json", false},
+        {"http://api.example:81/2/users/show.json", false},
+    };
+    signInWithValidCredentials();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        for (const char* method : {"GET", "POST"}) {
+            recorder->lines.clear();
+            std::size_t first = transport->count();
+            weibo->requestWithURL("users/show.json", {{"uid", std::string("42")}}, method, recorder);
+            transport->respond(first, 302, {{"Location", c.location}}, "");
+            drain();
+            ASSERT_EQ(transport->count(), first + (c.followed ? 2 : 1));
+            if (c.followed) {
+                EXPECT_EQ(headerValue(transport->request(first + 1).headers, "Authorization"), "OAuth2 tok");
+                answer(first + 1, 200, R"({"ok":1})");
+                ASSERT_EQ(recorder->lines.size(), 1u);
+                EXPECT_TRUE(recorder->lines[0].starts_with("result ")) << recorder->lines[0];
+            } else {
+                EXPECT_EQ(recorder->lines,
+                          (std::vector<std::string>{"error http://api.example/2/users/show.json -1011"}));
+            }
+        }
+    }
+}
+
+TEST_F(SinaWeiboTest, TheCodeExchangeFollowsNoRedirectOutOfTheApi) {
+    bringBackCode();
+    transport->respond(0, 307, {{"Location", "http://api.example.evil/2/oauth2/access_token"}}, "");
+    drain();
+    EXPECT_EQ(transport->count(), 1u);
+    EXPECT_EQ(recorder->lines, (std::vector<std::string>{"fail -1011"}));
 }
 
 TEST_F(SinaWeiboTest, ARequestWithoutValidCredentialsSendsNothingAndReportsLater) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -49,6 +50,25 @@ TEST(UserDefaults, EveryTypeSurvivesAReload) {
         EXPECT_EQ(back.dump(), value.dump());
         EXPECT_EQ(back.is_number_float(), value.is_number_float());
     }
+}
+
+// At the end of the program the workers stop only once the writes queued before have reached the disk.
+TEST(UserDefaults, AChangeMadeJustBeforeTheWorkersStopIsOnDisk) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool saved = false;
+            {
+                TempHome home;
+                for (int i = 0; i < 20; ++i) UserDefaults::standard().setInteger(i, "last");
+                Dispatch::shutDown();
+                auto bytes = AppHome::readFile(UserDefaults::filePath());
+                auto values = bytes ? PropertyList::fromBinaryData(*bytes) : std::nullopt;
+                saved = values && intValue(get(*values, "last")) == 19;
+            }
+            std::_Exit(saved ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(UserDefaults, TypedConveniences) {
