@@ -5,7 +5,7 @@
 //
 // Input: steps. Each step is one byte naming the request to make, then, for each request the model
 // sends on the way, one byte of status and content type, one of the split, two of body length and
-// the body. Requests left when the input ends fail as the network does.
+// the body (at most 32 steps). Requests left when the input ends fail as the network does.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +26,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kMaxSteps = 32;
 
 class World : public kit::testing::Environment {
   public:
@@ -163,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // makes.
         model->gethrvShort();
         Input input(data, size);
-        while (!input.empty()) {
+        // Each step walks the home and saves the defaults: a bound on the steps keeps every input quick.
+        for (int step = 0; step < kMaxSteps && !input.empty(); ++step) {
             auto before = filesOf(world.home());
             auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
             delivered->catalog.reset();
