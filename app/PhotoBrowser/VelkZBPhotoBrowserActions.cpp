@@ -13,6 +13,7 @@
 #include "kit/components/ImageCache.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/components/PhotoAlbumSaver.h"
+#include "kit/graphics/ImageCodec.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
@@ -44,12 +45,25 @@ std::string cacheFilePath(const VelkZBphoto& photo) {
     return kit::ImageLoader::shared()->cache()->diskCachePathForKey(photo.photoURL()).string();
 }
 
+bool decodedSmaller(const kit::Image& image) {
+    return image.pixelWidth() < image.originalPixelWidth() ||
+           image.pixelHeight() < image.originalPixelHeight();
+}
+
 // The picture's own bytes when the loaded one was decoded smaller than the picture is.
 std::optional<std::string> originalBytes(const VelkZBphoto& photo, const kit::Image& image) {
-    if (image.pixelWidth() >= image.originalPixelWidth() &&
-        image.pixelHeight() >= image.originalPixelHeight())
-        return std::nullopt;
+    if (!decodedSmaller(image)) return std::nullopt;
     return kit::AppHome::readFile(cacheFilePath(photo));
+}
+
+// What goes into the album: the bytes as downloaded when they are at hand, so the saved file is the
+// picture the server sent rather than a second compression of it. A picture decoded smaller has no
+// other whole copy, so its cached bytes go whatever they hold (and fail when they are no picture); a
+// whole one falls back to its own pixels when the cache holds no picture.
+std::optional<std::string> bytesToSave(const VelkZBphoto& photo, const kit::Image& image) {
+    std::optional<std::string> bytes = kit::AppHome::readFile(cacheFilePath(photo));
+    if (!bytes || decodedSmaller(image) || kit::hasPictureSignature(*bytes)) return bytes;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,8 +144,7 @@ void VelkZBPhotoBrowserActions::savePhoto(const std::shared_ptr<const VelkZBphot
     auto failure = [weakSelf](const kit::Error& error) {
         if (auto self = weakSelf.lock()) self->saveFailed(error);
     };
-    // A picture decoded smaller than it is goes into the album as it was downloaded.
-    if (auto bytes = originalBytes(*photo, *image))
+    if (auto bytes = bytesToSave(*photo, *image))
         kit::PhotoAlbumSaver::saveImageData(std::move(*bytes), kAlbumName, completion, failure);
     else
         kit::PhotoAlbumSaver::saveImage(image, kAlbumName, completion, failure);

@@ -143,6 +143,10 @@ bool fits(std::span<const std::uint32_t> pixels, int width, int height) {
 
 }  // namespace
 
+bool hasPictureSignature(std::string_view bytes) {
+    return isJpeg(bytes) || isPng(bytes);
+}
+
 bool isAcceptableImageSize(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            std::int64_t(width) * height <= kMaxImagePixels;

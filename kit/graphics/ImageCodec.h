@@ -47,6 +47,9 @@ struct Bitmap {
     int originalHeight = 0;
 };
 
+// Whether bytes begin as a JPEG or a PNG file does: the formats decodeImage reads.
+bool hasPictureSignature(std::string_view bytes);
+
 // JPEG or PNG, told apart by signature. No value for anything that does not decode whole: another
 // format, truncated or corrupt data, a size above the limits (the codec's, whatever limits say).
 std::optional<Bitmap> decodeImage(std::string_view bytes, const DecodeLimits& limits = {});

@@ -71,7 +71,8 @@ class TextField : public View, public TextInput {
     std::string placeholder_;
     Color placeholderColor_ = Color::fromWhite(0.7f);
     TextAlignment textAlignment_ = TextAlignment::Left;
-    ContentVerticalAlignment verticalAlignment_ = ContentVerticalAlignment::Top;
+    // Centred, as the platform's own fields stand their text in a taller frame.
+    ContentVerticalAlignment verticalAlignment_ = ContentVerticalAlignment::Center;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     std::shared_ptr<const Image> background_;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;

@@ -9,6 +9,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace talvex::test {
@@ -35,6 +36,26 @@ class AboutUsViewControllerTest : public SettingScreensFixture {
 
     std::shared_ptr<AboutUsViewController> screen;
 };
+
+TEST_F(AboutUsViewControllerTest, TheLogoShowsCentredOnTheScreen) {
+    // The logo's frame is placed as for a narrower picture than it is wide, so the drawing stands in
+    // the picture's left part: its ink, not its frame, is what must be centred.
+    open();
+    auto logo = picture("aboutus");
+    ASSERT_TRUE(logo);
+    const kit::Image& image = *logo->image();
+    ASSERT_EQ(image.size(), logo->frame().size);
+    int first = image.pixelWidth(), last = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (image.pixelAt(x, y) >> 24) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_GE(last, first);
+    const float inkCentre = logo->frame().x() + float(first + last + 1) / 2 / image.scale();
+    EXPECT_NEAR(inkCentre, screen->view()->frame().width() / 2, 0.5f);
+}
 
 TEST_F(AboutUsViewControllerTest, TheScreenIsLaidOutForEachSystemVersion) {
     struct Case {

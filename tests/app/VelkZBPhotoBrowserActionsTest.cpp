@@ -207,6 +207,41 @@ TEST_F(VelkZBPhotoBrowserActionsTest, APictureDecodedSmallerIsSavedFromItsOrigin
     EXPECT_EQ(save(photo, shown), "下载失败");
 }
 
+TEST_F(VelkZBPhotoBrowserActionsTest, AWholePictureIsSavedAsDownloadedWhenThoseBytesAreAtHand) {
+    auto full = kit::Image::fromPixels(8, 6, std::vector<std::uint32_t>(48, 0xff884422u));
+    ASSERT_EQ(full->originalPixelWidth(), full->pixelWidth());
+    // A PNG as sent, so that a second compression of the pixels (a JPEG) cannot come out the same.
+    const std::string downloaded = *full->pngData();
+    fs::path cached = kit::ImageLoader::shared()->cache()->diskCachePathForKey(photo->photoURL());
+    struct Case {
+        const char* name;
+        std::optional<std::string> cache;
+        bool savedAsDownloaded;
+    };
+    const Case cases[] = {
+        {"the downloaded bytes", downloaded, true},
+        {"no cached file", std::nullopt, false},
+        {"cached bytes that are no picture", std::string("not a picture"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pictures);
+        fs::remove(cached);
+        if (c.cache) {
+            kit::AppHome::makeDirectories(cached.parent_path());
+            kit::AppHome::writeAtomically(cached, *c.cache);
+        }
+        actions->photoBecameCurrent(nullptr);
+        EXPECT_EQ(save(photo, full), "已保存至照片");
+        std::vector<std::string> saved;
+        for (const auto& entry : fs::directory_iterator(pictures / "Talvex壁纸"))
+            saved.push_back(*kit::AppHome::readFile(entry.path()));
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0] == downloaded, c.savedAsDownloaded);
+        EXPECT_TRUE(kit::Image::fromBytes(saved[0]));
+    }
+}
+
 TEST_F(VelkZBPhotoBrowserActionsTest, ChatSharesPostThePictureWithItsCacheFileAndReportThePlatform) {
     struct Case {
         int platform;

@@ -1,6 +1,7 @@
 #include "DemoContent.h"
 
 #include "CatalogText.h"
+#include "PictureArt.h"
 #include "SeedHash.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Text.h"
@@ -209,10 +210,11 @@ kit::Value DemoContent::search(const std::string& word, const std::string& root)
     return {{"wallpaper", items}, {"root_site", {{"root_site", root}}}};
 }
 
-kit::Value DemoContent::welcome(const std::string& root) const {
+kit::Value DemoContent::welcome(const std::string& root, int screenPixelHeight) const {
     const std::string id = text(kWelcomeId);
+    const std::string folder = screenPixelHeight == kShortScreenHeight ? "welcome/960/" : "welcome/";
     kit::Value entries = kit::Value::array();
-    entries.push_back({{"pic", "welcome/" + id + ".jpg"}, {"id", id}});
+    entries.push_back({{"pic", folder + id + ".jpg"}, {"id", id}});
     return {{"date", kWelcomeDate}, {"root_site", root}, {"wallpaper", {{"1", {{"wallpaper", entries}}}}}};
 }
 

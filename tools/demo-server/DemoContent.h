@@ -54,7 +54,8 @@ class DemoContent {
     kit::Value hotWords(const std::string& root) const;
     kit::Value detail(const std::string& id) const;
     kit::Value search(const std::string& word, const std::string& root) const;
-    kit::Value welcome(const std::string& root) const;
+    // The welcome picture for a screen of that many pixels' height: 960 (3.5-inch) or any other (4-inch).
+    kit::Value welcome(const std::string& root, int screenPixelHeight) const;
     kit::Value version(const std::string& updateUrl) const;
 
     std::optional<Picture> picture(int id) const;

@@ -152,7 +152,7 @@ bool isHex(const std::string& text) {
 DemoServer::DemoServer(Options options)
     : options_(std::move(options)),
       content_(options_.seed, now()),
-      pictures_(options_.dataDir / ("pictures-" + std::to_string(options_.seed) + "-v1")) {}
+      pictures_(options_.dataDir / ("pictures-" + std::to_string(options_.seed) + "-v2")) {}
 
 DemoServer::~DemoServer() {
     stop();
@@ -398,7 +398,7 @@ bool DemoServer::answerContent(const std::string& path, const std::string& query
     } else if (path == "/get_detail_iphone.php") {
         json(response, content_.detail(value("id")));
     } else if (path == "/welcome.php") {
-        json(response, content_.welcome(root_));
+        json(response, content_.welcome(root_, numberOf(queryValue(query, "height")).value_or(kFullHeight)));
     } else if (path == "/ini/version.php") {
         json(response, content_.version(options_.settings.appStoreUrl()));
     } else if (path == "/iosquery") {
@@ -438,7 +438,7 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
             // stay: one kept overlay per date, so a later run never shows an earlier day's.
             const std::string date = dateText(day->time);
             servePicture(response, "layer/" + std::to_string(*id) + "-" + date + ".png", [day, date] {
-                return drawTextOverlay(day->subject, date, kHeaderWidth, kHeaderHeight);
+                return drawTextOverlay(day->subject, date, kDayTextWidth, kDayTextHeight);
             });
         }
     } else if (auto id = numberIn(path, "/caption/", ".png")) {
@@ -448,7 +448,7 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
             page(response, 404, "404", "<p>图片不存在</p>");
         } else {
             servePicture(response, "caption/" + std::to_string(*id) + ".png", [picture, category] {
-                return drawTextOverlay(picture->title, *category, kHeaderWidth, kHeaderHeight);
+                return drawTextOverlay(picture->title, *category, kCaptionWidth, kCaptionHeight);
             });
         }
     } else if (path == "/ad/pravik.jpg") {
@@ -462,10 +462,12 @@ bool DemoServer::answerPicture(const std::string& path, const std::string& query
         servePicture(response, "recommend/" + std::to_string(*n) + ".jpg", [seed, n, word] {
             return drawPoster(seedHash(seed, 0x5EC, *n), word, "编辑推荐", kRecommendWidth, kRecommendHeight);
         });
-    } else if (numberIn(path, "/welcome/", ".jpg") == content_.welcomeId()) {
-        servePicture(response, "welcome/" + std::to_string(content_.welcomeId()) + ".jpg", [seed] {
-            return drawPoster(seedHash(seed, 0x3E1C), "Talvex壁纸", "每天都有新壁纸", kFullWidth,
-                              kFullHeight);
+    } else if (numberIn(path, "/welcome/", ".jpg") == content_.welcomeId() ||
+               numberIn(path, "/welcome/960/", ".jpg") == content_.welcomeId()) {
+        // The cover fills the screen: a 3.5-inch screen gets its own height rather than a squeezed one.
+        const int height = path.starts_with("/welcome/960/") ? kShortScreenHeight : kFullHeight;
+        servePicture(response, path.substr(1), [seed, height] {
+            return drawPoster(seedHash(seed, 0x3E1C), "Talvex壁纸", "每天都有新壁纸", kFullWidth, height);
         });
     } else {
         return false;

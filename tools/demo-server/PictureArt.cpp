@@ -192,17 +192,19 @@ std::optional<std::string> drawWallpaper(std::uint64_t look, int number, const s
 
 std::optional<std::string> drawTextOverlay(const std::string& headline, const std::string& line, int width,
                                            int height) {
+    constexpr double kBand = 200;
     Canvas canvas(width, height);
     cairo_t* cr = canvas.cr();
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, height * 0.55, 0, height);
+    const double top = std::max(0.0, height - kBand);
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, top, 0, height);
     cairo_pattern_add_color_stop_rgba(band, 0, 0, 0, 0, 0);
     cairo_pattern_add_color_stop_rgba(band, 1, 0, 0, 0, 0.55);
     cairo_set_source(cr, band);
-    cairo_rectangle(cr, 0, height * 0.55, width, height * 0.45);
+    cairo_rectangle(cr, 0, top, width, height - top);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
-    drawText(cr, headline, kChineseFont, height * 0.11, width * 0.06, height * 0.84, false);
-    drawText(cr, line, kChineseFont, height * 0.055, width * 0.06, height * 0.93, false, 0.85);
+    drawText(cr, headline, kChineseFont, 52, width * 0.06, height - 70, false);
+    drawText(cr, line, kChineseFont, 26, width * 0.06, height - 26, false, 0.85);
     return canvas.png();
 }
 

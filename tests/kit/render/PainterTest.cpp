@@ -533,5 +533,35 @@ TEST_F(PainterTest, ZoomedViewIsDrawnAtTheZoomScale) {
     EXPECT_EQ(whole.pixels()[3], picture->pixelAt(3, 0));
 }
 
+TEST_F(PainterTest, AFieldStandsItsTextInTheMiddleOfItsHeightAsALabelDoes) {
+    // The rows of a picture's half (left or right) that hold ink, as first and last row.
+    auto inkRows = [](const Image& image, bool right) {
+        int first = -1, last = -1;
+        const int half = image.pixelWidth() / 2;
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = right ? half : 0; x < (right ? image.pixelWidth() : half); ++x)
+                if (image.pixelAt(x, y) != 0xFFFFFFFFu) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    auto box = make<View>(Rect{0, 0, 300, 40});
+    box->setBackgroundColor(Color::white());
+    auto label = labelWith({0, 0, 150, 40}, "意见反馈", Font::systemFontOfSize(17));
+    box->addSubview(label);
+    auto field = make<TextField>(Rect{150, 0, 150, 40});
+    field->setText("意见反馈");
+    field->setFont(Font::systemFontOfSize(17));
+    box->addSubview(field);
+
+    auto shot = Painter::snapshotView(*box, 2);
+    const auto [labelTop, labelBottom] = inkRows(*shot, false);
+    const auto [fieldTop, fieldBottom] = inkRows(*shot, true);
+    ASSERT_GE(labelTop, 0);
+    EXPECT_NEAR(fieldTop, labelTop, 1);
+    EXPECT_NEAR(fieldBottom, labelBottom, 1);
+}
 }  // namespace
 }  // namespace kit

@@ -196,21 +196,31 @@ TEST_F(ContentAnswerTest, DetailGivesTheDescriptionAndADetailId) {
     EXPECT_EQ(kit::text(unknown, "detid"), "");
 }
 
-TEST_F(ContentAnswerTest, WelcomePictureIsLargeEnoughToBeKept) {
-    const kit::Value answer = getJson("/welcome.php?" + kTail);
-    EXPECT_TRUE(isDigits(kit::text(answer, "date")));
-    const kit::Value& entry =
-        kit::get(kit::get(kit::get(kit::get(answer, "wallpaper"), "1"), "wallpaper"), 0);
-    const auto pic = kit::text(entry, "pic").value_or("");
-    EXPECT_TRUE(isDigits(kit::text(entry, "id")));
-    EXPECT_TRUE(pic.ends_with(".jpg"));
-    auto picture = get("/" + pic);
-    ASSERT_TRUE(picture);
-    EXPECT_GT(picture->body.size(), 11264u);  // 10 whole kilobytes or less would be thrown away
-    auto bitmap = kit::decodeImage(picture->body);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->width, 640);
-    EXPECT_EQ(bitmap->height, 1136);
+TEST_F(ContentAnswerTest, WelcomePictureIsLargeEnoughToBeKeptAndFillsTheScreenItIsFor) {
+    // The cover stretches the picture over the whole screen: each screen gets its own height.
+    std::string shortTail = kTail;
+    shortTail.replace(shortTail.find("height=1136"), 11, "height=960");
+    struct Case {
+        std::string tail;
+        int height;
+    };
+    for (const Case& c : {Case{kTail, 1136}, Case{shortTail, 960}}) {
+        SCOPED_TRACE(c.height);
+        const kit::Value answer = getJson("/welcome.php?" + c.tail);
+        EXPECT_TRUE(isDigits(kit::text(answer, "date")));
+        const kit::Value& entry =
+            kit::get(kit::get(kit::get(kit::get(answer, "wallpaper"), "1"), "wallpaper"), 0);
+        const auto pic = kit::text(entry, "pic").value_or("");
+        EXPECT_TRUE(isDigits(kit::text(entry, "id")));
+        EXPECT_TRUE(pic.ends_with(".jpg"));
+        auto picture = get("/" + pic);
+        ASSERT_TRUE(picture);
+        EXPECT_GT(picture->body.size(), 11264u);  // 10 whole kilobytes or less would be thrown away
+        auto bitmap = kit::decodeImage(picture->body);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->width, 640);
+        EXPECT_EQ(bitmap->height, c.height);
+    }
 }
 
 TEST_F(ContentAnswerTest, VersionNoticeCanBeRaised) {

@@ -29,9 +29,10 @@ TEST_F(PictureTest, EveryKindHasItsSizeAndFormat) {
         {"/thumb/10001.jpg?v=1", "image/jpeg", 212, 324},
         {"/download.php?id=10001&v=1", "image/jpeg", 640, 1136},
         {"/day/" + day + ".jpg", "image/jpeg", 640, 510},
-        {"/layer.php?id=" + day + "&v=1", "image/png", 640, 510},
+        // A day's text covers the header's lower 100 points, a caption the banner below its top 43.5.
+        {"/layer.php?id=" + day + "&v=1", "image/png", 640, 200},
         {"/banner/" + banner + ".jpg?v=1", "image/jpeg", 640, 510},
-        {"/caption/" + banner + ".png?v=1", "image/png", 640, 510},
+        {"/caption/" + banner + ".png?v=1", "image/png", 640, 423},
         {"/ad/pravik.jpg", "image/jpeg", 640, 160},
         {"/recommend/1.jpg", "image/jpeg", 640, 220},
     };
@@ -61,7 +62,7 @@ TEST_F(PictureTest, PicturesAreTheSameForASeedAndDistinctFromEachOther) {
     const std::string first = get("/download.php?id=10001&v=1")->body;
     const std::string second = get("/download.php?id=10002&v=1")->body;
     EXPECT_NE(first, second);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "pictures-1-v1" / "full" / "10001.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "pictures-1-v2" / "full" / "10001.jpg"));
 
     // A fresh data folder draws them again, byte for byte; another seed draws others.
     std::filesystem::remove_all(dir_ / "data");
@@ -72,7 +73,7 @@ TEST_F(PictureTest, PicturesAreTheSameForASeedAndDistinctFromEachOther) {
 }
 
 TEST_F(PictureTest, KeptPicturesAreServedFromTheirFiles) {
-    const auto file = dir_ / "data" / "pictures-1-v1" / "thumb" / "10003.jpg";
+    const auto file = dir_ / "data" / "pictures-1-v2" / "thumb" / "10003.jpg";
     const std::string drawn = get("/thumb/10003.jpg?v=1")->body;
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "kept";
@@ -96,7 +97,7 @@ TEST_F(PictureTest, DayOverlaysAreKeptPerDate) {
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(kit::decodeImage(overlay->body));
     EXPECT_TRUE(
-        std::filesystem::exists(dir_ / "data" / "pictures-1-v1" / "layer" / (id + "-" + date + ".png")));
+        std::filesystem::exists(dir_ / "data" / "pictures-1-v2" / "layer" / (id + "-" + date + ".png")));
 }
 
 TEST_F(PictureTest, PicturesAskedForTogetherAllArriveAlike) {
