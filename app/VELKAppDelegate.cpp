@@ -69,6 +69,7 @@ std::string VELKAppDelegate::netStatusNow() const {
 }
 
 void VELKAppDelegate::setNetStatusNow(std::string status) {
+    PingbackService::sharedPingbackService()->setNetStatus(status);
     std::lock_guard lock(mutex_);
     netStatusNow_ = std::move(status);
 }

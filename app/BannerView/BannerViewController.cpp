@@ -17,6 +17,7 @@ constexpr const char* kPlaceholder = "banner_placeholder";
 }  // namespace
 
 void BannerViewController::init() {
+    kit::ViewController::init();
     bannerImageView_ = kit::make<kit::ImageView>(kit::Rect{0, 0, 320, 255});
     bannerImageView_->setImage(kit::Image::named(kPlaceholder));
     bannerImageTxtView_ = kit::make<kit::ImageView>(kit::Rect{0, 43.5f, 320, 211.5f});

@@ -19,7 +19,7 @@ class BannerViewControllerDelegate;
 // delegate.
 class BannerViewController : public kit::ViewController {
   public:
-    void init();
+    void init() override;
     void viewDidLoad() override;
 
     // The banner picture's address, used unchanged.

@@ -5,6 +5,7 @@
 #include "ImageListView_time/ImageListViewController.h"
 #include "SearchView/SearchViewController.h"
 #include "kit/base/Make.h"
+#include "kit/components/ImageLoader.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
@@ -63,6 +64,7 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
     setCenterPanel(withHiddenBar(velkImageListVC_));
 
     velkCatalogVC_ = kit::make<CatalogViewController>();
+    velkCatalogVC_->setDelegate(self<CatalogViewControllerDelegate>());
     velkCatalogVC_->setListArray(catalogArray);
     if (velkImageListVC_->listType() != 0) {
         velkCatalogVC_->setDefaultID(velkImageListVC_->cate_id());
@@ -76,6 +78,28 @@ void BaseViewController::SearchViewControllerDoSomeSearch() {
     if (!velkCatalogVC_) return;
     velkCatalogVC_->TableViewSelectNoneItem();
     velkCatalogVC_->TableViewDissmisToRooViewForShowItem("");
+}
+
+void BaseViewController::SearchViewControllerShowSearch(const std::string& word, const std::string& id) {
+    if (!velkImageListVC_) return;
+    velkImageListVC_->ThisCateSaveScrollPosition();
+    velkImageListVC_->setSearchWord(word, id);
+    restartList();
+}
+
+void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& entry) {
+    if (!velkImageListVC_) return;
+    auto cateId = kit::text(entry, "cate_id").value_or("");
+    velkImageListVC_->ThisCateSaveScrollPosition();
+    velkImageListVC_->setCate_id(cateId);
+    velkImageListVC_->setCate_name(kit::text(entry, "cate_name").value_or(""));
+    velkImageListVC_->setListType(cateId == "200" ? 1 : 2);
+    restartList();
+}
+
+void BaseViewController::restartList() {
+    kit::ImageLoader::shared()->cancelAll();
+    velkImageListVC_->initNewCateShow();
 }
 
 void BaseViewController::CatalogViewChangeSelectedItem(const std::string& cateId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogView/CatalogViewControllerDelegate.h"
 #include "SearchView/SearchViewControllerDelegate.h"
 #include "kit/base/Value.h"
 #include "kit/components/SidePanelController.h"
@@ -15,8 +16,11 @@ class SearchViewController;
 
 // The root screen: the search panel on the left, the one wallpaper list in the centre and the
 // category menu on the right, both side panels 270 points wide. The left panel exists from the view's
-// loading on; the centre and right panels are built once, when the category list has arrived.
-class BaseViewController : public kit::SidePanelController, public SearchViewControllerDelegate {
+// loading on; the centre and right panels are built once, when the category list has arrived. The
+// side panels say what the list is to show; the frame reconfigures it.
+class BaseViewController : public kit::SidePanelController,
+                           public SearchViewControllerDelegate,
+                           public CatalogViewControllerDelegate {
   public:
     static constexpr float SideWidth = 270;
 
@@ -28,6 +32,9 @@ class BaseViewController : public kit::SidePanelController, public SearchViewCon
 
     // A search starts: the menu selects nothing and an open settings screen closes.
     void SearchViewControllerDoSomeSearch() override;
+    // The list keeps its position for the category it leaves and starts afresh on the new content.
+    void SearchViewControllerShowSearch(const std::string& word, const std::string& id) override;
+    void CatalogViewControllerShowCategory(const kit::Value& entry) override;
     // A pushed category: typing ends, an open settings screen closes and the menu selects cateId.
     void CatalogViewChangeSelectedItem(const std::string& cateId);
 
@@ -40,6 +47,8 @@ class BaseViewController : public kit::SidePanelController, public SearchViewCon
     const std::shared_ptr<SearchViewController>& velkSearchVC() const { return velkSearchVC_; }
 
   private:
+    void restartList();
+
     std::shared_ptr<ImageListViewController> velkImageListVC_;
     std::shared_ptr<CatalogViewController> velkCatalogVC_;
     std::shared_ptr<SearchViewController> velkSearchVC_;

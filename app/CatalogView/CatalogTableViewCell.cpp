@@ -1,5 +1,6 @@
 #include "CatalogTableViewCell.h"
 
+#include "kit/base/Make.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
 
@@ -18,12 +19,12 @@ void CatalogTableViewCell::init() {
     kit::TableViewCell::init();
     float width = frame().width();
 
-    bgview_ = std::make_shared<kit::View>(kit::Rect{width - BarWidth, 0, BarWidth, RowHeight});
+    bgview_ = kit::make<kit::View>(kit::Rect{width - BarWidth, 0, BarWidth, RowHeight});
     bgview_->setClipsToBounds(true);
     contentView()->addSubview(bgview_);
     setSelectionStyle(kit::TableViewCellSelectionStyle::None);
 
-    titleLabel_ = std::make_shared<kit::Label>(kit::Rect{128, 22, 100, 30});
+    titleLabel_ = kit::make<kit::Label>(kit::Rect{128, 22, 100, 30});
     titleLabel_->setTag(kTitleTag);
     // Without a face of that name the label keeps the default font.
     if (auto font = kit::Font::fontWithName("宋体", 18)) titleLabel_->setFont(font);
@@ -34,7 +35,7 @@ void CatalogTableViewCell::init() {
     titleLabel_->setTextAlignment(kit::TextAlignment::Center);
     contentView()->addSubview(titleLabel_);
 
-    lineView_ = std::make_shared<kit::View>(kit::Rect{0, 0, 320, 0.5f});
+    lineView_ = kit::make<kit::View>(kit::Rect{0, 0, 320, 0.5f});
     lineView_->setBackgroundColor(kit::Color::fromWhite(0.8f));
     contentView()->addSubview(lineView_);
 

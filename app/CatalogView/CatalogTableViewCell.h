@@ -21,7 +21,7 @@ class CatalogTableViewCell : public kit::TableViewCell {
     static constexpr float BarWidth = 10;
 
     CatalogTableViewCell(kit::TableViewCellStyle style, std::string reuseIdentifier);
-    void init();
+    void init() override;
 
     const std::shared_ptr<kit::View>& bgview() const { return bgview_; }
     void setBgview(std::shared_ptr<kit::View> view) { bgview_ = std::move(view); }

@@ -1,12 +1,11 @@
 #include "CatalogViewController.h"
 
+#include "BarPalette.h"
 #include "CatalogView/CatalogTableViewCell.h"
 #include "HTTPService/PingbackService.h"
-#include "ImageListView_time/ImageListViewController.h"
 #include "SettingView/SettingViewController.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Make.h"
-#include "kit/components/ImageLoader.h"
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
 #include "kit/runtime/RunLoop.h"
@@ -17,13 +16,10 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 
+#include <algorithm>
+
 namespace talvex {
 namespace {
-
-constexpr std::array<kit::Color, 8> kRowColors = {
-    kit::Color::fromRGB(242, 90, 97),   kit::Color::fromRGB(249, 179, 93), kit::Color::fromRGB(255, 245, 61),
-    kit::Color::fromRGB(171, 214, 118), kit::Color::fromRGB(70, 175, 122), kit::Color::fromRGB(105, 108, 176),
-    kit::Color::fromRGB(141, 83, 172),  kit::Color::fromRGB(220, 71, 153)};
 
 float systemVersion() {
     return kit::Device::currentDevice().systemVersionNumber();
@@ -33,17 +29,11 @@ std::optional<std::string> cateIdOf(const kit::Value& entry) {
     return kit::text(entry, "cate_id");
 }
 
-std::shared_ptr<ImageListViewController> centerList(
-    const std::shared_ptr<kit::SidePanelController>& container) {
-    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(container->centerPanel());
-    if (!navigation) return nullptr;
-    return std::dynamic_pointer_cast<ImageListViewController>(navigation->topViewController());
-}
-
 }  // namespace
 
 void CatalogViewController::init() {
-    colorArray_ = kRowColors;
+    kit::ViewController::init();
+    std::copy_n(kBarPalette.begin(), colorArray_.size(), colorArray_.begin());
 }
 
 void CatalogViewController::setListArray(kit::Value array) {
@@ -56,9 +46,10 @@ void CatalogViewController::setDefaultID(std::string id) {
 }
 
 void CatalogViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
     auto frame = view()->frame();
     view()->setBackgroundColor(kit::Color::yellow());
-    auto background = std::make_shared<kit::ImageView>(view()->bounds());
+    auto background = kit::make<kit::ImageView>(view()->bounds());
     background->setImage(kit::Image::named("testbg"));
     view()->addSubview(background);
 
@@ -95,7 +86,8 @@ void CatalogViewController::initSettingButtonView() {
     view()->addSubview(settingButton_);
 }
 
-void CatalogViewController::viewWillAppear(bool) {
+void CatalogViewController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
     if (deselected_ || listArray_.empty()) return;
     auto selected = catalogListTableview_->indexPathForSelectedRow();
     if (!selected) {
@@ -181,20 +173,20 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
 }
 
 void CatalogViewController::scheduleSwitch(const kit::Value& entry, const std::string& cateId) {
-    pendingSwitch_ = std::make_shared<int>(0);
+    pendingSwitch_ = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(),
+                                                       &CatalogViewController::runPendingSwitch);
+    pendingSwitchEntry_ = entry;
     pendingSwitchID_ = cateId;
-    std::weak_ptr<CatalogViewController> weak = self<CatalogViewController>();
-    kit::RunLoop::main().performAfter(SwitchDelay, pendingSwitch_, [weak, entry] {
-        auto menu = weak.lock();
-        if (!menu) return;
-        menu->pendingSwitch_.reset();
-        menu->changeCatalogCenterWithDic(entry);
-    });
+}
+
+void CatalogViewController::runPendingSwitch() {
+    pendingSwitch_.reset();
+    changeCatalogCenterWithDic(pendingSwitchEntry_);
 }
 
 void CatalogViewController::cancelPendingSwitch() {
     if (!pendingSwitch_) return;
-    kit::RunLoop::main().cancelPerforms(pendingSwitch_.get());
+    kit::RunLoop::main().cancelPerform(*pendingSwitch_);
     pendingSwitch_.reset();
     pendingSwitchID_.clear();
 }
@@ -204,19 +196,11 @@ void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit
 }
 
 void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) {
-    auto cateId = cateIdOf(entry).value_or("");
-    auto container = kit::SidePanelController::sidePanelController(*this);
-    if (auto list = container ? centerList(container) : nullptr) {
-        list->ThisCateSaveScrollPosition();
-        list->setCate_id(cateId);
-        list->setCate_name(kit::text(entry, "cate_name").value_or(""));
-        list->setListType(cateId == "200" ? 1 : 2);
-        kit::ImageLoader::shared()->cancelAll();
-        list->initNewCateShow();
-    }
-    if (container) container->showCenterPanelAnimated(true);
+    if (auto d = delegate()) d->CatalogViewControllerShowCategory(entry);
+    if (auto container = kit::SidePanelController::sidePanelController(*this))
+        container->showCenterPanelAnimated(true);
     deselected_ = false;
-    nowShowID_ = cateId;
+    nowShowID_ = cateIdOf(entry).value_or("");
 }
 
 void CatalogViewController::settingBtnClick() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CatalogView/CatalogViewControllerDelegate.h"
 #include "kit/base/Color.h"
 #include "kit/base/Value.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
 #include "kit/ui/ViewController.h"
@@ -23,10 +25,10 @@ class CatalogTableViewCell;
 class SettingViewController;
 
 // The category menu in the frame's right panel: one coloured row per category and a settings button.
-// A tapped row is reported, the centre panel hides for a moment and the centre list switches to that
-// category. The frame drives the selection when the list changes from elsewhere (a search clears it,
-// a pushed category selects its row). Until the menu's view has loaded, its operations change only
-// its fields; the first showing selects the row of defaultID.
+// A tapped row is reported, the centre panel hides for a moment and the delegate (the frame) switches
+// the centre list to that category. The frame drives the selection when the list changes from elsewhere (a
+// search clears it, a pushed category selects its row). Until the menu's view has loaded, its operations
+// change only its fields; the first showing selects the row of defaultID.
 class CatalogViewController : public kit::ViewController,
                               public kit::TableViewDataSource,
                               public kit::TableViewDelegate {
@@ -37,7 +39,12 @@ class CatalogViewController : public kit::ViewController,
     static constexpr double SwitchDelay = 0.35;
     static constexpr double BarDuration = 0.5;
 
-    void init();
+    void init() override;
+
+    std::shared_ptr<CatalogViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<CatalogViewControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     const kit::Value& listArray() const { return listArray_; }
     void setListArray(kit::Value array);
@@ -58,7 +65,8 @@ class CatalogViewController : public kit::ViewController,
     void didSelectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
     void didDeselectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
 
-    // Switches the centre list to entry (a category entry) and brings the centre panel back.
+    // Has the delegate switch the centre list to entry (a category entry) and brings the centre panel
+    // back.
     void changeCatalogCenterWithDic(const kit::Value& entry);
     void initSettingButtonView();
     void settingBtnClick();
@@ -79,6 +87,7 @@ class CatalogViewController : public kit::ViewController,
     void moveBar(int row, bool full, bool animated);
     void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
     void scheduleSwitch(const kit::Value& entry, const std::string& cateId);
+    void runPendingSwitch();
     void cancelPendingSwitch();
 
     std::shared_ptr<kit::TableView> catalogListTableview_;
@@ -90,10 +99,12 @@ class CatalogViewController : public kit::ViewController,
     bool deselected_ = false;
     std::shared_ptr<kit::NavigationController> tempSettingNav_;
     std::shared_ptr<kit::Button> settingButton_;
-    // The one switch waiting for its delay: the call's own target, so that cancelling it leaves other
-    // delayed calls of the menu alone, and the category it switches to.
-    std::shared_ptr<int> pendingSwitch_;
+    // The one switch waiting for its delay (cancelled by its id, so other delayed calls of the menu
+    // stay), the entry it switches to and that entry's category.
+    std::optional<kit::RunLoop::CallId> pendingSwitch_;
+    kit::Value pendingSwitchEntry_;
     std::string pendingSwitchID_;
+    std::weak_ptr<CatalogViewControllerDelegate> delegate_;
 };
 
 }  // namespace talvex

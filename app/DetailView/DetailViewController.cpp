@@ -2,6 +2,7 @@
 
 #include "HTTPService/PingbackService.h"
 #include "WallpaperModel/WallpaperModel.h"
+#include "kit/base/ByteSize.h"
 #include "kit/base/Format.h"
 #include "kit/base/Make.h"
 #include "kit/components/ImageLoader.h"
@@ -158,17 +159,7 @@ void DetailViewController::cancelBrief() {
 }
 
 std::string DetailViewController::convertbyteToKB_MB(std::int64_t bytes) {
-    auto text = kit::format("%ld bytes", bytes);
-    auto value = static_cast<float>(bytes);
-    if (bytes > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f KB", value);
-    }
-    if (value > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f MB", value);
-    }
-    return text;
+    return kit::byteSizeText(bytes);
 }
 
 void DetailViewController::wallpaperModelGetPicInforComplete(const std::string& content) {

@@ -1,13 +1,11 @@
 #include "HTTPService/PingbackService.h"
 
-#include "VELKAppDelegate.h"
 #include "WallpaperModel/ClientQuery.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/HttpClient.h"
 #include "kit/runtime/ProcessState.h"
-#include "kit/ui/Application.h"
 
 #include <mutex>
 
@@ -85,8 +83,17 @@ void PingbackService::init() {
 }
 
 std::string PingbackService::getHRVWithNetStatus() const {
-    auto delegate = std::dynamic_pointer_cast<VELKAppDelegate>(kit::Application::shared().delegate());
-    return getHRV() + "&netstatus=" + (delegate ? delegate->netStatusNow() : std::string());
+    return getHRV() + "&netstatus=" + netStatus();
+}
+
+std::string PingbackService::netStatus() const {
+    std::lock_guard lock(mutex_);
+    return netStatus_;
+}
+
+void PingbackService::setNetStatus(std::string status) {
+    std::lock_guard lock(mutex_);
+    netStatus_ = std::move(status);
 }
 
 void PingbackService::send(std::string_view path, std::initializer_list<ClientQuery::Field> fields) {

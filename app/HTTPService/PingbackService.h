@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,12 @@ class PingbackService {
 
     const std::string& hrv() const { return hrv_; }
     const std::string& getHRV() const { return hrv_; }
-    // The tail, "&netstatus=" and the application delegate's network state at this moment.
+    // The tail, "&netstatus=" and the network state last handed over.
     std::string getHRVWithNetStatus() const;
+    // The network state the reports carry from now on ("" until the network watch has reported);
+    // may be called from any thread.
+    std::string netStatus() const;
+    void setNetStatus(std::string status);
 
     // An operation whose id is missing sends nothing.
     void doPingback_firstLaunch();
@@ -88,6 +93,8 @@ class PingbackService {
 
     std::shared_ptr<WallpaperModel> wallpaperModel_;
     std::string hrv_;
+    mutable std::mutex mutex_;
+    std::string netStatus_;
 };
 
 }  // namespace talvex

@@ -16,7 +16,7 @@ namespace talvex {
 class CollectionViewCell : public kit::CollectionViewCell {
   public:
     explicit CollectionViewCell(kit::Rect frame) : kit::CollectionViewCell(frame) {}
-    void init();
+    void init() override;
     std::string className() const override { return "CollectionViewCell"; }
     void layoutSubviews() override;
 
@@ -25,7 +25,7 @@ class CollectionViewCell : public kit::CollectionViewCell {
 
     const std::shared_ptr<kit::ImageView>& image() const { return image_; }
     void setImage(std::shared_ptr<kit::ImageView> image) { image_ = std::move(image); }
-    // Never shown: the list writes the item's position into it.
+    // Built hidden with the cell and never written to.
     const std::shared_ptr<kit::Label>& label() const { return label_; }
 
   private:

@@ -6,6 +6,7 @@
 namespace talvex {
 
 void FooterView::init() {
+    kit::CollectionReusableView::init();
     setBackgroundColor(kit::Color::purple());
     label_ = kit::make<kit::Label>(bounds());
     label_->setTextColor(kit::Color::white());

@@ -15,7 +15,7 @@ namespace talvex {
 class FooterView : public kit::CollectionReusableView {
   public:
     explicit FooterView(kit::Rect frame) : kit::CollectionReusableView(frame) {}
-    void init();
+    void init() override;
     std::string className() const override { return "FooterView"; }
 
     const std::shared_ptr<kit::Label>& label() const { return label_; }

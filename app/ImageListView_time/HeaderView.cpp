@@ -17,6 +17,7 @@ constexpr float kHeight = 255;
 }  // namespace
 
 void HeaderView::init() {
+    kit::CollectionReusableView::init();
     const float width = frame().width();
     setBackgroundColor(kit::Color::fromWhite(0.9294f));
     myImageView_ = kit::make<kit::ImageView>(kit::Rect{0, 0, width, kHeight});

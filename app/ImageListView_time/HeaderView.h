@@ -19,7 +19,7 @@ class HeaderViewDelegate;
 class HeaderView : public kit::CollectionReusableView {
   public:
     explicit HeaderView(kit::Rect frame) : kit::CollectionReusableView(frame) {}
-    void init();
+    void init() override;
     std::string className() const override { return "HeaderView"; }
 
     // The day's picture address ("pic_url"), used unchanged.

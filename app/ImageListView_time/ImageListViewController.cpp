@@ -210,6 +210,7 @@ struct ImageListViewController::FirstPage {
 // ---- Structure, content switching and life cycle
 
 void ImageListViewController::init() {
+    kit::ViewController::init();
     myWallpaperModel_ = kit::make<WallpaperModel>();
     myWallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
 
@@ -542,8 +543,7 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListError() {
 }
 
 int ImageListViewController::getRandomNumber(int low, int high) {
-    const auto span = std::uint64_t(std::int64_t(high) - low + 1);
-    return int(low + std::int64_t(kit::Random::next() % span));
+    return kit::Random::between(low, high);
 }
 
 void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const kit::Value& answer,

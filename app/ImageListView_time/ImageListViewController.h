@@ -61,7 +61,7 @@ class ImageListViewController : public kit::ViewController,
     static constexpr float defaultY = 255;
     static constexpr const char* DailyListId = "200";
 
-    void init();
+    void init() override;
 
     // 0 a search result, 1 the daily list, 2 a category list.
     int listType() const { return listType_; }
@@ -130,7 +130,7 @@ class ImageListViewController : public kit::ViewController,
     void headViewOnClicked(int section, const std::string& pID) override;
     void BannerViewControllerOnClick() override;
     // Opens the full-screen browser at a picture (the index into photoDataSource; none opens when it
-    // lies outside the photos); the index is kept.
+    // lies outside the photos); the index is kept. indexPath is not read: the index alone places it.
     void showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath> indexPath);
     std::optional<int> openedPhotoIndex() const { return openedPhotoIndex_; }
 

@@ -7,6 +7,7 @@
 namespace talvex {
 
 void LastpageViewController::init() {
+    kit::ViewController::init();
     imageView_ = kit::make<kit::ImageView>(kit::Image::named("lastPage"));
     auto root = view();  // loads the view: viewDidLoad places the picture at the screen-wide frame
     root->addSubview(imageView_);

@@ -15,7 +15,7 @@ namespace talvex {
 // while the view still had the screen's width), so it reaches 10 points past the view's bottom.
 class LastpageViewController : public kit::ViewController {
   public:
-    void init();
+    void init() override;
     void viewDidLoad() override;
 
     const std::shared_ptr<kit::ImageView>& imageView() const { return imageView_; }

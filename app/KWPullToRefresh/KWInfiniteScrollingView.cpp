@@ -14,9 +14,10 @@ constexpr const char* kStoppedText = "上拉加载更多";
 
 }  // namespace
 
-KWInfiniteScrollingView::KWInfiniteScrollingView(kit::Rect frame) : kit::View(frame) {}
+KWInfiniteScrollingView::KWInfiniteScrollingView(kit::Rect frame) : KWScrollViewAttachedView(frame) {}
 
 void KWInfiniteScrollingView::init() {
+    KWScrollViewAttachedView::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     spinner_ = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
     spinner_->setColor(kit::Color::black());
@@ -29,42 +30,27 @@ void KWInfiniteScrollingView::init() {
     addSubview(tipLabel_);
 }
 
-void KWInfiniteScrollingView::willMoveToSuperview(kit::View* newSuperview) {
-    if (!newSuperview && observing_) {
-        if (auto scroll = observed_.lock())
-            for (auto id : observers_) scroll->removeObserver(id);
-        observers_.clear();
-        observing_ = false;
-    }
-    kit::View::willMoveToSuperview(newSuperview);
-}
-
 void KWInfiniteScrollingView::layoutSubviews() {
     spinner_->setCenter({90, bounds().height() / 2});
 }
 
-void KWInfiniteScrollingView::startObserving() {
-    auto scroll = scrollView();
-    if (observing_ || !scroll) return;
-    std::weak_ptr<KWInfiniteScrollingView> weak = self<KWInfiniteScrollingView>();
-    observers_.push_back(scroll->addContentOffsetObserver(weak, [weak](kit::Point offset) {
-        if (auto footer = weak.lock()) footer->scrollViewDidScroll(offset);
-    }));
-    observers_.push_back(scroll->addContentSizeObserver(weak, [weak](kit::Size size) {
-        if (auto footer = weak.lock()) footer->contentSizeDidChange(size);
-    }));
-    observed_ = scroll;
+std::vector<kit::ScrollView::ObserverId> KWInfiniteScrollingView::observe(kit::ScrollView& scroll) {
+    auto footer = self<KWInfiniteScrollingView>();
+    return {scroll.addContentOffsetObserver(footer, &KWInfiniteScrollingView::scrollViewDidScroll),
+            scroll.addContentSizeObserver(footer, &KWInfiniteScrollingView::contentSizeDidChange)};
+}
+
+void KWInfiniteScrollingView::didStartObserving(kit::ScrollView& scroll) {
     const float bottom = originalBottomInset_ + kHeight;
     kit::View::animate(kInsetDuration, 0,
                        kit::AnimationOptionAllowUserInteraction | kit::AnimationOptionBeginFromCurrentState,
                        [&scroll, bottom] {
-                           kit::EdgeInsets inset = scroll->contentInset();
+                           kit::EdgeInsets inset = scroll.contentInset();
                            inset.bottom = bottom;
-                           scroll->setContentInset(inset);
+                           scroll.setContentInset(inset);
                        });
-    observing_ = true;
     setNeedsLayout();
-    setFrame({0, scroll->contentSize().height, frame().width(), kHeight});
+    setFrame({0, scroll.contentSize().height, frame().width(), kHeight});
 }
 
 void KWInfiniteScrollingView::contentSizeDidChange(kit::Size size) {

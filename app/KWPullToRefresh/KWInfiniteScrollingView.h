@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ui/View.h"
+#include "KWPullToRefresh/KWScrollViewAttachedView.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,15 +19,14 @@ namespace talvex {
 // The load-more footer, a 50-point strip under a scroll view's content (see KWInfiniteScrolling.h for
 // attaching it). A drag past the end of the content arms it, the release runs the action and shows
 // "加载中..." with a spinner until stopAnimating. While disabled it ignores scrolling and runs nothing.
-class KWInfiniteScrollingView : public kit::View {
+class KWInfiniteScrollingView : public KWScrollViewAttachedView {
   public:
     enum State : unsigned { StateStopped = 0, StateTriggered = 1, StateLoading = 2 };
     static constexpr float kHeight = 50;
 
     explicit KWInfiniteScrollingView(kit::Rect frame);
-    void init();
+    void init() override;
     std::string className() const override { return "KWInfiniteScrollingView"; }
-    void willMoveToSuperview(kit::View* newSuperview) override;
     void layoutSubviews() override;
 
     unsigned state() const { return state_; }
@@ -39,14 +38,13 @@ class KWInfiniteScrollingView : public kit::View {
     const std::shared_ptr<kit::Label>& tipLabel() const { return tipLabel_; }
     const std::shared_ptr<kit::ActivityIndicatorView>& activityIndicatorView() const { return spinner_; }
     void setInfiniteScrollingHandler(std::function<void()> handler) { handler_ = std::move(handler); }
-    std::shared_ptr<kit::ScrollView> scrollView() const { return scrollView_.lock(); }
-    void setScrollView(std::weak_ptr<kit::ScrollView> scrollView) { scrollView_ = std::move(scrollView); }
     float originalBottomInset() const { return originalBottomInset_; }
     void setOriginalBottomInset(float inset) { originalBottomInset_ = inset; }
-    bool isObserving() const { return observing_; }
-    // Starts watching the scroll view's offset and content size and makes room under the content,
-    // unless it watches already.
-    void startObserving();
+
+  protected:
+    // The scroll view's offset and content size; once watching, room is made under the content.
+    std::vector<kit::ScrollView::ObserverId> observe(kit::ScrollView& scroll) override;
+    void didStartObserving(kit::ScrollView& scroll) override;
 
   private:
     void scrollViewDidScroll(kit::Point offset);
@@ -55,13 +53,9 @@ class KWInfiniteScrollingView : public kit::View {
     std::shared_ptr<kit::Label> tipLabel_;
     std::shared_ptr<kit::ActivityIndicatorView> spinner_;
     std::function<void()> handler_;
-    std::weak_ptr<kit::ScrollView> scrollView_;
-    std::weak_ptr<kit::ScrollView> observed_;
-    std::vector<std::uint64_t> observers_;
     unsigned state_ = StateStopped;
     bool enabled_ = true;
     float originalBottomInset_ = 0;
-    bool observing_ = false;
 };
 
 }  // namespace talvex

@@ -1,5 +1,6 @@
 #include "KWPullToRefreshView.h"
 
+#include "BarPalette.h"
 #include "KWPullToRefreshArrow.h"
 
 #include "kit/base/Make.h"
@@ -26,17 +27,14 @@ constexpr float kCreatedHeight = 30;
 constexpr float kStep = 25;
 constexpr float kDimmedAlpha = 0.75f;
 
-constexpr std::array<kit::Color, KWPullToRefreshView::scaleViewNum> kBarColors = {
-    kit::Color::fromRGB(242, 90, 97),   kit::Color::fromRGB(249, 179, 93), kit::Color::fromRGB(255, 245, 61),
-    kit::Color::fromRGB(171, 214, 118), kit::Color::fromRGB(70, 175, 122), kit::Color::fromRGB(105, 108, 176),
-    kit::Color::fromRGB(141, 83, 172),  kit::Color::fromRGB(220, 71, 153), kit::Color::fromRGB(20, 71, 153),
-};
+constexpr std::array<kit::Color, KWPullToRefreshView::scaleViewNum> kBarColors = kBarPalette;
 
 }  // namespace
 
-KWPullToRefreshView::KWPullToRefreshView(kit::Rect frame) : kit::View(frame) {}
+KWPullToRefreshView::KWPullToRefreshView(kit::Rect frame) : KWScrollViewAttachedView(frame) {}
 
 void KWPullToRefreshView::init() {
+    KWScrollViewAttachedView::init();
     setAutoresizingMask(kit::AutoresizingFlexibleWidth);
     titleLabel_ = kit::make<kit::Label>(kit::Rect{0, 0, 210, 20});
     titleLabel_->setFont(kit::Font::boldSystemFontOfSize(14));
@@ -75,28 +73,10 @@ std::shared_ptr<KWPullToRefreshArrow> KWPullToRefreshView::arrow() {
     return arrow_;
 }
 
-void KWPullToRefreshView::willMoveToSuperview(kit::View* newSuperview) {
-    if (!newSuperview && observing_) {
-        if (auto scroll = observed_.lock())
-            for (auto id : observers_) scroll->removeObserver(id);
-        observers_.clear();
-        observing_ = false;
-    }
-    kit::View::willMoveToSuperview(newSuperview);
-}
-
-void KWPullToRefreshView::startObserving() {
-    auto scroll = scrollView();
-    if (observing_ || !scroll) return;
-    std::weak_ptr<KWPullToRefreshView> weak = self<KWPullToRefreshView>();
-    observers_.push_back(scroll->addContentOffsetObserver(weak, [weak](kit::Point offset) {
-        if (auto header = weak.lock()) header->scrollViewDidScroll(offset);
-    }));
-    observers_.push_back(scroll->addFrameObserver(weak, [weak](kit::Rect) {
-        if (auto header = weak.lock()) header->layoutNow();
-    }));
-    observed_ = scroll;
-    observing_ = true;
+std::vector<kit::ScrollView::ObserverId> KWPullToRefreshView::observe(kit::ScrollView& scroll) {
+    auto header = self<KWPullToRefreshView>();
+    return {scroll.addContentOffsetObserver(header, &KWPullToRefreshView::scrollViewDidScroll),
+            scroll.addFrameObserver(header, &KWPullToRefreshView::layoutNow)};
 }
 
 void KWPullToRefreshView::scrollViewDidScroll(kit::Point offset) {
@@ -224,10 +204,8 @@ void KWPullToRefreshView::showColorViews(Bars which) {
 
 void KWPullToRefreshView::startScaleViewTimer() {
     stopScaleViewTimer();
-    std::weak_ptr<KWPullToRefreshView> weak = self<KWPullToRefreshView>();
-    timer_ = kit::RunLoop::main().scheduleTimer(kHighlightInterval, true, weak, [weak](kit::Timer&) {
-        if (auto header = weak.lock()) header->highlightNextBar();
-    });
+    timer_ = kit::RunLoop::main().scheduleTimer(kHighlightInterval, true, self<KWPullToRefreshView>(),
+                                                &KWPullToRefreshView::highlightNextBar);
 }
 
 void KWPullToRefreshView::stopScaleViewTimer() {
@@ -242,7 +220,7 @@ void KWPullToRefreshView::highlightNextBar() {
 }
 
 int KWPullToRefreshView::getRandomNumber(int from, int to) {
-    return from + int(kit::Random::next() % std::uint32_t(to - from + 1));
+    return kit::Random::between(from, to);
 }
 
 }  // namespace talvex

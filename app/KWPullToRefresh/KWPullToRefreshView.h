@@ -1,7 +1,7 @@
 #pragma once
 
+#include "KWPullToRefresh/KWScrollViewAttachedView.h"
 #include "kit/base/Color.h"
-#include "kit/ui/View.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +26,7 @@ class KWPullToRefreshArrow;
 // and keeps it loading until stopAnimating. Nine coloured bars show the state: a thin strip at rest,
 // hanging down around a random middle bar while armed, an even band with one bar dimmed after another
 // every 0.3 s while loading.
-class KWPullToRefreshView : public kit::View {
+class KWPullToRefreshView : public KWScrollViewAttachedView {
   public:
     enum State : unsigned { StateStopped = 0, StateTriggered = 1, StateLoading = 2 };
     static constexpr float kHeight = 60;
@@ -34,9 +34,8 @@ class KWPullToRefreshView : public kit::View {
     static constexpr double kHighlightInterval = 0.3;
 
     explicit KWPullToRefreshView(kit::Rect frame);
-    void init();
+    void init() override;
     std::string className() const override { return "KWPullToRefreshView"; }
-    void willMoveToSuperview(kit::View* newSuperview) override;
     void layoutSubviews() override;
 
     unsigned state() const { return state_; }
@@ -52,13 +51,8 @@ class KWPullToRefreshView : public kit::View {
     const std::array<std::string, 3>& titles() const { return titles_; }
 
     void setPullToRefreshActionHandler(std::function<void()> handler) { handler_ = std::move(handler); }
-    std::shared_ptr<kit::ScrollView> scrollView() const { return scrollView_.lock(); }
-    void setScrollView(std::weak_ptr<kit::ScrollView> scrollView) { scrollView_ = std::move(scrollView); }
     float originalTopInset() const { return originalTopInset_; }
     void setOriginalTopInset(float inset) { originalTopInset_ = inset; }
-    bool isObserving() const { return observing_; }
-    // Starts watching the scroll view's offset and frame, unless it does already.
-    void startObserving();
 
     const std::vector<std::shared_ptr<kit::View>>& scaleViewArray() const { return bars_; }
     const std::array<kit::Color, scaleViewNum>& scaleViewColorArray() const;
@@ -73,6 +67,10 @@ class KWPullToRefreshView : public kit::View {
     }
     int nowMiddelIndex() const { return middleIndex_; }
     int nowColorIndex() const { return colorIndex_; }
+
+  protected:
+    // The scroll view's offset and frame.
+    std::vector<kit::ScrollView::ObserverId> observe(kit::ScrollView& scroll) override;
 
   private:
     enum class Bars { Triggered = 0, Loading = 1, Stopped = 2 };
@@ -91,13 +89,8 @@ class KWPullToRefreshView : public kit::View {
     std::shared_ptr<kit::ActivityIndicatorView> spinner_;
     std::array<std::string, 3> titles_;
     std::function<void()> handler_;
-    std::weak_ptr<kit::ScrollView> scrollView_;
-    // The scroll view watched, kept apart from scrollView_, which removal clears before the header leaves.
-    std::weak_ptr<kit::ScrollView> observed_;
-    std::vector<std::uint64_t> observers_;
     unsigned state_ = StateStopped;
     float originalTopInset_ = 0;
-    bool observing_ = false;
     float barWidth_ = 0;
     std::vector<std::shared_ptr<kit::View>> bars_;
     std::shared_ptr<kit::Timer> timer_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ShareViews/SinaWeiboShareViewControllerDelegate.h"
+#include "kit/base/Error.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/ui/AlertViewDelegate.h"
 
 #include <memory>

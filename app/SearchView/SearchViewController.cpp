@@ -1,7 +1,6 @@
 #include "SearchView/SearchViewController.h"
 
 #include "HTTPService/PingbackService.h"
-#include "ImageListView_time/ImageListViewController.h"
 #include "SearchBarViewController.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
 #include "SearchView/SearchDataErrorViewController.h"
@@ -17,7 +16,6 @@
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 
 namespace talvex {
@@ -179,16 +177,8 @@ void SearchViewController::defautRecommendTableViewCell1OnClick(const std::strin
 void SearchViewController::changeCatalogCenterWithDic(const kit::Value& dic) {
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (!container) return;
-    auto center = std::dynamic_pointer_cast<kit::NavigationController>(container->centerPanel());
-    auto list =
-        center ? std::dynamic_pointer_cast<ImageListViewController>(center->topViewController()) : nullptr;
-    if (list) {
-        list->ThisCateSaveScrollPosition();
-        list->setListType(0);
-        kit::ImageLoader::shared()->cancelAll();
-        list->setSearchWord(textOf(dic, "cate_name"), textOf(dic, "cate_id"));
-        list->initNewCateShow();
-    }
+    if (auto d = delegate())
+        d->SearchViewControllerShowSearch(textOf(dic, "cate_name"), textOf(dic, "cate_id"));
     container->showCenterPanelAnimated(true);
 }
 

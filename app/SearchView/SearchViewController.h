@@ -25,9 +25,9 @@ class SearchDataErrorViewController;
 class WallpaperModel;
 
 // The search panel, the frame's left panel: the search bar over a table of editor-recommended words,
-// each shown as a picture. A typed word or a tapped picture turns the frame's centre list into that
-// word's search result. The words are asked for when the panel is made, whenever the application
-// comes back to the foreground and from the error panel laid over the table when none can be had.
+// each shown as a picture. A typed word or a tapped picture has the delegate (the frame) turn the
+// centre list into that word's search result. The words are asked for when the panel is made, whenever the
+// application comes back to the foreground and from the error panel laid over the table when none can be had.
 class SearchViewController : public kit::ViewController,
                              public kit::TableViewDataSource,
                              public kit::TableViewDelegate,
@@ -65,7 +65,8 @@ class SearchViewController : public kit::ViewController,
     void SearchDataErrorViewRefreshBtnOnClick() override;
 
     void defautRecommendTableViewCell1OnClick(const std::string& word, const std::string& id) override;
-    // Makes the centre list the search result of {"cate_name": word, "cate_id": id} and shows it.
+    // Has the delegate make the centre list the search result of {"cate_name": word, "cate_id": id},
+    // and shows it.
     void changeCatalogCenterWithDic(const kit::Value& dic);
 
     void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;

@@ -7,7 +7,7 @@
 #include "ShareViews/SinaWeiboBinding.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "WallpaperModel/WallpaperModel.h"
-#include "kit/base/Format.h"
+#include "kit/base/ByteSize.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/components/ImageCache.h"
@@ -243,18 +243,9 @@ void SettingViewController::updateCacheZise() {
 }
 
 std::string SettingViewController::convertbyteToKB_MB(std::int64_t bytes) {
-    std::string text = kit::format("%ld bytes", long(bytes));
-    float value = float(bytes);
-    if (bytes > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f KB", value);
-    }
-    if (value > 1000) {
-        value /= 1000;
-        text = kit::format("%.2f MB", value);
-    }
-    if (text == "0 bytes") text = "0 KB";
-    return text;
+    // An empty cache reads in the unit a filled one starts with.
+    std::string text = kit::byteSizeText(bytes);
+    return text == "0 bytes" ? "0 KB" : text;
 }
 
 void SettingViewController::clearCache() {
@@ -364,10 +355,7 @@ void SettingViewController::sinaweiboDidLogIn(kit::SinaWeibo&) {
 
 void SettingViewController::accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error&) {
     removeAuthData();
-    // The rejected credentials go too, so that the row signs in again instead of failing again.
-    sinaweibo.setAccessToken("");
-    sinaweibo.setUserID("");
-    sinaweibo.setExpirationDate(std::nullopt);
+    SinaWeiboBinding::wipeCredentials(sinaweibo);
 }
 
 void SettingViewController::didFinishLoadingWithResult(kit::SinaWeiboRequest* request,

@@ -15,7 +15,7 @@ namespace talvex {
 // no behaviour of its own; the composer attaches the buttons' actions and sets the title.
 class NavigationShareDetailViewController : public kit::ViewController {
   public:
-    void init();
+    void init() override;
 
     const std::shared_ptr<kit::Button>& backBtn() const { return backBtn_; }
     const std::shared_ptr<kit::Button>& shareBtn() const { return shareBtn_; }

@@ -1,10 +1,10 @@
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 
 #include "SearchView/SearchDataErrorViewController.h"
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/WebView.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/sdk/SinaWeibo.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
@@ -48,6 +48,7 @@ SinaWeiboAuthorizeView::~SinaWeiboAuthorizeView() {
 }
 
 void SinaWeiboAuthorizeView::init() {
+    kit::View::init();
     const float width = bounds().width(), height = bounds().height();
     const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
     const float barHeight = ios7 ? 72 : 43.5f;

@@ -39,7 +39,7 @@ class SinaWeiboAuthorizeView : public kit::View,
 
     explicit SinaWeiboAuthorizeView(std::weak_ptr<kit::SinaWeiboAuthorizePageDelegate> delegate);
     ~SinaWeiboAuthorizeView() override;
-    void init();
+    void init() override;
 
     void show(kit::HttpRequest request) override;
     void hide() override;

@@ -64,6 +64,12 @@ void SinaWeiboBinding::remove() {
     defaults.removeObjectForKey(kNickKey);
 }
 
+void SinaWeiboBinding::wipeCredentials(kit::SinaWeibo& client) {
+    client.setAccessToken("");
+    client.setUserID("");
+    client.setExpirationDate(std::nullopt);
+}
+
 bool SinaWeiboBinding::hasNick() {
     return !kit::UserDefaults::standard().objectForKey(kNickKey).is_null();
 }

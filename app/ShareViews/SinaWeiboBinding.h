@@ -48,6 +48,9 @@ class SinaWeiboBinding {
     // Drops the binding and the nick; the defaults are written later, and existing clients keep
     // their credentials.
     static void remove();
+    // Empties the client's token, user id and expiry (after the server rejected them), so that the
+    // next use signs in instead of failing again.
+    static void wipeCredentials(kit::SinaWeibo& client);
 
     static bool hasNick();
     // The stored screen name, when it opens.

@@ -4,12 +4,12 @@
 #include "ShareViews/NavigationShareDetailViewController.h"
 #include "ShareViews/SinaWeiboBinding.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
+#include "kit/base/Error.h"
 #include "kit/base/Format.h"
 #include "kit/base/Make.h"
 #include "kit/base/Random.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
-#include "kit/net/Error.h"
 #include "kit/sdk/SinaWeibo.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
@@ -50,6 +50,7 @@ SinaWeiboShareViewController::~SinaWeiboShareViewController() {
 }
 
 void SinaWeiboShareViewController::init() {
+    kit::ViewController::init();
     sinaweibo_ = SinaWeiboBinding::makeClient(self<kit::SinaWeiboDelegate>());
     if (sinaweibo_->isLoggedIn() && !SinaWeiboBinding::hasNick())
         SinaWeiboBinding::requestNick(*sinaweibo_, self<kit::SinaWeiboRequestDelegate>());
@@ -61,12 +62,8 @@ void SinaWeiboShareViewController::init() {
     tap->addTarget(self<SinaWeiboShareViewController>(), &SinaWeiboShareViewController::handleSingleTap);
     view()->addGestureRecognizer(tap);
 
-    std::weak_ptr<SinaWeiboShareViewController> weak = self<SinaWeiboShareViewController>();
     textObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-        weak,
-        [weak](const kit::Notification&) {
-            if (auto self = weak.lock()) self->valueChanged();
-        },
+        self<SinaWeiboShareViewController>(), &SinaWeiboShareViewController::valueChanged,
         kit::TextView::TextDidChangeNotification);
     view()->setBackgroundColor(kit::Color::clear());
 }
@@ -258,10 +255,7 @@ void SinaWeiboShareViewController::logInDidFailWithError(kit::SinaWeibo&, const 
 
 void SinaWeiboShareViewController::accessTokenInvalidOrExpired(kit::SinaWeibo& sinaweibo, const kit::Error&) {
     removeAuthData();
-    // The rejected credentials go too, so that the next share signs in instead of failing again.
-    sinaweibo.setAccessToken("");
-    sinaweibo.setUserID("");
-    sinaweibo.setExpirationDate(std::nullopt);
+    SinaWeiboBinding::wipeCredentials(sinaweibo);
     if (uploading_) uploadEnded(kFailed);
 }
 

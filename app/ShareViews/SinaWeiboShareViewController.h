@@ -39,7 +39,7 @@ class SinaWeiboShareViewController : public kit::ViewController,
     static constexpr int kRepeatedContent = 20019;
 
     ~SinaWeiboShareViewController() override;
-    void init();
+    void init() override;
 
     std::shared_ptr<SinaWeiboShareViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SinaWeiboShareViewControllerDelegate> delegate) {

@@ -686,4 +686,22 @@ void WallpaperModel::saveToken(std::string_view deviceToken) {
     client.operationWithRequest(std::move(request), nullptr, nullptr)->start();
 }
 
+bool WallpaperModel::wallpaperSendFeedback(const std::string& reason, const std::string& contact,
+                                           const std::string& tail) {
+    const std::string server = kit::Settings::current().pingServer();
+    auto address =
+        ClientQuery::address(server + "feedback.gif?", {{"reason=", reason}, {"&message=", contact}}, tail);
+    if (!address) return false;
+    auto self = shared_from_this();
+    kit::HttpClient(server).getPath(
+        *address, {},
+        [self](const kit::HttpResponse&, const std::string&) {
+            self->tell([](auto& d) { d.WallpaperModelSendFeedbackComplete(); });
+        },
+        [self](const std::optional<kit::HttpResponse>&, const kit::Error&) {
+            self->tell([](auto& d) { d.WallpaperModelSendFeedbackError(); });
+        });
+    return true;
+}
+
 }  // namespace talvex

@@ -75,6 +75,11 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     void wallpaperCheckVersion();
     void clickedButtonAtIndex(kit::AlertView& alertView, int buttonIndex) override;
     void saveToken(std::string_view deviceToken);
+    // The feedback form's text and contact to the ping server as one GET, each escaped as a query
+    // value of its own, before tail (the usage reporter's). False when a text cannot be escaped:
+    // nothing is sent. Answers WallpaperModelSendFeedbackComplete or WallpaperModelSendFeedbackError.
+    bool wallpaperSendFeedback(const std::string& reason, const std::string& contact,
+                               const std::string& tail);
 
   private:
     using JsonSuccess = std::function<void(const std::optional<kit::Value>& answer)>;

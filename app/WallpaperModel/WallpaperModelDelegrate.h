@@ -41,6 +41,10 @@ class WallpaperModelDelegrate {
     // A picture's description (possibly empty), or the failure of its request.
     virtual void wallpaperModelGetPicInforComplete(const std::string& /*content*/) {}
     virtual void wallpaperModelGetPicInforError() {}
+
+    // The feedback reached the server (any 2xx answer), or did not.
+    virtual void WallpaperModelSendFeedbackComplete() {}
+    virtual void WallpaperModelSendFeedbackError() {}
 };
 
 }  // namespace talvex

@@ -1,23 +1,13 @@
 #pragma once
 
-#include "kit/ui/View.h"
-
-#include <memory>
+#include "ZBPhotoBrowser/ZBBrowserBarView.h"
 
 namespace talvex {
 
-class ZBPhotoBrowser;
-
-// The paging browser's custom tool bar: a plain view that knows the browser that installed it.
-class ZBBrowserToolBarView : public kit::View {
+// The paging browser's custom tool bar.
+class ZBBrowserToolBarView : public ZBBrowserBarView {
   public:
-    using View::View;
-
-    std::shared_ptr<ZBPhotoBrowser> photoBrowser() const { return photoBrowser_.lock(); }
-    void assignPhotoBrowser(std::weak_ptr<ZBPhotoBrowser> browser) { photoBrowser_ = std::move(browser); }
-
-  private:
-    std::weak_ptr<ZBPhotoBrowser> photoBrowser_;
+    using ZBBrowserBarView::ZBBrowserBarView;
 };
 
 }  // namespace talvex

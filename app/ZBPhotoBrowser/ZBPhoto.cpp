@@ -2,10 +2,10 @@
 
 #include "ZBPhotoBrowser/ZBPhotoLoadingView.h"
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/ImageCache.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpOperation.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/NotificationCenter.h"
@@ -13,6 +13,7 @@
 #include "kit/storage/AppHome.h"
 
 #include <cassert>
+#include <functional>
 
 namespace talvex {
 namespace {
@@ -20,6 +21,15 @@ namespace {
 constexpr double kURLTimeout = 15;
 // As much as an answer may hold.
 constexpr std::uint64_t kMaxFileBytes = 50u << 20;
+
+// A loader that already delivers on the main loop (the image loader, an HTTP operation) is answered
+// there at once; the notification is then the one post to the main queue.
+void onMainThread(std::function<void()> work) {
+    if (kit::RunLoop::main().isMainThread())
+        work();
+    else
+        kit::Dispatch::main().async(std::move(work));
+}
 
 }  // namespace
 
@@ -98,7 +108,7 @@ void ZBPhoto::loadImageFromURLAsync(const std::string& url, LoadId load) {
 }
 
 void ZBPhoto::finishLoad(LoadId load, std::shared_ptr<const kit::Image> image) {
-    kit::Dispatch::main().async([self = shared_from_this(), load, image = std::move(image)] {
+    onMainThread([self = shared_from_this(), load, image = std::move(image)] {
         if (load != self->releases_) return;
         self->underlyingImage_ = image;
         self->notifyImageDidFinishLoad();
@@ -106,7 +116,7 @@ void ZBPhoto::finishLoad(LoadId load, std::shared_ptr<const kit::Image> image) {
 }
 
 void ZBPhoto::failLoad(LoadId load, const kit::Error& error) {
-    kit::Dispatch::main().async([self = shared_from_this(), load, error] {
+    onMainThread([self = shared_from_this(), load, error] {
         if (load != self->releases_) return;
         self->notifyImageDidFailLoadWithError(error);
     });

@@ -52,11 +52,11 @@ class ZBPhoto : public ZBPhotoProtocol, public std::enable_shared_from_this<ZBPh
     // decoded-pixel limit.
     virtual void loadImageFromURLAsync(const std::string& url, LoadId load);
 
-    // Any thread. On the main thread, the image becomes the photo's and the finish is announced; a
-    // load of a photo released after it started keeps nothing and announces nothing, so a picture
-    // paged past is not held again.
+    // Any thread (at once on the main thread, else through the main queue): the image becomes the
+    // photo's and the finish is announced; a load of a photo released after it started keeps nothing
+    // and announces nothing, so a picture paged past is not held again.
     void finishLoad(LoadId load, std::shared_ptr<const kit::Image> image);
-    // Any thread. On the main thread the failure is announced, unless the photo was released since.
+    // Any thread, as finishLoad: the failure is announced, unless the photo was released since.
     void failLoad(LoadId load, const kit::Error& error);
 
   private:

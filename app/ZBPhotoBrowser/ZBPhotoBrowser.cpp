@@ -7,11 +7,11 @@
 #include "ZBPhotoBrowser/ZBZoomingScrollView.h"
 
 #include "kit/base/DeviceProfile.h"
+#include "kit/base/Error.h"
 #include "kit/base/Format.h"
 #include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/Bundle.h"

@@ -20,6 +20,11 @@ std::uint32_t Random::next() {
     return static_cast<std::uint32_t>(engine()());
 }
 
+int Random::between(int low, int high) {
+    const auto width = std::uint64_t(std::int64_t(high) - low + 1);
+    return int(low + std::int64_t(next() % width));
+}
+
 void Random::seed(std::uint32_t value) {
     std::lock_guard lock(randomMutex);
     engine().seed(value);

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/base/Error.h"
 #include "kit/components/ImageCache.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpOperation.h"
 #include "kit/net/Transport.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/base/Error.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 
 namespace kit {
 

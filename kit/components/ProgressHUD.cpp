@@ -65,6 +65,7 @@ ProgressHUD::~ProgressHUD() {
 }
 
 void ProgressHUD::init() {
+    View::init();
     setAlpha(0);
     setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     panel_ = make<View>();

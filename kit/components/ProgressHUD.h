@@ -53,7 +53,7 @@ class ProgressHUD : public View {
 
     ProgressHUD();
     ~ProgressHUD() override;
-    void init();
+    void init() override;
 
     unsigned maskType() const { return maskType_; }
     const std::shared_ptr<View>& panel() const { return panel_; }

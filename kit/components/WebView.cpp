@@ -1,9 +1,9 @@
 #include "kit/components/WebView.h"
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/WebViewDelegate.h"
 #include "kit/components/WebViewText.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpOperation.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Font.h"
@@ -56,6 +56,7 @@ WebView::~WebView() {
 }
 
 void WebView::init() {
+    View::init();
     setBackgroundColor(Color::white());
     Rect area = bounds();
     label_ = make<Label>(Rect{kTextMargin, kTextMargin, std::max(0.0f, area.width() - 2 * kTextMargin),

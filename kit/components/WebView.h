@@ -26,7 +26,7 @@ class WebView : public View {
     WebView();
     explicit WebView(Rect frame);
     ~WebView() override;
-    void init();
+    void init() override;
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }

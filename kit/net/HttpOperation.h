@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/net/Error.h"
+#include "kit/base/Error.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/HttpResponse.h"
 #include "kit/net/Transport.h"

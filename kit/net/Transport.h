@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/net/Error.h"
+#include "kit/base/Error.h"
 #include "kit/net/HttpResponse.h"
 
 namespace kit {

@@ -1,11 +1,11 @@
 #include "kit/sdk/SinaWeibo.h"
 
 #include "kit/base/Date.h"
+#include "kit/base/Error.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Url.h"
 #include "kit/net/CookieStore.h"
-#include "kit/net/Error.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
 #include "kit/net/MultipartFormData.h"

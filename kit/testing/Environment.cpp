@@ -139,4 +139,10 @@ bool Environment::runUntil(const std::function<bool()>& condition, double timeou
     return true;
 }
 
+void Environment::setSystemVersion(const std::string& version) {
+    DeviceProfile profile = DeviceProfile::current();
+    profile.setSystemVersion(version);
+    DeviceProfile::set(profile);
+}
+
 }  // namespace kit::testing

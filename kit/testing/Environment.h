@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kit::testing {
 
@@ -51,6 +52,9 @@ class Environment : public ::testing::Test {
     const std::shared_ptr<ManualClock>& clock() const { return clock_; }
     // This test's temporary AppHome root.
     const std::filesystem::path& home() const { return home_.path(); }
+
+    // The device runs system version ("6.1", "7.0") from now on; the rest of its profile stays.
+    static void setSystemVersion(const std::string& version);
 
   protected:
     Environment();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
-#include "kit/net/Error.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/Application.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/base/Geometry.h"
+#include "kit/base/MethodCall.h"
 #include "kit/ui/View.h"
 
 #include <cstdint>

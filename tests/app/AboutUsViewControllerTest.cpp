@@ -83,7 +83,7 @@ TEST_F(AboutUsViewControllerTest, TheScreenIsLaidOutForEachSystemVersion) {
     ASSERT_FALSE(version.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         ASSERT_TRUE(picture("aboutus"));

@@ -53,7 +53,7 @@ TEST_F(FeedbackViewControllerTest, TheFormIsLaidOutForEachSystemVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         const float height = form->view()->frame().height();

@@ -112,6 +112,7 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
         EXPECT_EQ(menu()->nowShowID(), c.menuShows);
         EXPECT_EQ(menu()->deselected(), c.type == 0);
         EXPECT_EQ(menu()->listArray().size(), 4u);
+        EXPECT_EQ(menu()->delegate(), frame);
     }
 }
 

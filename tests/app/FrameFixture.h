@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HTTPService/PingbackService.h"
+#include "TestServers.h"
 #include "VELKAppDelegate.h"
 #include "WallpaperModel/WallpaperModel.h"
 
@@ -21,15 +22,9 @@ namespace talvex::test {
 
 // The frame and the start-up on the screen environment, with servers on fixed test addresses and the
 // usage reports readable as their paths.
-class FrameFixture : public kit::testing::ScreenEnvironment {
+class FrameFixture : public kit::testing::ScreenEnvironment, public TestServers {
   protected:
-    FrameFixture() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
-    }
+    FrameFixture() { TestServers::install(); }
     ~FrameFixture() override {
         drain();  // background work still held starts its requests, which the environment then ends
         kit::Settings::setCurrent(kit::Settings());
@@ -48,14 +43,6 @@ class FrameFixture : public kit::testing::ScreenEnvironment {
                                   kit::Value{{"cate_id", "5"}, {"cate_name", "%B6%AF%C2%FE"}},
                                   kit::Value{{"cate_id", "7"}, {"cate_name", "风景"}}});
     }
-
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
-    static std::filesystem::path documents() { return kit::AppHome::documents(); }
 
     // The usage reports sent so far: each one's path and values without the query tail and the final
     // "&" ("cate.gif?cate_id=5", "firstlaunch.gif?").

@@ -14,12 +14,6 @@ namespace {
 
 class ImageListBrowserHandOffTest : public ImageListFixture {
   protected:
-    // The system version the closing runs on (the list and its top bar stay as built on 7.0).
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
     void search(const std::string& body) {
         list->setSearchWord("猫", "");
         list->initNewCateShow();

@@ -379,9 +379,7 @@ TEST_F(ImageListScreenTest, AdvertisementOfTheDailyList) {
 }
 
 TEST_F(ImageListScreenTest, OlderSystemsPlaceTheGridByTheirBar) {
-    auto profile = kit::DeviceProfile::current();
-    profile.setSystemVersion("6.1");
-    kit::DeviceProfile::set(profile);
+    setSystemVersion("6.1");
     list = kit::make<ImageListViewController>();
     window->addSubview(list->view());
     drain();

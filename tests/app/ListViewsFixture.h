@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HTTPService/PingbackService.h"
+#include "TestServers.h"
 
 #include "kit/base/Settings.h"
 #include "kit/components/ImageLoader.h"
@@ -22,30 +23,13 @@ namespace talvex::test {
 
 // The list screen's views on the screen environment, with the servers on fixed test addresses and
 // helpers that answer picture requests.
-class ListViewsFixture : public kit::testing::ScreenEnvironment {
+class ListViewsFixture : public kit::testing::ScreenEnvironment, public TestServers {
   protected:
-    ListViewsFixture() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
-    }
+    ListViewsFixture() { TestServers::install(); }
     // The loader would start its queued transfers as the environment ends the waiting ones, and those
     // would be left waiting: drop them all first.
     ~ListViewsFixture() override { kit::ImageLoader::shared()->cancelAll(); }
 
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
-    static std::filesystem::path documents() { return kit::AppHome::documents(); }
-
-    // The tail of the default device: a 4-inch phone, system 7.0, scale 2, fresh installation.
-    static std::string tail() {
-        return "v=2.3.0&dv=7.0&dn=iPhone5_2&width=640&height=1136&dr=640*1136&h=" +
-               kit::DeviceIdentifier::value() + "&r=0005-0005";
-    }
-    static std::string content(const std::string& pathAndQuery) {
-        return "http://content.test/" + pathAndQuery;
-    }
     static std::string hrv() { return PingbackService::sharedPingbackService()->getHRV(); }
     static std::string ping(const std::string& pathAndValues) {
         return "http://ping.test/" + pathAndValues + hrv() + "&netstatus=";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingDelegate.h"
+#include "TestServers.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
@@ -19,14 +20,10 @@ namespace talvex::test {
 
 // A model on the scripted transport with a recording delegate, servers on fixed test addresses and
 // the project's resources (bundle version 2.3.0, the preset category list).
-class ModelFixture : public kit::testing::Environment {
+class ModelFixture : public kit::testing::Environment, public TestServers {
   protected:
     ModelFixture() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
+        TestServers::install();
         kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
         kit::Transport::setShared(transport);
         WallpaperModel::forgetPhotoDetaiInfoForTesting();
@@ -42,18 +39,6 @@ class ModelFixture : public kit::testing::Environment {
         kit::Transport::setShared(nullptr);
         kit::Settings::setCurrent(kit::Settings());
         WallpaperModel::forgetPhotoDetaiInfoForTesting();
-    }
-
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
-    static std::filesystem::path documents() { return kit::AppHome::documents(); }
-
-    // The tail of the default device: a 4-inch phone, system 7.0, scale 2, fresh installation.
-    static std::string tail() {
-        return "v=2.3.0&dv=7.0&dn=iPhone5_2&width=640&height=1136&dr=640*1136&h=" +
-               kit::DeviceIdentifier::value() + "&r=0005-0005";
-    }
-    static std::string content(const std::string& pathAndQuery) {
-        return "http://content.test/" + pathAndQuery;
     }
 
     std::size_t requestCount() const { return transport->count(); }

@@ -1,5 +1,6 @@
 #include "SearchView/SearchViewController.h"
 
+#include "BaseView/BaseViewController.h"
 #include "FrameFixture.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "SearchBarViewController.h"
@@ -29,9 +30,13 @@
 namespace talvex::test {
 namespace {
 
-class RecordingSearchDelegate : public SearchViewControllerDelegate, public kit::testing::Recorder {
+// The frame, with the start of each search recorded.
+class RecordingFrame : public BaseViewController, public kit::testing::Recorder {
   public:
-    void SearchViewControllerDoSomeSearch() override { record("DoSomeSearch"); }
+    void SearchViewControllerDoSomeSearch() override {
+        record("DoSomeSearch");
+        BaseViewController::SearchViewControllerDoSomeSearch();
+    }
 };
 
 // Two recommended words under the picture server "http://pic.test/".
@@ -45,19 +50,11 @@ class SearchViewControllerTest : public FrameFixture {
     // showing.
     void makePanel(const std::string& version = "7.0") {
         setSystemVersion(version);
-        panel = kit::make<SearchViewController>();
-        panel->setDelegate(delegate);
-        list = kit::make<ImageListViewController>();
-        list->setListType(2);
-        list->setCate_id("7");
-        list->setCate_name("风景");
-        auto center = kit::make<kit::NavigationController>(list);
-        center->setNavigationBarHidden(true);
-        container = kit::make<kit::SidePanelController>();
-        container->setLeftFixedWidth(270);
-        container->setLeftPanel(panel);
-        container->setCenterPanel(center);
+        container = kit::make<RecordingFrame>();
         show(container);
+        container->setDefaultID("7", catalog(), "");
+        panel = container->velkSearchVC();
+        list = container->velkImageListVC();
         container->showLeftPanelAnimated(false);
         advance(1);
     }
@@ -122,10 +119,9 @@ class SearchViewControllerTest : public FrameFixture {
         return container->state() == kit::SidePanelState::CenterVisible ? "shown" : "aside";
     }
 
-    std::shared_ptr<RecordingSearchDelegate> delegate = std::make_shared<RecordingSearchDelegate>();
     std::shared_ptr<SearchViewController> panel;
     std::shared_ptr<ImageListViewController> list;
-    std::shared_ptr<kit::SidePanelController> container;
+    std::shared_ptr<RecordingFrame> container;
 
   private:
     int changeTime_ = 0;
@@ -143,6 +139,7 @@ TEST_F(SearchViewControllerTest, ThePanelIsBuiltInOrderForEachSystemVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
+        const std::size_t askedBefore = requested("hotsearch_date.php");
         makePanel(c.version);
         auto view = panel->view();
         EXPECT_EQ(view->backgroundColor(), kit::Color::white());
@@ -166,7 +163,8 @@ TEST_F(SearchViewControllerTest, ThePanelIsBuiltInOrderForEachSystemVersion) {
         EXPECT_EQ(panel->wallpaperModel()->delegrate(), panel);
         EXPECT_EQ(panel->dataDic(), kit::Value::object());
         EXPECT_EQ(table->numberOfRowsInSection(0), 0);
-        EXPECT_EQ(contentPaths().back(), "hotsearch_date.php");
+        // The frame's list asks for its pages too; the panel asked once for the words' change time.
+        EXPECT_EQ(requested("hotsearch_date.php"), askedBefore + 1);
 
         answerWords(kWords);
         EXPECT_EQ(rows(), (std::vector<std::string>{"海边/11", "猫/12"}));
@@ -321,7 +319,7 @@ TEST_F(SearchViewControllerTest, ATypedWordTurnsTheListIntoItsSearchResult) {
     ASSERT_TRUE(kit::Keyboard::shared().type("\u3000 "));
     kit::Keyboard::shared().pressReturn();
     EXPECT_EQ(hudText(), "请输入搜索内容。");
-    EXPECT_TRUE(delegate->take().empty());
+    EXPECT_TRUE(container->take().empty());
     EXPECT_EQ(listState(), "2 风景/7 风景");
     advance(2);
 
@@ -329,7 +327,7 @@ TEST_F(SearchViewControllerTest, ATypedWordTurnsTheListIntoItsSearchResult) {
     kit::Keyboard::shared().type("海边\u3000");
     kit::Keyboard::shared().pressReturn();
     drain();
-    EXPECT_EQ(delegate->take(), std::vector<std::string>{"DoSomeSearch"});
+    EXPECT_EQ(container->take(), std::vector<std::string>{"DoSomeSearch"});
     EXPECT_FALSE(kit::ImageLoader::shared()->isRunning());
     // The category's position was kept before the list became a search list.
     EXPECT_TRUE(positions().contains("7"));
@@ -344,7 +342,7 @@ TEST_F(SearchViewControllerTest, ATappedPictureHidesTheListAndSearchesItsWordLat
     makePanel();
     answerWords(kWords);
     ASSERT_TRUE(finger.tap(*row(1)->velkImageview()));
-    EXPECT_EQ(delegate->take(), std::vector<std::string>{"DoSomeSearch"});
+    EXPECT_EQ(container->take(), std::vector<std::string>{"DoSomeSearch"});
     EXPECT_EQ(pings(), std::vector<std::string>{"editorrecommend.gif?subject=12"});
     EXPECT_FALSE(kit::ImageLoader::shared()->isRunning());
 
@@ -365,7 +363,7 @@ TEST_F(SearchViewControllerTest, WhileTheFieldIsEditedATapOnThePicturesOnlyEndsT
     ASSERT_TRUE(finger.tap(field()));
     ASSERT_TRUE(finger.tap(*row(0)->velkImageview()));
     EXPECT_FALSE(kit::Keyboard::shared().isVisible());
-    EXPECT_TRUE(delegate->take().empty());
+    EXPECT_TRUE(container->take().empty());
     EXPECT_EQ(pings(), std::vector<std::string>{"searchbox.gif?"});
     advance(1);
     EXPECT_EQ(listState(), "2 风景/7 风景");

@@ -38,12 +38,6 @@ class SettingScreensFixture : public kit::testing::ScreenEnvironment {
         kit::Settings::setCurrent(settings);
     }
 
-    static void useSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
-
     // Presents screen over a plain root inside a navigation controller with a hidden bar and lets the
     // slide end.
     void present(const std::shared_ptr<kit::ViewController>& screen) {

@@ -55,7 +55,7 @@ TEST_F(SettingTopBarsTest, TheBarsAreLaidOutForEachSystemVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         auto bar = makeBar<SettingViewNavigationViewController>("设置");
         EXPECT_EQ(bar->view()->frame(), (kit::Rect{0, 0, 320, c.height}));
         EXPECT_EQ(bar->backbtn()->frame(), c.back);

@@ -6,6 +6,7 @@
 #include "SettingView/SettingViewNavigationViewController.h"
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 #include "ShareViews/SinaWeiboBinding.h"
+#include "StoredBinding.h"
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Date.h"
 #include "kit/components/ImageCache.h"
@@ -47,15 +48,6 @@ class SettingViewControllerTest : public SettingScreensFixture {
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
     static std::shared_ptr<kit::ImageCache> cache() { return kit::ImageLoader::shared()->cache(); }
 
-    // A stored binding, as a sign-in leaves it.
-    static void bind(double expiresIn = 3600, bool withNick = true) {
-        auto weibo = kit::make<kit::SinaWeibo>("k", "s", kRedirect, std::weak_ptr<kit::SinaWeiboDelegate>());
-        weibo->setAccessToken("2.00tok");
-        weibo->setUserID("2873619405");
-        weibo->setExpirationDate(kit::Date::now() + expiresIn);
-        SinaWeiboBinding::store(*weibo);
-        if (withNick) SinaWeiboBinding::storeNick(*weibo, {{"screen_name", "壁纸控小薇"}});
-    }
     std::vector<std::size_t> nickRequests() const { return sentTo(std::string(kApi) + "users/show.json"); }
     std::shared_ptr<SinaWeiboAuthorizeView> signInPage() const {
         for (const auto& view : window->subviews())
@@ -92,7 +84,7 @@ TEST_F(SettingViewControllerTest, TheScreenAndItsRowsAreLaidOutForEachSystemVers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         EXPECT_EQ(screen->tableview()->frame(), c.table);
@@ -230,7 +222,7 @@ TEST_F(SettingViewControllerTest, SigningInFromTheRowStoresTheBindingAndShowsThe
 
 TEST_F(SettingViewControllerTest,
        AStoredBindingWithoutANickAsksTwiceOnTheFirstAppearanceThenShowsTheStoredName) {
-    bind(3600, false);
+    storeBinding(3600, false);
     open();
     EXPECT_EQ(nickRequests().size(), 2u);
     EXPECT_EQ(sinaRow(), "未绑定");
@@ -246,7 +238,7 @@ TEST_F(SettingViewControllerTest,
 }
 
 TEST_F(SettingViewControllerTest, AFailedNickRequestLeavesTheRowUnboundAndATapSignsInAgainAtOnce) {
-    bind(3600, false);
+    storeBinding(3600, false);
     open();
     fail(nickRequests()[0]);
     fail(nickRequests()[1]);
@@ -258,7 +250,7 @@ TEST_F(SettingViewControllerTest, AFailedNickRequestLeavesTheRowUnboundAndATapSi
 }
 
 TEST_F(SettingViewControllerTest, UnbindingAsksFirstAndDropsTheBinding) {
-    bind();
+    storeBinding();
     open();
     ASSERT_EQ(sinaRow(), "壁纸控小薇");
     EXPECT_TRUE(nickRequests().empty());
@@ -293,7 +285,7 @@ TEST_F(SettingViewControllerTest, ARejectedTokenDropsTheBindingWithTheSuccessMes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kit::ProgressHUD::dismiss();
-        bind(c.expiresIn, false);
+        storeBinding(c.expiresIn, false);
         open();
         if (c.answerRejection) {
             ASSERT_FALSE(nickRequests().empty());
@@ -312,7 +304,7 @@ TEST_F(SettingViewControllerTest, ARejectedTokenDropsTheBindingWithTheSuccessMes
     }
 
     // With a stored nick nothing is asked, so an expired binding still shows its name.
-    bind(-60, true);
+    storeBinding(-60, true);
     const std::size_t before = nickRequests().size();
     open();
     EXPECT_EQ(nickRequests().size(), before);
@@ -346,7 +338,7 @@ TEST_F(SettingViewControllerTest, FeedbackAndAboutOpenInsideANavigationControlle
                           {"7.0", SettingViewController::kAboutRow, "configabout.gif", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + c.ping);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         root.reset();
         open();
         const std::size_t before = requestedAddresses().size();

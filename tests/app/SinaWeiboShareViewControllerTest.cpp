@@ -4,10 +4,11 @@
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 #include "ShareViews/SinaWeiboBinding.h"
 #include "SinaWeiboFixture.h"
+#include "StoredBinding.h"
 #include "kit/base/Date.h"
+#include "kit/base/Error.h"
 #include "kit/components/ProgressHUD.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/Error.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
@@ -31,16 +32,6 @@ class Owner : public kit::ViewController, public SinaWeiboShareViewControllerDel
 class SinaWeiboShareViewControllerTest : public SinaWeiboFixture {
   protected:
     SinaWeiboShareViewControllerTest() { show(owner); }
-
-    // A stored binding, as a sign-in leaves it.
-    void bind(double expiresIn = 3600, bool withNick = true) {
-        auto weibo = kit::make<kit::SinaWeibo>("k", "s", kRedirect, std::weak_ptr<kit::SinaWeiboDelegate>());
-        weibo->setAccessToken("2.00tok");
-        weibo->setUserID("2873619405");
-        weibo->setExpirationDate(kit::Date::now() + expiresIn);
-        SinaWeiboBinding::store(*weibo);
-        if (withNick) SinaWeiboBinding::storeNick(*weibo, {{"screen_name", "壁纸控小薇"}});
-    }
 
     // What the browser does for a share, as it does it.
     void share(const std::string& url = "http://dl.test/download.php?id=7&v=1",
@@ -96,7 +87,7 @@ TEST_F(SinaWeiboShareViewControllerTest, MakingTheComposerAsksForTheNickOnlyWhen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SinaWeiboBinding::remove();
-        if (c.bound) bind(3600, c.withNick);
+        if (c.bound) storeBinding(3600, c.withNick);
         const std::size_t before = sentTo(std::string(kApi) + "users/show.json").size();
         made = kit::make<SinaWeiboShareViewController>();
         drain();
@@ -177,7 +168,7 @@ TEST_F(SinaWeiboShareViewControllerTest, TheSheetIsLaidOutForEachSystemAndScreen
          {205, 329, 100, 15}, {272, 319, 0.5f, 33}, true, 27},
     };
     // clang-format on
-    bind();
+    storeBinding();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + (c.fourInch ? " 4-inch" : " 3.5-inch"));
         useDevice(c.version, c.fourInch);
@@ -217,7 +208,7 @@ TEST_F(SinaWeiboShareViewControllerTest, TheSheetIsLaidOutForEachSystemAndScreen
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, TheShareTextFollowsTheTemplate) {
-    bind();
+    storeBinding();
     const std::regex number("[0-9]{1,5}");
     struct Case {
         std::optional<std::string> info;
@@ -241,7 +232,7 @@ TEST_F(SinaWeiboShareViewControllerTest, TheShareTextFollowsTheTemplate) {
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, AnEditedTextStaysForTheSamePictureUntilAPostSucceeds) {
-    bind();
+    storeBinding();
     share("http://dl.test/a");
     const std::string first = text();
     kit::Keyboard::shared().type("!");
@@ -273,7 +264,7 @@ TEST_F(SinaWeiboShareViewControllerTest, AnEditedTextStaysForTheSamePictureUntil
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, TheCounterCountsUtf16UnitsAndStopsPublishingAbove140) {
-    bind();
+    storeBinding();
     share();
     struct Case {
         std::string text;
@@ -300,7 +291,7 @@ TEST_F(SinaWeiboShareViewControllerTest, TheCounterCountsUtf16UnitsAndStopsPubli
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, TapsOnTheSheetHideTheKeyboardAndTheFollowBoxTogglesWithOneReport) {
-    bind();
+    storeBinding();
     share();
     ASSERT_TRUE(kit::Keyboard::shared().isVisible());
     ASSERT_TRUE(finger.tap(*composer->checkbox()));
@@ -337,7 +328,7 @@ TEST_F(SinaWeiboShareViewControllerTest, PublishingUploadsThePictureClosesAndSho
         {400, R"({"error":"Text too long","error_code":20012})", "分享失败，请重试", false},
         {502, "", "分享失败，请重试", false},
     };
-    bind();
+    storeBinding();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hud);
         const int closes = owner->closes;
@@ -371,7 +362,7 @@ TEST_F(SinaWeiboShareViewControllerTest, PublishingUploadsThePictureClosesAndSho
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, ABlankTextIsPostedAsTheTagAndAClearedBoxFollowsNobody) {
-    bind();
+    storeBinding();
     share();
     composer->weibotTextfield()->setText(" \n\u3000");
     composer->checkboxClicked();
@@ -382,7 +373,7 @@ TEST_F(SinaWeiboShareViewControllerTest, ABlankTextIsPostedAsTheTagAndAClearedBo
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, ThePicturesDownloadedBytesAreUploadedAsTheyAre) {
-    bind();
+    storeBinding();
     share();
     const std::string original("\xff\xd8\xff\xe0original", 12);
     composer->setShareImageData(original);
@@ -392,7 +383,7 @@ TEST_F(SinaWeiboShareViewControllerTest, ThePicturesDownloadedBytesAreUploadedAs
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, WithoutThePictureNothingIsSent) {
-    bind();
+    storeBinding();
     share();
     composer->setShareImage(nullptr);
     composer->postImageStatusButtonPressed();
@@ -403,7 +394,7 @@ TEST_F(SinaWeiboShareViewControllerTest, WithoutThePictureNothingIsSent) {
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, ARejectedTokenEndsTheUploadDropsTheBindingAndTheNextShareSignsIn) {
-    bind();
+    storeBinding();
     share();
     publish(401, R"({"error":"expired_token","error_code":21327})");
     EXPECT_EQ(hudText(), "分享失败，请重试");
@@ -419,7 +410,7 @@ TEST_F(SinaWeiboShareViewControllerTest, ARejectedTokenEndsTheUploadDropsTheBind
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, ANickAnswerAfterARejectedTokenStoresNothing) {
-    bind(3600, false);
+    storeBinding(3600, false);
     share();
     ASSERT_TRUE(lastTo("users/show.json"));
     const std::size_t nick = *lastTo("users/show.json");
@@ -430,7 +421,7 @@ TEST_F(SinaWeiboShareViewControllerTest, ANickAnswerAfterARejectedTokenStoresNot
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, AStoredBindingPastItsExpiryFailsThePublishWithoutSending) {
-    bind(-60);
+    storeBinding(-60);
     share();
     ASSERT_TRUE(composer->weibotTextfield());  // the expiry is not compared to show the sheet
     composer->postImageStatusButtonPressed();
@@ -442,7 +433,7 @@ TEST_F(SinaWeiboShareViewControllerTest, AStoredBindingPastItsExpiryFailsThePubl
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, TheBackButtonReportsAndCloses) {
-    bind();
+    storeBinding();
     share();
     ASSERT_TRUE(finger.tap(*composer->sharetopView()->backBtn()));
     EXPECT_EQ(owner->closes, 1);

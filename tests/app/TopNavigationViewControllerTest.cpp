@@ -32,11 +32,6 @@ std::string pictureName(const std::shared_ptr<const kit::Image>& image) {
 
 class TopNavigationViewControllerTest : public kit::testing::ScreenEnvironment {
   protected:
-    static void useSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
     // A bar laid over a list's screen, as the list lays it.
     void makeBar() {
         bar = kit::make<TopNavigationViewController>();
@@ -77,7 +72,7 @@ TEST_F(TopNavigationViewControllerTest, TheBarIsLaidOutForEachSystemVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        useSystemVersion(c.version);
+        setSystemVersion(c.version);
         makeBar();
         EXPECT_FLOAT_EQ(bar->topArea(), c.topArea);
         EXPECT_FLOAT_EQ(bar->tipViewHeight(), 35);

@@ -55,12 +55,6 @@ class VelkZBPhotoBrowserActionsTest : public kit::testing::ScreenEnvironment {
         kit::Settings::setCurrent(kit::Settings());
     }
 
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
-    }
-
     // The reports sent, as their paths with values ("dl.gif?wp_id=7").
     std::vector<std::string> pings() const {
         std::vector<std::string> paths;

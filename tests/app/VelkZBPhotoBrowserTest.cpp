@@ -9,6 +9,7 @@
 #include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
 #include "ZBPhotoBrowser/ZBPhotoBrowserDataSource.h"
 #include "ZBPhotoBrowser/ZBPhotoBrowserDelegate.h"
+#include "ZBPhotoBrowserFixture.h"
 #include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Settings.h"
@@ -30,27 +31,15 @@ constexpr const char* kPing = "http://ping.test/";
 constexpr const char* kPrefix = "http://dl.test/download.php?id=";
 
 // The wallpaper list as the browser sees it: photos, both bar heights 0, and its callbacks as lines.
-class WallpaperList : public ZBPhotoBrowserDataSource,
+class WallpaperList : public PhotoSource<VelkZBphoto>,
                       public ZBPhotoBrowserDelegate,
                       public VelkZBPhotoBrowserDelegate,
                       public kit::testing::Recorder {
   public:
-    unsigned numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) override { return unsigned(photos.size()); }
-    std::shared_ptr<ZBPhotoProtocol> photoAtIndex(ZBPhotoBrowser&, unsigned index) override {
-        return index < photos.size() ? photos[index] : nullptr;
-    }
-    std::optional<float> heightForNavigationBarInInterfaceOrientation(kit::InterfaceOrientation) override {
-        return 0.0f;
-    }
-    std::optional<float> heightForToolBarInInterfaceOrientation(kit::InterfaceOrientation) override {
-        return 0.0f;
-    }
     void VelkZBPhotoBrowserDismissFromRow(int row, int section) override {
         record(kit::format("dismiss row %i section %i", row, section));
     }
     void VelkZBPhotoBrowserWantNextPagePictureData() override { record("next page"); }
-
-    std::vector<std::shared_ptr<VelkZBphoto>> photos;
 };
 
 class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
@@ -71,12 +60,6 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
     ~VelkZBPhotoBrowserTest() override {
         kit::PhotoAlbumSaver::setPicturesFolder(std::nullopt);
         kit::Settings::setCurrent(kit::Settings());
-    }
-
-    static void setSystemVersion(const std::string& version) {
-        auto profile = kit::DeviceProfile::current();
-        profile.setSystemVersion(version);
-        kit::DeviceProfile::set(profile);
     }
 
     // Opens a browser on count photos ("10", "11", ...; row = index, section 0) at index, as the list

@@ -23,10 +23,9 @@
 
 namespace talvex::test {
 
-// A list of photos as the browser's data source and delegate; the delegate's callbacks become lines.
-class PhotoList : public ZBPhotoBrowserDataSource,
-                  public ZBPhotoBrowserDelegate,
-                  public kit::testing::Recorder {
+// Photos as the browser's data source, with both bar heights 0.
+template <class Photo>
+class PhotoSource : public ZBPhotoBrowserDataSource {
   public:
     unsigned numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) override { return unsigned(photos.size()); }
     std::shared_ptr<ZBPhotoProtocol> photoAtIndex(ZBPhotoBrowser&, unsigned index) override {
@@ -38,13 +37,19 @@ class PhotoList : public ZBPhotoBrowserDataSource,
     std::optional<float> heightForToolBarInInterfaceOrientation(kit::InterfaceOrientation) override {
         return 0.0f;
     }
+
+    std::vector<std::shared_ptr<Photo>> photos;
+};
+
+// A list of photos as the browser's data source and delegate; the delegate's callbacks become lines.
+class PhotoList : public PhotoSource<ZBPhoto>, public ZBPhotoBrowserDelegate, public kit::testing::Recorder {
+  public:
     void didChangedToPageAtIndex(ZBPhotoBrowser&, unsigned index) override {
         record(kit::format("page %u", index));
     }
     void photoBrowserNextPagePictureData() override { record("next page"); }
     std::optional<bool> supportReload() override { return reload; }
 
-    std::vector<std::shared_ptr<ZBPhoto>> photos;
     std::optional<bool> reload;
 };
 

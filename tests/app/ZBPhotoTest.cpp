@@ -1,6 +1,6 @@
 #include "ZBPhotoBrowserFixture.h"
 
-#include "kit/net/Error.h"
+#include "kit/base/Error.h"
 #include "kit/storage/AppHome.h"
 
 namespace talvex::test {
@@ -119,6 +119,31 @@ TEST_F(ZBPhotoTest, AFailureCarriesItsErrorAndAReloadIsAnnounced) {
     photo->reloadImage();
     drain();
     EXPECT_EQ(notes->take(), (std::vector<std::string>{"DidStartReload 0"}));
+}
+
+TEST_F(ZBPhotoTest, ALoadEndedOnTheMainThreadIsTakenAtOnceAndAnnouncedByOnePost) {
+    // A loader whose outcome reaches it on the main loop, as the image loader's does.
+    struct MainLoopLoad : ZBPhoto {
+        MainLoopLoad() : ZBPhoto(nullptr, {}, photoAddress(0)) {}
+        using ZBPhoto::failLoad;
+        using ZBPhoto::finishLoad;
+    };
+    auto image = kit::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xff000000u));
+    auto photo = std::make_shared<MainLoopLoad>();
+    only(photo);
+    photo->finishLoad(0, image);
+    EXPECT_EQ(photo->underlyingImage(), image);
+    EXPECT_TRUE(notes->events.empty());
+    drain();
+    EXPECT_EQ(notes->take(), (std::vector<std::string>{"DidFinishLoad 0"}));
+
+    // A load of a photo released since it started keeps nothing and announces nothing.
+    photo->unloadUnderlyingImage();
+    photo->finishLoad(0, image);
+    photo->failLoad(0, kit::Error{kit::ErrorCode::kTimedOut, "late"});
+    drain();
+    EXPECT_EQ(photo->underlyingImage(), nullptr);
+    EXPECT_TRUE(notes->take().empty());
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 // The program as the user drives it: talvex --headless --script - against the demo server on loopback,
 // fed one command at a time, with the screen read back through its view dumps.
-#include "DemoServer.h"
-#include "DemoSettings.h"
+#include "DemoServerInHome.h"
 
 #include "kit/base/Value.h"
 #include "kit/testing/Environment.h"
@@ -92,12 +91,7 @@ class ProgramFixture : public kit::testing::Environment {
   protected:
     ProgramFixture() {
         useRealTime();
-        demo::DemoServer::Options options;
-        options.dataDir = home() / "demo-data";
-        options.logFile = home() / "ping.log";
-        options.accessLogFile = home() / "access.log";
-        options.settings = demo::demoSettings(0);
-        server = std::make_unique<demo::DemoServer>(options);
+        server = std::make_unique<demo::DemoServer>(demoServerOptions(home()));
         std::string error;
         started = server->start(0, &error) && demo::writeDemoSettings(settings(), server->port());
         EXPECT_TRUE(started) << error;

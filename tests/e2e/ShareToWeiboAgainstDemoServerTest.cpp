@@ -1,5 +1,4 @@
-#include "DemoServer.h"
-#include "DemoSettings.h"
+#include "DemoServerInHome.h"
 #include "ShareViews/SinaWeiboAuthorizeView.h"
 #include "ShareViews/SinaWeiboBinding.h"
 #include "ShareViews/SinaWeiboShareViewController.h"
@@ -39,12 +38,7 @@ class ShareToWeiboAgainstDemoServerTest : public kit::testing::Environment {
     ShareToWeiboAgainstDemoServerTest() {
         useRealTime();
         kit::Application::reset();
-        demo::DemoServer::Options options;
-        options.dataDir = home() / "demo-data";
-        options.logFile = home() / "ping.log";
-        options.accessLogFile = home() / "access.log";
-        options.settings = demo::demoSettings(0);
-        server = std::make_unique<demo::DemoServer>(options);
+        server = std::make_unique<demo::DemoServer>(demoServerOptions(home()));
         std::string error;
         started = server->start(0, &error);
         EXPECT_TRUE(started) << error;

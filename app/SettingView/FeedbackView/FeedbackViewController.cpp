@@ -3,11 +3,10 @@
 #include "HTTPService/PingbackService.h"
 #include "SettingView/FeedbackView/FeedbackNavigationView/FeedbackNavigationViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
-#include "WallpaperModel/ClientQuery.h"
+#include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
 #include "kit/base/Text.h"
 #include "kit/graphics/Image.h"
-#include "kit/net/HttpClient.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Font.h"
@@ -35,16 +34,14 @@ void giveBorder(kit::View& view) {
 
 }  // namespace
 
-std::string FeedbackViewController::feedbackAddress() {
-    return PingbackService::serviceHttpTag() + "feedback.gif?";
-}
-
 bool FeedbackViewController::isEmptyOrNull(const std::optional<std::string>& text) {
     return !text || kit::trimWhitespaceAndNewlines(*text).empty();
 }
 
 void FeedbackViewController::init() {
     ViewController::init();
+    wallpaperModel_ = kit::make<WallpaperModel>();
+    wallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
     const bool system7 = FeedbackNavigationViewController::fromSystem7();
     const float width = view()->frame().width();
     const float height = view()->frame().height();
@@ -148,32 +145,17 @@ void FeedbackViewController::clickedButtonAtIndex(kit::AlertView& alertView, int
 }
 
 void FeedbackViewController::feedbackSendOut() {
-    // Each text is escaped as a query value of its own, so "&", "=" or "#" in it stay its own.
-    auto address = ClientQuery::address(
-        feedbackAddress(), {{"reason=", myTextfield_->text()}, {"&message=", myPhonenumTextfield_->text()}},
-        PingbackService::sharedPingbackService()->getHRV());
-    if (!address) {
+    if (!wallpaperModel_->wallpaperSendFeedback(myTextfield_->text(), myPhonenumTextfield_->text(),
+                                                PingbackService::sharedPingbackService()->getHRV()))
         WallpaperKWProgressHUD::showErrorWithStatus("发送失败,不支持表情符号.");
-        return;
-    }
-    std::weak_ptr<FeedbackViewController> weak = self<FeedbackViewController>();
-    kit::HttpClient client(PingbackService::serviceHttpTag());
-    client.getPath(
-        *address, {},
-        [weak](const kit::HttpResponse&, const std::string&) {
-            if (auto form = weak.lock()) form->sent();
-        },
-        [weak](const std::optional<kit::HttpResponse>&, const kit::Error&) {
-            if (auto form = weak.lock()) form->notSent();
-        });
 }
 
-void FeedbackViewController::sent() {
+void FeedbackViewController::WallpaperModelSendFeedbackComplete() {
     backBtnOnClick();
     WallpaperKWProgressHUD::showSuccessWithStatus("提交成功,谢谢您的反馈");
 }
 
-void FeedbackViewController::notSent() {
+void FeedbackViewController::WallpaperModelSendFeedbackError() {
     WallpaperKWProgressHUD::showErrorWithStatus("发送失败,请检查网络连接");
 }
 

@@ -2,6 +2,7 @@
 
 #include "SettingView/FeedbackView/FeedbackNavigationView/FeedbackNavigationViewControllerDelegrate.h"
 #include "SettingView/SettingViewNavigationViewControllerDelegate.h"
+#include "WallpaperModel/WallpaperModelDelegrate.h"
 #include "kit/ui/AlertViewDelegate.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/TextViewDelegate.h"
@@ -22,6 +23,7 @@ class View;
 namespace talvex {
 
 class FeedbackNavigationViewController;
+class WallpaperModel;
 
 // The feedback form: a free text and an optional contact, sent to the ping server as one GET whose
 // values are escaped as GB 18030 query components. A successful send closes the form.
@@ -30,7 +32,8 @@ class FeedbackViewController : public kit::ViewController,
                                public SettingViewNavigationViewControllerDelegate,
                                public kit::TextViewDelegate,
                                public kit::TextFieldDelegate,
-                               public kit::AlertViewDelegate {
+                               public kit::AlertViewDelegate,
+                               public WallpaperModelDelegrate {
   public:
     static constexpr int kMissingContactAlertTag = 0;
     static constexpr double kBlankTextDelay = 0.5;
@@ -39,8 +42,6 @@ class FeedbackViewController : public kit::ViewController,
 
     void init() override;
 
-    // The feedback request's start: the ping server and "feedback.gif?".
-    static std::string feedbackAddress();
     static bool isEmptyOrNull(const std::optional<std::string>& text);
 
     void sendBtnOnClick() override;
@@ -62,16 +63,17 @@ class FeedbackViewController : public kit::ViewController,
     const std::shared_ptr<kit::TextField>& myPhonenumTextfield() const { return myPhonenumTextfield_; }
     const std::shared_ptr<FeedbackNavigationViewController>& feedbackNVC() const { return feedbackNVC_; }
 
-  private:
-    void sent();
-    void notSent();
+    void WallpaperModelSendFeedbackComplete() override;
+    void WallpaperModelSendFeedbackError() override;
 
+  private:
     std::shared_ptr<kit::ScrollView> mainScrollView_;
     std::shared_ptr<kit::View> myContentView_;
     std::shared_ptr<kit::TextView> myTextfield_;
     std::shared_ptr<kit::TextField> labeltext_;
     std::shared_ptr<kit::TextField> myPhonenumTextfield_;
     std::shared_ptr<FeedbackNavigationViewController> feedbackNVC_;
+    std::shared_ptr<WallpaperModel> wallpaperModel_;
 };
 
 }  // namespace talvex

@@ -1,9 +1,9 @@
 #include "kit/components/WebView.h"
 
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/components/WebViewDelegate.h"
 #include "kit/net/CookieStore.h"
-#include "kit/net/Error.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/testing/Environment.h"
 

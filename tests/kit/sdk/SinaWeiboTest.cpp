@@ -1,10 +1,10 @@
 #include "kit/sdk/SinaWeibo.h"
 
 #include "kit/base/Date.h"
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/CookieStore.h"
-#include "kit/net/Error.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/sdk/SinaWeiboDelegate.h"
 #include "kit/sdk/SinaWeiboRequestDelegate.h"

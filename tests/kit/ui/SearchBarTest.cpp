@@ -35,12 +35,6 @@ struct ReportingBar : SearchBar {
 
 class SearchBarTest : public testing::ScreenEnvironment {
   protected:
-    void setSystemVersion(const std::string& version) {
-        DeviceProfile profile = DeviceProfile::current();
-        profile.setSystemVersion(version);
-        DeviceProfile::set(profile);
-    }
-
     std::shared_ptr<ReportingBar> makeBar() {
         auto bar = make<ReportingBar>(Rect{5, 20.5f, 308, 49});
         barDelegate = std::make_shared<BarDelegate>();

@@ -4,7 +4,8 @@
 
 namespace kit {
 
-// Error codes the callers test, as the platform numbers them.
+// Error codes the callers test, as the platform numbers them: network, file and photo-library
+// failures alike.
 namespace ErrorCode {
 inline constexpr int kCancelled = -999;
 inline constexpr int kBadUrl = -1000;
