@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "kit/base/Date.h"
+#include "kit/base/Error.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/base/Url.h"
 #include "kit/net/CookieStore.h"
-#include "kit/net/Error.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/sdk/SinaWeibo.h"
 #include "kit/sdk/SinaWeiboDelegate.h"
