@@ -173,7 +173,9 @@ std::string stringValue(const Value& v) {
 }
 
 std::optional<Value> parseJson(std::string_view bytes) {
-    if (nestsTooDeeply(bytes)) return std::nullopt;
+    // The parser takes a NUL byte for the end of its input, so "1\0junk" would read as 1; a NUL
+    // belongs nowhere in a JSON document.
+    if (bytes.find('\0') != std::string_view::npos || nestsTooDeeply(bytes)) return std::nullopt;
     Value v = Value::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (v.is_discarded()) return std::nullopt;
     return v;

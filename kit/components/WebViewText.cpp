@@ -173,7 +173,12 @@ std::string plainTextOfPage(std::string_view page) {
         char c = html[pos];
         if (c == '&') {
             if (auto text = characterReference(html, pos)) {
-                builder.text(*text);
+                // A reference to white space ("&#9;", "&#10;", "&#32;") collapses like the white space
+                // itself.
+                if (text->size() == 1 && isSpace((*text)[0]))
+                    builder.space();
+                else
+                    builder.text(*text);
             } else {
                 builder.text("&");
                 ++pos;

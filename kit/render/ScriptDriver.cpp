@@ -433,7 +433,9 @@ std::optional<int> ScriptDriver::waitFor(const std::string& arguments, bool gone
                                          const std::function<bool(const std::string&)>& found) {
     auto wanted = wantedAndTimeout(arguments);
     if (!wanted) return malformed();
-    const auto& [what, timeout] = *wanted;
+    // Named copies, not a structured binding: clang before 16 cannot capture a binding in a lambda.
+    const std::string& what = wanted->first;
+    const double timeout = wanted->second;
     if (host_.runUntil([&] { return found(what) != gone; }, timeout)) return std::nullopt;
     std::ostringstream message;
     message << "\"" << what << "\" " << (gone ? "still showed after " : "did not show within ") << timeout

@@ -113,6 +113,11 @@ TEST(Value, JsonReadingAndWriting) {
     EXPECT_FALSE(parseJson("\"\xff\"").has_value());
     EXPECT_FALSE(parseJson(std::string(100000, '[') + std::string(100000, ']')).has_value());
     EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')).has_value());
+    // A NUL byte ends nothing: the bytes after it make the answer no JSON document.
+    using namespace std::string_literals;
+    for (const std::string& bytes : {"true\0garbage"s, "{\"a\":1}\0{\"a\":2}"s, "1\0"s, "\0"s})
+        EXPECT_FALSE(parseJson(bytes).has_value()) << testing::PrintToString(bytes);
+    EXPECT_EQ(parseJson(R"(["\u0000"])"), Value::array({std::string(1, '\0')}));
 
     EXPECT_EQ(prettyJson(Value{{"k", "壁纸"}}), "{\n  \"k\": \"壁纸\"\n}");
     EXPECT_FALSE(prettyJson(Value{{"k", std::string("\xff")}}).has_value());

@@ -31,6 +31,8 @@ TEST(WebViewTextTest, PagesReadAsPlainText) {
         {"&copy; &unknown; & alone; &#;", "&copy; &unknown; & alone; &#;"},
         {"[&#0;][&#x110000;][&#xD800;]", "[\xEF\xBF\xBD][\xEF\xBF\xBD][\xEF\xBF\xBD]"},
         {"x&nbsp;y", "x\xC2\xA0y"},
+        {"a&#9;b&#10;c&#13;d&#12;e&#32; f &#x20;&#32;g", "a b c d e f g"},
+        {"<p>&#32;x&#9;</p>", "x"},
         // A reference reaches at most twelve characters past its ampersand.
         {"&#x000000041;|&#x0000000041;|&&&amp;", "A|&#x0000000041;|&&&"},
         {"bad \xFF\xFE bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},

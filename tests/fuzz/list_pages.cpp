@@ -1,0 +1,157 @@
+// The list's page answers into its content: whatever the pages hold, the grid counts exactly the
+// pictures the list keeps for the browser, and an answer that failed changes nothing stored.
+//
+// Input: one byte for the list (category or daily list), then steps: one byte picks refresh or next
+// page, and each request the list sends on the way takes one byte of status and content type, one of
+// the split, two of body length and the body. Requests left when the input ends fail.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "ImageListView_time/ImageListViewController.h"
+#include "PhotoBrowser/VelkZBphoto.h"
+#include "kit/base/Make.h"
+#include "kit/base/Settings.h"
+#include "kit/components/ImageLoader.h"
+#include "kit/net/ScriptedTransport.h"
+#include "kit/storage/AppHome.h"
+#include "kit/storage/UserDefaults.h"
+#include "kit/testing/ScreenEnvironment.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Window.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class World : public kit::testing::ScreenEnvironment {
+  public:
+    World() {
+        kit::Settings settings;
+        settings.setContentServer("http://content.test/");
+        settings.setSearchServer("http://search.test/");
+        settings.setPingServer("http://ping.test/");
+        kit::Settings::setCurrent(settings);
+    }
+    ~World() override {
+        kit::ImageLoader::shared()->cancelAll();
+        kit::Settings::setCurrent(kit::Settings());
+    }
+    void TestBody() override {}
+    using kit::testing::ScreenEnvironment::transport;
+    using kit::testing::ScreenEnvironment::window;
+};
+
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
+    bool empty() const { return rest_.empty(); }
+    std::uint8_t byte() {
+        if (rest_.empty()) return 0;
+        auto b = static_cast<std::uint8_t>(rest_[0]);
+        rest_.remove_prefix(1);
+        return b;
+    }
+    std::string bytes(std::size_t n) {
+        std::string out(rest_.substr(0, n));
+        rest_.remove_prefix(out.size());
+        return out;
+    }
+
+  private:
+    std::string_view rest_;
+};
+
+std::map<fs::path, std::string> storedFiles() {
+    std::map<fs::path, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(kit::AppHome::documents(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
+    return files;
+}
+
+// Answers the list's requests; true when each of them had a success status.
+bool answerAll(World& world, Input& input) {
+    static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain", ""};
+    static const int kStatuses[] = {200, 200, 200, 200, 404, 500, 204, 302};
+    auto& transport = *world.transport;
+    bool succeeded = true;
+    for (std::size_t i = 0; i < transport.count(); ++i) {
+        if (transport.state(i) != kit::ScriptedTransport::State::Pending) continue;
+        // Pictures and usage reports fail; the list's own requests (update time, pages) take the input.
+        bool listRequest = transport.request(i).url.find(".php?") != std::string::npos;
+        if (!listRequest || input.empty()) {
+            transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
+            succeeded = succeeded && !listRequest;
+        } else {
+            std::uint8_t kind = input.byte();
+            std::size_t chunk = input.byte();
+            std::size_t length = std::size_t(input.byte()) << 8;
+            length |= input.byte();
+            int status = kStatuses[kind % 8];
+            kit::HttpHeaders headers;
+            if (*kTypes[(kind >> 3) % 4]) headers = {{"Content-Type", kTypes[(kind >> 3) % 4]}};
+            transport.respond(i, status, headers, input.bytes(length), chunk);
+            succeeded = succeeded && status >= 200 && status <= 299;
+        }
+        world.drain();
+    }
+    world.advance(1);
+    return succeeded;
+}
+
+void checkCounts(talvex::ImageListViewController& list) {
+    FUZZ_CHECK(list.photoDataSource().size() == list.bigPhotoSource().size());
+    auto& grid = *list.collectionView();
+    int sections = list.numberOfSectionsInCollectionView(grid);
+    std::size_t items = 0;
+    for (int s = 0; s < sections; ++s) {
+        int n = list.numberOfItemsInSection(grid, s);
+        FUZZ_CHECK(n >= 0);
+        items += std::size_t(n);
+    }
+    // The daily list keeps each day's heading picture beside the day's items.
+    std::size_t headings = 0;
+    for (const auto& photo : list.photoDataSource()) headings += photo->isHeader() ? 1 : 0;
+    FUZZ_CHECK(items + headings == list.photoDataSource().size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    Input input(data, size);
+    World world;
+    auto list = kit::make<talvex::ImageListViewController>();
+    world.window->addSubview(list->view());
+    world.drain();
+    bool daily = input.byte() & 1;
+    list->setListType(daily ? 1 : 0);
+    list->setCate_id(daily ? "200" : "7");
+    list->setCate_name("name");
+    list->initNewCateShow();
+    world.drain();
+    while (true) {
+        auto before = storedFiles();
+        auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
+        bool succeeded = answerAll(world, input);
+        checkCounts(*list);
+        if (!succeeded) {
+            FUZZ_CHECK(storedFiles() == before);
+            FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
+        }
+        if (input.empty()) break;
+        if (input.byte() % 2)
+            list->refresh();
+        else
+            list->showNextPageData();
+        world.drain();
+    }
+    list->view()->removeFromSuperview();
+    world.drain();
+    return 0;
+}
