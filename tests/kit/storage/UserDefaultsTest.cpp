@@ -146,16 +146,23 @@ TEST(UserDefaults, NoSingleEntryCanMakeTheSettingsUnsavableAndAFailedSaveIsSaid)
     EXPECT_EQ(defaults.stringForKey("binding"), "signed in");
 
     log.clear();
+    std::string reason;
     {
         test::FileSizeLimit limit(16);
         defaults.setObject(Value(std::string(1000, 'x')), "k");
-        // Off the main thread the save happens at once and says whether it failed.
-        std::thread([&] { EXPECT_FALSE(defaults.synchronize()); }).join();
+        // Off the main thread the save happens at once and says whether it failed, and why.
+        std::thread([&] {
+            ErrorOr<void> saved = defaults.synchronize();
+            EXPECT_FALSE(saved);
+            if (!saved) reason = saved.error().description;
+        }).join();
     }
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines().back().find("could not save the settings to " + UserDefaults::filePath().string()),
               std::string::npos)
         << log.lines().back();
+    EXPECT_EQ(reason, "could not save the settings to " + UserDefaults::filePath().string() +
+                          ": the file cannot be written");
 }
 
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
