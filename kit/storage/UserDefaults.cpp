@@ -140,24 +140,27 @@ double UserDefaults::doubleForKey(std::string_view key) {
     return doubleValue(objectForKey(key));
 }
 
-bool UserDefaults::setObject(const Value& value, std::string_view key) {
+ErrorOr<void> UserDefaults::setObject(const Value& value, std::string_view key) {
     if (value.is_null()) {
         removeObjectForKey(key);
-        return true;
+        return {};
     }
     if (!PropertyList::canRepresent(value) || !PropertyList::canRepresent(Value(std::string(key))))
-        return false;
+        return Error{.description =
+                         "refused a setting the settings file cannot hold (null, binary data, "
+                         "text with a NUL character or an integer above 2^63-1)"};
     // The settings are written whole: one oversized entry would make every later save fail.
     if (key.size() + value.dump().size() > kMaxEntryBytes) {
-        logWarning("UserDefaults: refused a setting of more than " + std::to_string(kMaxEntryBytes) +
-                   " bytes");
-        return false;
+        Error error{.description =
+                        "refused a setting of more than " + std::to_string(kMaxEntryBytes) + " bytes"};
+        logWarning("UserDefaults: " + error.description);
+        return error;
     }
     followRoot();
     std::lock_guard lock(mutex_);
     values_[std::string(key)] = value;
     changed();
-    return true;
+    return {};
 }
 
 void UserDefaults::setBool(bool value, std::string_view key) {

@@ -44,9 +44,9 @@ class UserDefaults {
 
     // Stores value under key. A null value removes the entry. A value the store cannot keep (one
     // holding null, binary data, text with a NUL character or an integer above 2^63-1, or larger than
-    // kMaxEntryBytes) is not stored and the earlier entry stays; the answer says whether it was
-    // stored. A save that fails is said on standard error.
-    bool setObject(const Value& value, std::string_view key);
+    // kMaxEntryBytes) is not stored and the earlier entry stays; the error says why. A save that
+    // fails is said on standard error.
+    ErrorOr<void> setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(long long value, std::string_view key);
     void setDouble(double value, std::string_view key);
