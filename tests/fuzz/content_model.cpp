@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
@@ -21,7 +20,9 @@
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/Environment.h"
+#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
 
@@ -40,26 +41,6 @@ struct Delivered : talvex::WallpaperModelDelegrate {
         catalog = array;
     }
     void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& answer) override { words = answer; }
-};
-
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
-    bool empty() const { return rest_.empty(); }
-    std::uint8_t byte() {
-        if (rest_.empty()) return 0;
-        auto b = static_cast<std::uint8_t>(rest_[0]);
-        rest_.remove_prefix(1);
-        return b;
-    }
-    std::string bytes(std::size_t n) {
-        std::string out(rest_.substr(0, n));
-        rest_.remove_prefix(out.size());
-        return out;
-    }
-
-  private:
-    std::string_view rest_;
 };
 
 // Every regular file of the home with its bytes.
@@ -117,7 +98,7 @@ void startRequest(talvex::WallpaperModel& model, std::uint8_t what) {
 }
 
 // Answers what the model asked for; true when every answer was a success status.
-bool answerAll(World& world, kit::ScriptedTransport& transport, Input& input) {
+bool answerAll(World& world, kit::ScriptedTransport& transport, FuzzInput& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain",
                                          "image/jpeg", ""};
     static const int kStatuses[] = {200, 200, 200, 204, 304, 404, 500, 302};
@@ -147,11 +128,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, Input& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     World world;
-    kit::Settings settings;
-    settings.setContentServer("http://content.test/");
-    settings.setSearchServer("http://search.test/");
-    settings.setPingServer("http://ping.test/");
-    kit::Settings::setCurrent(settings);
+    talvex::test::TestServers::install();
     kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
     auto transport = std::make_shared<kit::ScriptedTransport>();
     kit::Transport::setShared(transport);
@@ -164,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The device identifier is made once, with the first request: made here, it is no change a step
         // makes.
         model->gethrvShort();
-        Input input(data, size);
+        FuzzInput input(data, size);
         // Each step walks the home and saves the defaults: a bound on the steps keeps every input quick.
         for (int step = 0; step < kMaxSteps && !input.empty(); ++step) {
             auto before = filesOf(world.home());

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "ImageListView_time/ImageListViewController.h"
 #include "PhotoBrowser/VelkZBphoto.h"
@@ -21,7 +20,9 @@
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Window.h"
+#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,7 @@ namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
-    World() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
-    }
+    World() { talvex::test::TestServers::install(); }
     ~World() override {
         kit::ImageLoader::shared()->cancelAll();
         kit::Settings::setCurrent(kit::Settings());
@@ -43,26 +38,6 @@ class World : public kit::testing::ScreenEnvironment {
     void TestBody() override {}
     using kit::testing::ScreenEnvironment::transport;
     using kit::testing::ScreenEnvironment::window;
-};
-
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
-    bool empty() const { return rest_.empty(); }
-    std::uint8_t byte() {
-        if (rest_.empty()) return 0;
-        auto b = static_cast<std::uint8_t>(rest_[0]);
-        rest_.remove_prefix(1);
-        return b;
-    }
-    std::string bytes(std::size_t n) {
-        std::string out(rest_.substr(0, n));
-        rest_.remove_prefix(out.size());
-        return out;
-    }
-
-  private:
-    std::string_view rest_;
 };
 
 std::map<fs::path, std::string> storedFiles() {
@@ -75,7 +50,7 @@ std::map<fs::path, std::string> storedFiles() {
 }
 
 // Answers the list's requests; true when each of them had a success status.
-bool answerAll(World& world, Input& input) {
+bool answerAll(World& world, FuzzInput& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain", ""};
     static const int kStatuses[] = {200, 200, 200, 200, 404, 500, 204, 302};
     auto& transport = *world.transport;
@@ -124,7 +99,7 @@ void checkCounts(talvex::ImageListViewController& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    Input input(data, size);
+    FuzzInput input(data, size);
     World world;
     auto list = kit::make<talvex::ImageListViewController>();
     world.window->addSubview(list->view());

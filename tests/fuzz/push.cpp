@@ -18,6 +18,7 @@
 #include "kit/storage/Bundle.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Application.h"
+#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
@@ -25,11 +26,7 @@ namespace {
 class World : public kit::testing::ScreenEnvironment {
   public:
     World() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
+        talvex::test::TestServers::install();
         kit::Application::reset();
         kit::Transport::setShared(transport);
         kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");
