@@ -21,6 +21,7 @@
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/Environment.h"
+#include "tests/fuzz/FuzzAnswer.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -98,15 +99,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, FuzzInput& input
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = false;
         } else {
-            std::uint8_t kind = input.byte();
-            std::size_t chunk = input.byte();
-            std::size_t length = std::size_t(input.byte()) << 8;
-            length |= input.byte();
-            int status = kStatuses[kind % 8];
-            kit::HttpHeaders headers;
-            if (*kTypes[(kind >> 3) % 5]) headers = {{"Content-Type", kTypes[(kind >> 3) % 5]}};
-            transport.respond(i, status, headers, input.bytes(length), chunk);
-            succeeded = succeeded && status >= 200 && status <= 299;
+            succeeded = fuzz::answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
         }
         world.drain();
     }
