@@ -1,15 +1,17 @@
 #pragma once
 
-#include "kit/net/ScriptedTransport.h"
-#include "tests/fuzz/FuzzInput.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-// Answers the transport's request at index as the input says: one byte picks the status (its low three
-// bits) and the content type (the rest) from the target's tables, one the split, two the body's length,
-// then the body. True when the status was a success.
+#include "kit/net/ScriptedTransport.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace fuzz {
+
+// Answers request `index` from the input: one byte picks the status and the content type ("" for
+// none), one the size of the pieces the body arrives in, two its length, then the body itself.
+// True when the status is a success.
 inline bool answerFromInput(kit::ScriptedTransport& transport, std::size_t index, FuzzInput& input,
                             std::span<const int> statuses, std::span<const char* const> types) {
     std::uint8_t kind = input.byte();
@@ -23,3 +25,5 @@ inline bool answerFromInput(kit::ScriptedTransport& transport, std::size_t index
     transport.respond(index, status, headers, input.bytes(length), chunk);
     return status >= 200 && status <= 299;
 }
+
+}  // namespace fuzz

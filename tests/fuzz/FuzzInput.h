@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// A fuzz target's input read front to back: bytes past its end read as zero or nothing.
+// A fuzzer's input read front to back as the choices of a run; past its end every byte is 0.
 class FuzzInput {
   public:
     FuzzInput(const std::uint8_t* data, std::size_t size)
@@ -17,7 +17,6 @@ class FuzzInput {
         rest_.remove_prefix(1);
         return b;
     }
-    // The next n bytes, fewer where the input ends first.
     std::string bytes(std::size_t n) {
         std::string out(rest_.substr(0, n));
         rest_.remove_prefix(out.size());

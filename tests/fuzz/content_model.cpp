@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "WallpaperModel/WallpaperModel.h"
 #include "kit/base/Make.h"
@@ -20,9 +21,9 @@
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/Environment.h"
-#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzAnswer.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
@@ -43,18 +44,6 @@ struct Delivered : talvex::WallpaperModelDelegrate {
     }
     void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& answer) override { words = answer; }
 };
-
-// Every regular file of the home with its bytes.
-std::map<fs::path, std::string> filesOf(const fs::path& home) {
-    std::map<fs::path, std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(home, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        FUZZ_CHECK(!it->is_symlink());
-        if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
-    }
-    return files;
-}
 
 // Names the files a step wrote, removed or changed, for the finding's report.
 void reportChanges(const std::map<fs::path, std::string>& before,
@@ -110,7 +99,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, FuzzInput& input
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = false;
         } else {
-            succeeded = answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
+            succeeded = fuzz::answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
         }
         world.drain();
     }
@@ -121,7 +110,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, FuzzInput& input
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     World world;
-    talvex::test::TestServers::install();
+    fuzz::useScriptedServers();
     kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
     auto transport = std::make_shared<kit::ScriptedTransport>();
     kit::Transport::setShared(transport);
@@ -137,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzInput input(data, size);
         // Each step walks the home and saves the defaults: a bound on the steps keeps every input quick.
         for (int step = 0; step < kMaxSteps && !input.empty(); ++step) {
-            auto before = filesOf(world.home());
+            auto before = fuzz::filesUnder(world.home());
             auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
             delivered->catalog.reset();
             delivered->words.reset();
@@ -145,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.drain();
             bool succeeded = answerAll(world, *transport, input);
             FUZZ_CHECK(kit::UserDefaults::standard().synchronize());
-            auto after = filesOf(world.home());
+            auto after = fuzz::filesUnder(world.home());
             if (!succeeded) {
                 // Only the defaults file may be written again (with the same values).
                 after.erase(kit::UserDefaults::filePath());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "ImageListView_time/ImageListViewController.h"
 #include "PhotoBrowser/VelkZBphoto.h"
@@ -20,9 +21,9 @@
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Window.h"
-#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzAnswer.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
-    World() { talvex::test::TestServers::install(); }
+    World() { fuzz::useScriptedServers(); }
     ~World() override {
         kit::ImageLoader::shared()->cancelAll();
         kit::Settings::setCurrent(kit::Settings());
@@ -40,15 +41,6 @@ class World : public kit::testing::ScreenEnvironment {
     using kit::testing::ScreenEnvironment::transport;
     using kit::testing::ScreenEnvironment::window;
 };
-
-std::map<fs::path, std::string> storedFiles() {
-    std::map<fs::path, std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(kit::AppHome::documents(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
-    return files;
-}
 
 // Answers the list's requests; true when each of them had a success status.
 bool answerAll(World& world, FuzzInput& input) {
@@ -64,7 +56,7 @@ bool answerAll(World& world, FuzzInput& input) {
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = succeeded && !listRequest;
         } else {
-            succeeded = answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
+            succeeded = fuzz::answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
         }
         world.drain();
     }
@@ -104,12 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     list->initNewCateShow();
     world.drain();
     while (true) {
-        auto before = storedFiles();
+        auto before = fuzz::filesUnder(kit::AppHome::documents());
         auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
         bool succeeded = answerAll(world, input);
         checkCounts(*list);
         if (!succeeded) {
-            FUZZ_CHECK(storedFiles() == before);
+            FUZZ_CHECK(fuzz::filesUnder(kit::AppHome::documents()) == before);
             FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
         }
         if (input.empty()) break;

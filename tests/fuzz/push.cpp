@@ -18,15 +18,15 @@
 #include "kit/storage/Bundle.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Application.h"
-#include "tests/app/TestServers.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
 
 namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
     World() {
-        talvex::test::TestServers::install();
+        fuzz::useScriptedServers();
         kit::Application::reset();
         kit::Transport::setShared(transport);
         kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");
