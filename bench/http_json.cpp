@@ -125,6 +125,33 @@ class TimedJsonOperation : public kit::JsonOperation {
     }
 };
 
+// Fetches the server's answer once and runs the main loop until it is handled (handled: when); a
+// failure skips the benchmark.
+template <class Operation>
+std::shared_ptr<Operation> fetchOne(benchmark::State& state, const LoopbackServer& server,
+                                    const std::shared_ptr<kit::Transport>& transport,
+                                    SteadyClock::time_point& handled) {
+    bool done = false;
+    auto operation = std::make_shared<Operation>(
+        kit::HttpRequest(server.url()),
+        [&](const kit::HttpResponse&, const std::optional<kit::Value>& json) {
+            handled = SteadyClock::now();
+            if (!json) state.SkipWithError("the answer is not JSON");
+            done = true;
+        },
+        [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
+            const std::optional<kit::Value>&) {
+            state.SkipWithError(error.description.c_str());
+            done = true;
+        },
+        transport);
+    operation->start();
+    while (!done) {
+        if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
+    }
+    return operation;
+}
+
 void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
     kit::RunLoop::main().adoptCurrentThread();
     std::string body = answerBody();
@@ -132,24 +159,8 @@ void BM_JsonOperationLastByteToHandler(benchmark::State& state) {
     auto transport = std::make_shared<TimingTransport>();
     double parse = 0, aroundParse = 0;
     for (auto _ : state) {
-        bool done = false;
         SteadyClock::time_point handled;
-        auto operation = std::make_shared<TimedJsonOperation>(
-            kit::HttpRequest(server.url()),
-            [&](const kit::HttpResponse&, const std::optional<kit::Value>& json) {
-                handled = SteadyClock::now();
-                done = json.has_value();
-            },
-            [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
-                const std::optional<kit::Value>&) {
-                state.SkipWithError(error.description.c_str());
-                done = true;
-            },
-            transport);
-        operation->start();
-        while (!done) {
-            if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
-        }
+        auto operation = fetchOne<TimedJsonOperation>(state, server, transport, handled);
         auto seconds = [](SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); };
         state.SetIterationTime(seconds(handled - transport->lastByte.load()));
         parse += seconds(operation->parseEnd.load() - operation->parseStart.load());
@@ -187,20 +198,8 @@ void BM_NetworkThreadIdleWakeUps(benchmark::State& state) {
     kit::RunLoop::main().adoptCurrentThread();
     LoopbackServer server(R"({"ok":1})");
     auto transport = std::make_shared<kit::CurlTransport>();
-    bool done = false;
-    auto operation = std::make_shared<kit::JsonOperation>(
-        kit::HttpRequest(server.url()),
-        [&](const kit::HttpResponse&, const std::optional<kit::Value>&) { done = true; },
-        [&](const std::optional<kit::HttpResponse>&, const kit::Error& error,
-            const std::optional<kit::Value>&) {
-            state.SkipWithError(error.description.c_str());
-            done = true;
-        },
-        transport);
-    operation->start();
-    while (!done) {
-        if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
-    }
+    SteadyClock::time_point handled;
+    fetchOne<kit::JsonOperation>(state, server, transport, handled);
     long wakeUps = 0;
     for (auto _ : state) {
         long before = networkThreadSwitches();

@@ -160,8 +160,8 @@ void ZBPhotoBrowser::viewWillLayoutSubviews() {
 
 void ZBPhotoBrowser::reloadData() {
     photoCount_ = NotCounted;
-    if (delegate_) {
-        if (auto support = delegate_->supportReload()) supportReload_ = *support;
+    if (auto d = delegate()) {
+        if (auto support = d->supportReload()) supportReload_ = *support;
     }
     unsigned count = numberOfPhotos();
     for (std::size_t i = 0; i < photos_.size(); ++i) releasePhotoAtIndex(i);
@@ -172,14 +172,17 @@ void ZBPhotoBrowser::reloadData() {
 }
 
 unsigned ZBPhotoBrowser::numberOfPhotos() {
-    if (photoCount_ == NotCounted)
-        photoCount_ = dataSource_ ? dataSource_->numberOfPhotosInPhotoBrowser(*this) : 0;
+    if (photoCount_ == NotCounted) {
+        auto source = dataSource();
+        photoCount_ = source ? source->numberOfPhotosInPhotoBrowser(*this) : 0;
+    }
     return photoCount_;
 }
 
 std::shared_ptr<ZBPhotoProtocol> ZBPhotoBrowser::photoAtIndex(unsigned index) {
     if (index >= photos_.size()) return nullptr;
-    if (!photos_[index] && dataSource_) photos_[index] = dataSource_->photoAtIndex(*this, index);
+    if (auto source = dataSource(); !photos_[index] && source)
+        photos_[index] = source->photoAtIndex(*this, index);
     return photos_[index];
 }
 
@@ -308,7 +311,7 @@ void ZBPhotoBrowser::scrollViewDidScroll(kit::ScrollView&) {
         return;
     }
     if (ratio > float(count) - 0.5f) {
-        if (delegate_) delegate_->photoBrowserNextPagePictureData();
+        if (auto d = delegate()) d->photoBrowserNextPagePictureData();
         return;
     }
     auto index = unsigned(std::clamp(long(std::floor(ratio)), 0L, long(count) - 1));
@@ -348,7 +351,7 @@ void ZBPhotoBrowser::loadAdjacentPhotosIfNecessary(const std::shared_ptr<ZBPhoto
 void ZBPhotoBrowser::currentPageDidUpdated() {
     unsigned count = numberOfPhotos();
     if (currentPageIndex_ >= count) return;
-    if (delegate_) delegate_->didChangedToPageAtIndex(*this, currentPageIndex_);
+    if (auto d = delegate()) d->didChangedToPageAtIndex(*this, currentPageIndex_);
     if (useDefaultNavigationBar_) setTitle(kit::format("%i of %i", int(currentPageIndex_ + 1), int(count)));
 }
 
@@ -397,27 +400,29 @@ bool ZBPhotoBrowser::shouldUseDefaultUINavigationBar() const {
     if (!navigationController()) return false;
     if (!isRootOfNavigationController()) return true;
     auto me = const_cast<ZBPhotoBrowser*>(this);
-    return !(dataSource_ && dataSource_->browserNavigationBarViewOfOfPhotoBrowser(
-                                *me, {me->view()->bounds().width(), navigationBarHeight()}));
+    auto source = dataSource();
+    return !(source && source->browserNavigationBarViewOfOfPhotoBrowser(
+                           *me, {me->view()->bounds().width(), navigationBarHeight()}));
 }
 
 float ZBPhotoBrowser::navigationBarHeight() const {
-    auto answer = dataSource_
-                      ? dataSource_->heightForNavigationBarInInterfaceOrientation(interfaceOrientation())
-                      : std::nullopt;
+    auto source = dataSource();
+    auto answer =
+        source ? source->heightForNavigationBarInInterfaceOrientation(interfaceOrientation()) : std::nullopt;
     return answer.value_or(DefaultNavigationBarHeight);
 }
 
 float ZBPhotoBrowser::toolBarHeight() const {
-    auto answer = dataSource_ ? dataSource_->heightForToolBarInInterfaceOrientation(interfaceOrientation())
-                              : std::nullopt;
+    auto source = dataSource();
+    auto answer =
+        source ? source->heightForToolBarInInterfaceOrientation(interfaceOrientation()) : std::nullopt;
     return answer.value_or(DefaultToolBarHeight);
 }
 
 void ZBPhotoBrowser::resetCustomlizeBrowserNavigationBarView() {
     kit::Rect frame{0, 0, view()->bounds().width(), navigationBarHeight()};
-    if (!navigationBarView_ && dataSource_)
-        navigationBarView_ = dataSource_->browserNavigationBarViewOfOfPhotoBrowser(*this, frame.size);
+    if (auto source = dataSource(); !navigationBarView_ && source)
+        navigationBarView_ = source->browserNavigationBarViewOfOfPhotoBrowser(*this, frame.size);
     if (navigationBarView_)
         navigationBarView_->setFrame(frame);
     else
@@ -429,7 +434,8 @@ void ZBPhotoBrowser::resetCustomlizeBrowserToolBarView() {
     if (toolBarView_) toolBarView_->removeFromSuperview();
     float height = toolBarHeight();
     kit::Rect frame{0, view()->bounds().height() - height, view()->bounds().width(), height};
-    toolBarView_ = dataSource_ ? dataSource_->browserToolBarViewOfPhotoBrowser(*this, frame.size) : nullptr;
+    auto source = dataSource();
+    toolBarView_ = source ? source->browserToolBarViewOfPhotoBrowser(*this, frame.size) : nullptr;
     if (toolBarView_)
         toolBarView_->setFrame(frame);
     else

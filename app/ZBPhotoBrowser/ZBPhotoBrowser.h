@@ -31,7 +31,8 @@ class ZBZoomingScrollView;
 // photos' load notifications on their pages. Scrolled left of the first page it says "已是第一张了";
 // right of the last it asks the delegate for the next page of pictures.
 //
-// The browser owns its data source and delegate until it is destroyed. The current photo may be none
+// The data source and delegate are held weakly: the list that opens the browser keeps it for re-use, so
+// a strong hold back would keep both alive for good. The current photo may be none
 // (no photos, an index past the end, a paging view without width yet): then no page is laid out, no
 // index is computed and nothing is announced.
 class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegate {
@@ -46,8 +47,8 @@ class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegat
                    std::shared_ptr<ZBPhotoBrowserDelegate> delegate);
     void init() override;
 
-    const std::shared_ptr<ZBPhotoBrowserDataSource>& dataSource() const { return dataSource_; }
-    const std::shared_ptr<ZBPhotoBrowserDelegate>& delegate() const { return delegate_; }
+    std::shared_ptr<ZBPhotoBrowserDataSource> dataSource() const { return dataSource_.lock(); }
+    std::shared_ptr<ZBPhotoBrowserDelegate> delegate() const { return delegate_.lock(); }
 
     // An index at or past the count becomes the last; with no photos it stays 0. Moves there at once
     // when the view is loaded.
@@ -134,8 +135,8 @@ class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegat
     float navigationBarHeight() const;
     float toolBarHeight() const;
 
-    std::shared_ptr<ZBPhotoBrowserDataSource> dataSource_;
-    std::shared_ptr<ZBPhotoBrowserDelegate> delegate_;
+    std::weak_ptr<ZBPhotoBrowserDataSource> dataSource_;
+    std::weak_ptr<ZBPhotoBrowserDelegate> delegate_;
     unsigned photoCount_ = NotCounted;
     std::vector<std::shared_ptr<ZBPhotoProtocol>> photos_;
     std::shared_ptr<kit::ScrollView> pagingScrollView_;

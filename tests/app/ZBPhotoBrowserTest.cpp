@@ -362,5 +362,32 @@ TEST_F(ZBPhotoBrowserTest, ASingleTapTogglesTheControlsLaterUnlessADoubleTapFoll
     EXPECT_EQ(page(0)->zoomScale(), 0.5f);  // a double tap never zooms
 }
 
+// A list that keeps the browser it opens, for re-use, as the wallpaper list does.
+class BrowserKeepingList : public PhotoList {
+  public:
+    std::shared_ptr<ZBPhotoBrowser> keptBrowser;
+};
+
+TEST_F(ZBPhotoBrowserTest, AListKeepingItsBrowserGoesWithItAndTheBrowserThenAsksNothing) {
+    auto keeping = std::make_shared<BrowserKeepingList>();
+    for (std::size_t i = 0; i < 3; ++i) keeping->photos.push_back(ZBPhoto::photoWithURL(photoAddress(i)));
+    keeping->keptBrowser = kit::make<ZBPhotoBrowser>(keeping, keeping);
+    browser = keeping->keptBrowser;
+    show(browser);
+    ASSERT_EQ(browser->numberOfPhotos(), 3u);
+    EXPECT_EQ(browser->dataSource(), keeping);
+
+    std::weak_ptr<BrowserKeepingList> gone = keeping;
+    keeping.reset();
+    EXPECT_TRUE(gone.expired()) << "the browser keeps the list that keeps it";
+    // Without its data source and delegate the browser shows no photo and tells no one.
+    EXPECT_EQ(browser->dataSource(), nullptr);
+    EXPECT_EQ(browser->delegate(), nullptr);
+    browser->reloadData();
+    drain();
+    EXPECT_EQ(browser->numberOfPhotos(), 0u);
+    EXPECT_TRUE(browser->visiblePages().empty());
+}
+
 }  // namespace
 }  // namespace talvex::test

@@ -12,14 +12,6 @@ namespace {
 
 class ListAndBrowserProgramTest : public ProgramFixture {
   protected:
-    // Launches the program on a home of its own and waits until the daily list shows.
-    std::unique_ptr<Program> launch() {
-        auto program = std::make_unique<Program>(home() / "program", settings(), output());
-        EXPECT_TRUE(program->running());
-        program->send("waitfor 每日精选 60");
-        program->send("wait 3");
-        return program;
-    }
     // Picks a category in the menu and waits for its thumbnails.
     static void pickCategory(Program& program, const std::string& name) {
         program.send("tap 294 49");
@@ -33,13 +25,6 @@ class ListAndBrowserProgramTest : public ProgramFixture {
     static void scrollDown(Program& program, int count) {
         for (int i = 0; i < count; ++i) program.send("drag 160 500 160 120 0.3");
         program.send("wait 1");
-    }
-    // The list's title: the text field at the bar's title place.
-    static std::string listTitle(const kit::Value& screen) {
-        for (const auto& field : shown(screen, "TextField"))
-            if (kit::get(field, "frame") == kit::Value::array({50.0, 36.0, 220.0, 30.0}))
-                return kit::text(field, "text").value_or("");
-        return "<no title>";
     }
     // The picture id of the lowest thumbnail wholly on screen ("" when none).
     static std::string lowestThumbnail(const kit::Value& screen) {

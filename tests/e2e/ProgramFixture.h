@@ -122,6 +122,22 @@ class ProgramFixture : public kit::testing::Environment {
         for (const auto& window : kit::get(screen, "windows")) collect(window, cls, out);
         return out;
     }
+    // Launches the program on a home of its own below the test's and waits until the daily list shows,
+    // its cover gone.
+    std::unique_ptr<Program> launch(const std::string& name = "program") {
+        auto program = std::make_unique<Program>(home() / name, settings(), output());
+        EXPECT_TRUE(program->running());
+        program->send("waitfor 每日精选 60");
+        program->send("wait 3");
+        return program;
+    }
+    // The list's title: the text field of its top bar, the one at the bar's title place.
+    static std::string listTitle(const kit::Value& screen) {
+        for (const auto& field : shown(screen, "TextField"))
+            if (kit::get(field, "frame") == kit::Value::array({50.0, 36.0, 220.0, 30.0}))
+                return kit::text(field, "text").value_or("");
+        return "<no title>";
+    }
     // Requests of the access log for path whose query holds key=value.
     int requests(const std::string& path, const std::string& key, const std::string& value) const {
         int n = 0;

@@ -9,14 +9,6 @@ namespace {
 
 class SearchProgramTest : public ProgramFixture {
   protected:
-    // Launches the program on a home of its own and waits until the cover has gone.
-    std::unique_ptr<Program> launch(const std::string& name) {
-        auto program = std::make_unique<Program>(home() / name, settings(), output());
-        EXPECT_TRUE(program->running());
-        program->send("waitfor 每日精选 60");
-        program->send("wait 3");
-        return program;
-    }
     // The list's search button opens the panel, once the list's slides have ended.
     static void openPanel(Program& program) {
         program.send("wait 2");
@@ -28,14 +20,6 @@ class SearchProgramTest : public ProgramFixture {
         program.send("type " + word);
         program.send("key return");
         program.send("wait 1");
-    }
-
-    // The list's title: the text field of its top bar, the one at the bar's title place.
-    static std::string listTitle(const kit::Value& screen) {
-        for (const auto& field : shown(screen, "TextField"))
-            if (kit::get(field, "frame") == kit::Value::array({50.0, 36.0, 220.0, 30.0}))
-                return kit::text(field, "text").value_or("");
-        return "<no title>";
     }
     // The addresses of the pictures shown that hold part.
     static std::vector<std::string> pictures(const kit::Value& screen, const std::string& part) {

@@ -21,7 +21,10 @@
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/Environment.h"
+#include "tests/fuzz/FuzzAnswer.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
 
@@ -41,38 +44,6 @@ struct Delivered : talvex::WallpaperModelDelegrate {
     }
     void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& answer) override { words = answer; }
 };
-
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
-    bool empty() const { return rest_.empty(); }
-    std::uint8_t byte() {
-        if (rest_.empty()) return 0;
-        auto b = static_cast<std::uint8_t>(rest_[0]);
-        rest_.remove_prefix(1);
-        return b;
-    }
-    std::string bytes(std::size_t n) {
-        std::string out(rest_.substr(0, n));
-        rest_.remove_prefix(out.size());
-        return out;
-    }
-
-  private:
-    std::string_view rest_;
-};
-
-// Every regular file of the home with its bytes.
-std::map<fs::path, std::string> filesOf(const fs::path& home) {
-    std::map<fs::path, std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(home, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        FUZZ_CHECK(!it->is_symlink());
-        if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
-    }
-    return files;
-}
 
 // Names the files a step wrote, removed or changed, for the finding's report.
 void reportChanges(const std::map<fs::path, std::string>& before,
@@ -117,7 +88,7 @@ void startRequest(talvex::WallpaperModel& model, std::uint8_t what) {
 }
 
 // Answers what the model asked for; true when every answer was a success status.
-bool answerAll(World& world, kit::ScriptedTransport& transport, Input& input) {
+bool answerAll(World& world, kit::ScriptedTransport& transport, FuzzInput& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain",
                                          "image/jpeg", ""};
     static const int kStatuses[] = {200, 200, 200, 204, 304, 404, 500, 302};
@@ -128,15 +99,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, Input& input) {
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = false;
         } else {
-            std::uint8_t kind = input.byte();
-            std::size_t chunk = input.byte();
-            std::size_t length = std::size_t(input.byte()) << 8;
-            length |= input.byte();
-            int status = kStatuses[kind % 8];
-            kit::HttpHeaders headers;
-            if (*kTypes[(kind >> 3) % 5]) headers = {{"Content-Type", kTypes[(kind >> 3) % 5]}};
-            transport.respond(i, status, headers, input.bytes(length), chunk);
-            succeeded = succeeded && status >= 200 && status <= 299;
+            succeeded = fuzz::answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
         }
         world.drain();
     }
@@ -147,11 +110,7 @@ bool answerAll(World& world, kit::ScriptedTransport& transport, Input& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     World world;
-    kit::Settings settings;
-    settings.setContentServer("http://content.test/");
-    settings.setSearchServer("http://search.test/");
-    settings.setPingServer("http://ping.test/");
-    kit::Settings::setCurrent(settings);
+    fuzz::useScriptedServers();
     kit::Bundle::setResourceRoot(TALVEX_SOURCE_DIR "/resources");
     auto transport = std::make_shared<kit::ScriptedTransport>();
     kit::Transport::setShared(transport);
@@ -164,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The device identifier is made once, with the first request: made here, it is no change a step
         // makes.
         model->gethrvShort();
-        Input input(data, size);
+        FuzzInput input(data, size);
         // Each step walks the home and saves the defaults: a bound on the steps keeps every input quick.
         for (int step = 0; step < kMaxSteps && !input.empty(); ++step) {
-            auto before = filesOf(world.home());
+            auto before = fuzz::filesUnder(world.home());
             auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
             delivered->catalog.reset();
             delivered->words.reset();
@@ -175,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.drain();
             bool succeeded = answerAll(world, *transport, input);
             FUZZ_CHECK(kit::UserDefaults::standard().synchronize());
-            auto after = filesOf(world.home());
+            auto after = fuzz::filesUnder(world.home());
             if (!succeeded) {
                 // Only the defaults file may be written again (with the same values).
                 after.erase(kit::UserDefaults::filePath());

@@ -21,7 +21,10 @@
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Window.h"
+#include "tests/fuzz/FuzzAnswer.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +32,7 @@ namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
-    World() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
-    }
+    World() { fuzz::useScriptedServers(); }
     ~World() override {
         kit::ImageLoader::shared()->cancelAll();
         kit::Settings::setCurrent(kit::Settings());
@@ -45,37 +42,8 @@ class World : public kit::testing::ScreenEnvironment {
     using kit::testing::ScreenEnvironment::window;
 };
 
-class Input {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
-    bool empty() const { return rest_.empty(); }
-    std::uint8_t byte() {
-        if (rest_.empty()) return 0;
-        auto b = static_cast<std::uint8_t>(rest_[0]);
-        rest_.remove_prefix(1);
-        return b;
-    }
-    std::string bytes(std::size_t n) {
-        std::string out(rest_.substr(0, n));
-        rest_.remove_prefix(out.size());
-        return out;
-    }
-
-  private:
-    std::string_view rest_;
-};
-
-std::map<fs::path, std::string> storedFiles() {
-    std::map<fs::path, std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(kit::AppHome::documents(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files[it->path()] = kit::AppHome::readFile(it->path()).value_or("");
-    return files;
-}
-
 // Answers the list's requests; true when each of them had a success status.
-bool answerAll(World& world, Input& input) {
+bool answerAll(World& world, FuzzInput& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain", ""};
     static const int kStatuses[] = {200, 200, 200, 200, 404, 500, 204, 302};
     auto& transport = *world.transport;
@@ -88,15 +56,7 @@ bool answerAll(World& world, Input& input) {
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = succeeded && !listRequest;
         } else {
-            std::uint8_t kind = input.byte();
-            std::size_t chunk = input.byte();
-            std::size_t length = std::size_t(input.byte()) << 8;
-            length |= input.byte();
-            int status = kStatuses[kind % 8];
-            kit::HttpHeaders headers;
-            if (*kTypes[(kind >> 3) % 4]) headers = {{"Content-Type", kTypes[(kind >> 3) % 4]}};
-            transport.respond(i, status, headers, input.bytes(length), chunk);
-            succeeded = succeeded && status >= 200 && status <= 299;
+            succeeded = fuzz::answerFromInput(transport, i, input, kStatuses, kTypes) && succeeded;
         }
         world.drain();
     }
@@ -124,7 +84,7 @@ void checkCounts(talvex::ImageListViewController& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    Input input(data, size);
+    FuzzInput input(data, size);
     World world;
     auto list = kit::make<talvex::ImageListViewController>();
     world.window->addSubview(list->view());
@@ -136,12 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     list->initNewCateShow();
     world.drain();
     while (true) {
-        auto before = storedFiles();
+        auto before = fuzz::filesUnder(kit::AppHome::documents());
         auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
         bool succeeded = answerAll(world, input);
         checkCounts(*list);
         if (!succeeded) {
-            FUZZ_CHECK(storedFiles() == before);
+            FUZZ_CHECK(fuzz::filesUnder(kit::AppHome::documents()) == before);
             FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
         }
         if (input.empty()) break;

@@ -19,17 +19,14 @@
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Application.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzHome.h"
 
 namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
     World() {
-        kit::Settings settings;
-        settings.setContentServer("http://content.test/");
-        settings.setSearchServer("http://search.test/");
-        settings.setPingServer("http://ping.test/");
-        kit::Settings::setCurrent(settings);
+        fuzz::useScriptedServers();
         kit::Application::reset();
         kit::Transport::setShared(transport);
         kit::Bundle::setResourceRoot(TALVEX_BINARY_DIR "/resources");

@@ -15,8 +15,7 @@
 #include "kit/testing/Environment.h"
 #include "kit/ui/ImageView.h"
 
-#include <png.h>
-#include <turbojpeg.h>
+#include "tests/kit/graphics/Fixtures.h"
 
 // Counts large allocations while a test asks, to show that a memory-cache hit makes no pixels.
 namespace {
@@ -72,11 +71,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 namespace kit {
 namespace {
 
-std::string jpegOf(int width, int height) {
-    std::vector<std::uint32_t> pixels(std::size_t(width) * height, 0xff3366ccu);
-    return *Image::fromPixels(width, height, std::move(pixels))->jpegData(0.9f);
-}
-
 struct Result {
     int calls = 0;
     std::shared_ptr<const Image> image;
@@ -108,7 +102,7 @@ class ImageLoaderTest : public testing::Environment {
 
     std::shared_ptr<ScriptedTransport> transport_ = std::make_shared<ScriptedTransport>();
     std::shared_ptr<ImageLoader> loader_ = freshLoader();
-    std::string jpeg_ = jpegOf(64, 64);
+    std::string jpeg_ = test::jpegOf(test::gradientRgb(64, 64), 64, 64);
     std::shared_ptr<const Image> placeholder_ = Image::fromPixels(1, 1, {0xff000000u});
     std::shared_ptr<ImageView> view_ = std::make_shared<ImageView>();
     const std::string a_ = "http://img.example.com/a.jpg?r=1";
@@ -242,32 +236,15 @@ TEST_F(ImageLoaderTest, BodyThatDoesNotDecodeIsAnError) {
     EXPECT_FALSE(AppHome::exists(loader_->cache()->diskCachePathForKey(a_)));
 }
 
-// Flat grey pictures of this size, made cheaply enough for wallpaper sizes.
+// Flat grey pictures of this size, one byte a pixel: cheap enough at wallpaper sizes.
 std::string greyJpegOf(int width, int height) {
-    std::vector<unsigned char> grey(std::size_t(width) * height, 0x80);
-    tjhandle handle = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, grey.data(), width, width, height, TJPF_GRAY, &out, &size, TJSAMP_GRAY, 80, 0);
-    std::string jpeg(reinterpret_cast<const char*>(out), size);
-    tjFree(out);
-    tjDestroy(handle);
-    return jpeg;
+    return test::jpegOf(std::vector<unsigned char>(std::size_t(width) * height, 0x80), width, height,
+                        TJSAMP_GRAY, 0, 80, TJPF_GRAY);
 }
 std::string greyPngOf(int width, int height) {
-    std::vector<unsigned char> grey(std::size_t(width) * height, 0x80);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(image, size, 0, grey.data(), width, nullptr);
-    std::string png(size, '\0');
-    png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), width, nullptr);
-    png.resize(size);
-    png_image_free(&image);
-    return png;
+    return test::pngOf(
+        std::uint32_t(width), std::uint32_t(height), 8, test::kGrey,
+        std::vector<std::string>(std::size_t(height), std::string(std::size_t(width), '\x80')));
 }
 
 TEST_F(ImageLoaderTest, WholePictureIsDecodedWithinTheBound) {
@@ -281,6 +258,7 @@ TEST_F(ImageLoaderTest, WholePictureIsDecodedWithinTheBound) {
     cases.push_back(
         {"6000 x 6000 JPEG: scaled by 5/8 while decoding", greyJpegOf(6000, 6000), 6000, 3750, 3750});
     cases.push_back({"4000 x 4000 JPEG: whole", greyJpegOf(4000, 4000), 4000, 4000, 4000});
+    cases.push_back({"400 x 400 PNG: whole", greyPngOf(400, 400), 400, 400, 400});
     // 16,004,000 pixels; a PNG cannot be scaled while decoding.
     cases.push_back({"4001 x 4000 PNG", greyPngOf(4001, 4000), 4001, 0, 0});
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -27,13 +27,16 @@ inline std::vector<unsigned char> gradientRgb(int w, int h) {
     return rgb;
 }
 
-// Flags: 0 or TJFLAG_PROGRESSIVE; subsampling TJSAMP_GRAY makes a greyscale JPEG.
-inline std::string jpegOf(const std::vector<unsigned char>& rgb, int w, int h, int subsampling = TJSAMP_420,
-                          int flags = 0, int quality = 95) {
+// Flags: 0 or TJFLAG_PROGRESSIVE; subsampling TJSAMP_GRAY makes a greyscale JPEG. The pixels are RGB,
+// or one byte each with TJPF_GRAY (a third of the memory at wallpaper sizes).
+inline std::string jpegOf(const std::vector<unsigned char>& pixels, int w, int h,
+                          int subsampling = TJSAMP_420, int flags = 0, int quality = 95,
+                          int pixelFormat = TJPF_RGB) {
     tjhandle handle = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), w, w * 3, h, TJPF_RGB, &out, &size, subsampling, quality, flags);
+    tjCompress2(handle, pixels.data(), w, w * tjPixelSize[pixelFormat], h, pixelFormat, &out, &size,
+                subsampling, quality, flags);
     std::string jpeg(reinterpret_cast<const char*>(out), size);
     tjFree(out);
     tjDestroy(handle);

@@ -11,8 +11,8 @@ mode=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Every run is bounded, whatever hangs.
-limit=(timeout 60)
+# Every run is bounded, whatever hangs; the bound leaves room for a loaded machine under the sanitizers.
+limit=(timeout 150)
 case $mode in
     headless)
         run=("${limit[@]}" "$program" --headless --device iphone4)
