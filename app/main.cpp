@@ -24,10 +24,9 @@
 
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
-    std::string error;
-    auto options = kit::ProgramOptions::parse({argv + 1, argv + argc}, &error);
+    auto options = kit::ProgramOptions::parse({argv + 1, argv + argc});
     if (!options) {
-        std::cerr << "talvex: " << error << "\n(talvex --help lists the options)\n";
+        std::cerr << "talvex: " << options.error().description << "\n(talvex --help lists the options)\n";
         return 2;
     }
     if (options->help) {
@@ -38,8 +37,8 @@ int main(int argc, char** argv) {
         std::cout << "talvex " << TALVEX_VERSION << "\n";
         return 0;
     }
-    if (!options->apply(&error)) {
-        std::cerr << "talvex: " << error << "\n";
+    if (auto applied = options->apply(); !applied) {
+        std::cerr << "talvex: " << applied.error().description << "\n";
         return 2;
     }
     kit::StartupTimeline::mark("main", entered);
@@ -72,8 +71,8 @@ int main(int argc, char** argv) {
     auto delegate = kit::make<talvex::VELKAppDelegate>();
     kit::Application::shared().launch(delegate, options->launchOptions());
     std::optional<int> status;
-    if (!host.open(&error)) {
-        std::cerr << "talvex: " << error << " (--headless runs without a window)\n";
+    if (auto opened = host.open(); !opened) {
+        std::cerr << "talvex: " << opened.error().description << " (--headless runs without a window)\n";
         status = 1;
     } else if (script) {
         kit::ScriptDriver driver(host, script, std::cerr);

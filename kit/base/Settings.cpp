@@ -113,9 +113,8 @@ std::string problem(const std::string& value, Check check) {
     return "";
 }
 
-bool fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
+Error invalid(std::string reason) {
+    return Error{.description = std::move(reason)};
 }
 
 }  // namespace
@@ -140,42 +139,38 @@ bool Settings::isWechatAppId(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::optional<Settings> Settings::fromValue(const Value& value, std::string* error) {
-    if (!value.is_object()) return fail(error, "not a JSON object"), std::nullopt;
+ErrorOr<Settings> Settings::fromValue(const Value& value) {
+    if (!value.is_object()) return invalid("not a JSON object");
     Settings settings;
     for (const Key& key : kKeys) {
         const Value& entry = get(value, key.name);
         std::string name = std::string("\"") + key.name + "\"";
-        if (entry.is_null()) return fail(error, "missing key " + name), std::nullopt;
-        if (!entry.is_string()) return fail(error, name + " must be a string"), std::nullopt;
+        if (entry.is_null()) return invalid("missing key " + name);
+        if (!entry.is_string()) return invalid(name + " must be a string");
         const auto& text = entry.get_ref<const std::string&>();
-        if (auto why = problem(text, key.check); !why.empty())
-            return fail(error, name + " " + why), std::nullopt;
+        if (auto why = problem(text, key.check); !why.empty()) return invalid(name + " " + why);
         (settings.*key.set)(text);
     }
     const Value& schemes = get(value, "installedSchemes");
-    if (!schemes.is_array())
-        return fail(error, "\"installedSchemes\" must be an array of strings"), std::nullopt;
+    if (!schemes.is_array()) return invalid("\"installedSchemes\" must be an array of strings");
     std::vector<std::string> names;
     for (const Value& scheme : schemes) {
-        if (!scheme.is_string())
-            return fail(error, "\"installedSchemes\" must be an array of strings"), std::nullopt;
+        if (!scheme.is_string()) return invalid("\"installedSchemes\" must be an array of strings");
         names.push_back(scheme.get<std::string>());
     }
     settings.setInstalledSchemes(std::move(names));
     return settings;
 }
 
-bool Settings::load(const std::string& path, std::string* error) {
+ErrorOr<void> Settings::load(const std::string& path) {
     auto bytes = readFile(path, kMaxFileSize);
-    if (!bytes) return fail(error, path + ": cannot be read (missing, not a file or larger than 1 MB)");
+    if (!bytes) return invalid(path + ": cannot be read (missing, not a file or larger than 1 MB)");
     auto value = parseJson(*bytes);
-    if (!value) return fail(error, path + ": not valid JSON");
-    std::string why;
-    auto settings = fromValue(*value, &why);
-    if (!settings) return fail(error, path + ": " + why);
+    if (!value) return invalid(path + ": not valid JSON");
+    auto settings = fromValue(*value);
+    if (!settings) return invalid(path + ": " + settings.error().description);
     setCurrent(*settings);
-    return true;
+    return {};
 }
 
 Settings Settings::current() {

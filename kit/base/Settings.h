@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Value.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +21,15 @@ class Settings {
     Settings();
 
     // Reads and checks a settings file and makes it current. On failure the current settings stay
-    // and, when error is given, it receives a one-line reason naming the file and the key.
-    static bool load(const std::string& path, std::string* error = nullptr);
+    // and the error's description is a one-line reason naming the file and the key.
+    static ErrorOr<void> load(const std::string& path);
     static Settings current();
     static void setCurrent(const Settings& settings);
 
     // Settings from a JSON object holding every key with the right type; the base addresses
     // ("contentServer", "searchServer", "pingServer", "weiboApi") must be http(s) addresses ending
-    // in "/". None otherwise, with the reason in error when given.
-    static std::optional<Settings> fromValue(const Value& value, std::string* error = nullptr);
+    // in "/". Otherwise the error gives the reason.
+    static ErrorOr<Settings> fromValue(const Value& value);
     // The form of "wechatAppId": "wx" followed by 16 lower-case hexadecimal digits. The chat
     // application returns through it as a URL scheme, so nothing else may stand there.
     static bool isWechatAppId(std::string_view text);

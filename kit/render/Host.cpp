@@ -227,15 +227,12 @@ Host::~Host() {
     if (!options_.headless) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Host::open(std::string* error) {
+ErrorOr<void> Host::open() {
     // Text is measured as it is drawn, with a window or without.
     TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
-    if (options_.headless) return true;
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + SDL_GetError();
-        return false;
-    };
+    if (options_.headless) return {};
+    auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
     // Ctrl-C ends the program as usual; only closing the window is the application's termination.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
@@ -244,8 +241,8 @@ bool Host::open(std::string* error) {
     // A driver that shows nothing would leave the program running unseen for ever.
     if (runsWithoutDisplay()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (error) *error = "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)";
-        return false;
+        return Error{.description =
+                         "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)"};
     }
 
     Size points = Screen::mainScreen().bounds().size;
@@ -270,7 +267,7 @@ bool Host::open(std::string* error) {
     clockSource_ =
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
     updateTitle();
-    return true;
+    return {};
 }
 
 void Host::run() {

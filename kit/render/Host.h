@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Geometry.h"
 
 #include <functional>
@@ -40,9 +41,9 @@ class Host {
     Host& operator=(const Host&) = delete;
 
     // Opens the window (nothing headless), lowering the scale, with a warning, to one that fits the
-    // display: false, with the reason in error, when there is no display (SDL's drivers that show
-    // nothing count only when SDL_VIDEODRIVER asks for them).
-    bool open(std::string* error);
+    // display: an error giving the reason when there is no display (SDL's drivers that show nothing
+    // count only when SDL_VIDEODRIVER asks for them).
+    ErrorOr<void> open();
     // Runs until the program ends.
     void run();
     // Runs for seconds of the clock; false once the program has ended.

@@ -315,17 +315,12 @@ std::shared_ptr<const Image> Painter::snapshotView(const View& view, float scale
     return painter.image();
 }
 
-bool Painter::writePng(const Image& image, const std::filesystem::path& path, std::string* error) {
+ErrorOr<void> Painter::writePng(const Image& image, const std::filesystem::path& path) {
     std::optional<std::string> png = image.pngData();
-    if (!png) {
-        if (error) *error = "the picture cannot be encoded as PNG";
-        return false;
-    }
-    if (!AppHome::writeAtomically(path, *png)) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    if (!png) return Error{.description = "the picture cannot be encoded as PNG"};
+    if (!AppHome::writeAtomically(path, *png))
+        return Error{ErrorCode::kCannotWriteToFile, "cannot write " + path.string()};
+    return {};
 }
 
 }  // namespace kit

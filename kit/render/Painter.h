@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Geometry.h"
 #include "kit/render/DisplayList.h"
 
@@ -45,8 +46,8 @@ class Painter {
     static std::shared_ptr<const Image> snapshotScreen();
     // One view and its subviews, at scale.
     static std::shared_ptr<const Image> snapshotView(const View& view, float scale);
-    // A picture as a PNG file, written whole; false (with the reason in error) when it cannot be.
-    static bool writePng(const Image& image, const std::filesystem::path& path, std::string* error = nullptr);
+    // A picture as a PNG file, written whole; an error giving the reason when it cannot be.
+    static ErrorOr<void> writePng(const Image& image, const std::filesystem::path& path);
 
   private:
     void paintItems(const DisplayList& list, const Rect& damage);

@@ -62,14 +62,10 @@ std::string unknownOption(const std::string& given, const option* options) {
 
 }  // namespace
 
-std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::string>& arguments,
-                                                    std::string* error) {
+ErrorOr<ProgramOptions> ProgramOptions::parse(const std::vector<std::string>& arguments) {
     ProgramOptions options;
     options.windowScale = defaultWindowScale();
-    auto fail = [&](std::string reason) -> std::optional<ProgramOptions> {
-        if (error) *error = std::move(reason);
-        return std::nullopt;
-    };
+    auto fail = [](std::string reason) { return Error{.description = std::move(reason)}; };
     enum {
         Home = 1,
         Settings,
@@ -233,18 +229,18 @@ std::optional<NetworkStatus> ProgramOptions::parseNetwork(std::string_view text)
     return std::nullopt;
 }
 
-bool ProgramOptions::apply(std::string* error) const {
+ErrorOr<void> ProgramOptions::apply() const {
     setLogLevel(verbose ? LogLevel::Info : LogLevel::Warning);
     std::filesystem::path file = settings.value_or(Bundle::resourceRoot() / "settings.json");
-    if ((settings || AppHome::exists(file)) && !Settings::load(file.string(), error)) return false;
+    if (settings || AppHome::exists(file)) {
+        if (auto loaded = Settings::load(file.string()); !loaded) return loaded;
+    }
     if (home) AppHome::setRoot(*home);
     // A home that cannot be written would lose every setting and download without a word.
     std::filesystem::path root = AppHome::root();
-    if (!AppHome::makeDirectories(root) || ::access(root.c_str(), W_OK | X_OK) != 0) {
-        if (error)
-            *error = "cannot keep the application's files in " + root.string() + (home ? " (--home)" : "");
-        return false;
-    }
+    if (!AppHome::makeDirectories(root) || ::access(root.c_str(), W_OK | X_OK) != 0)
+        return Error{.description = "cannot keep the application's files in " + root.string() +
+                                    (home ? " (--home)" : "")};
     DeviceProfile profile = DeviceProfile::current();
     profile.setIs4Inch(is4Inch);
     if (systemVersion) profile.setSystemVersion(*systemVersion);
@@ -253,11 +249,9 @@ bool ProgramOptions::apply(std::string* error) const {
     Application::shared().setRemoteNotificationDeviceTokenSource(
         pushToken ? std::function<std::string()>(&DeviceToken::value) : nullptr);
     if (network) NetworkStatusMonitor::setSimulatedStatus(network);
-    if (timeline && !StartupTimeline::open(*timeline)) {
-        if (error) *error = "cannot write the timeline " + timeline->string();
-        return false;
-    }
-    return true;
+    if (timeline && !StartupTimeline::open(*timeline))
+        return Error{.description = "cannot write the timeline " + timeline->string()};
+    return {};
 }
 
 Value ProgramOptions::launchOptions() const {

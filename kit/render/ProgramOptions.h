@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Value.h"
 #include "kit/net/NetworkStatusMonitor.h"
 
@@ -37,9 +38,9 @@ struct ProgramOptions {
     bool verbose = false;
 
     // The options of arguments (without the program's name), as "--name value", "--name=value" or an
-    // unambiguous abbreviation of the name; none, with the reason in error, when one is unknown or
+    // unambiguous abbreviation of the name; an error giving the reason when one is unknown or
     // ambiguous, lacks its value or has a value that is not valid, or an argument is not an option.
-    static std::optional<ProgramOptions> parse(const std::vector<std::string>& arguments, std::string* error);
+    static ErrorOr<ProgramOptions> parse(const std::vector<std::string>& arguments);
     // The window's scale without --scale: GDK_SCALE when it holds a valid scale, else 1.
     static float defaultWindowScale();
     // What --help prints.
@@ -49,9 +50,9 @@ struct ProgramOptions {
 
     // Sets the kit up as the options say: settings file (without --settings, the one among the resources
     // when there is one), home folder, device profile, pictures folder, the push device token, steered
-    // network, the launch's timeline. False, with the reason in error, when the settings file or the
-    // timeline cannot be used.
-    bool apply(std::string* error) const;
+    // network, the launch's timeline. An error giving the reason when the settings file, the home
+    // folder or the timeline cannot be used.
+    ErrorOr<void> apply() const;
     // The launch options handed to the application: the push payload under its key, when there is one.
     Value launchOptions() const;
 };

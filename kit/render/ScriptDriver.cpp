@@ -295,8 +295,8 @@ std::span<const ScriptDriver::Command> ScriptDriver::commands() {
         {"shot", "shot FILE.png", "the screen as a picture",
          [](ScriptDriver& d, Arguments a) -> Result {
              if (a.empty()) return d.malformed();
-             std::string error;
-             if (!Painter::writePng(*Painter::snapshotScreen(), a, &error)) return d.fail(Failed, error);
+             if (auto written = Painter::writePng(*Painter::snapshotScreen(), a); !written)
+                 return d.fail(Failed, written.error().description);
              return std::nullopt;
          }},
         {"dump", "dump FILE.json", "the application and the views of every window",

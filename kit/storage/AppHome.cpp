@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace kit {
@@ -150,16 +151,20 @@ bool AppHome::isDirectory(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-bool AppHome::makeDirectories(const fs::path& path) {
+ErrorOr<void> AppHome::makeDirectories(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return isDirectory(path);
+    if (isDirectory(path)) return {};
+    return Error{ErrorCode::kCannotCreateFile,
+                 "cannot make the folder " + path.string() + (ec ? ": " + ec.message() : "")};
 }
 
-bool AppHome::removeAll(const fs::path& path) {
+ErrorOr<void> AppHome::removeAll(const fs::path& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
-    return !ec && !fs::exists(fs::symlink_status(path, ec));
+    if (!ec && !fs::exists(fs::symlink_status(path, ec))) return {};
+    return Error{ErrorCode::kCannotWriteToFile,
+                 "cannot remove " + path.string() + (ec ? ": " + ec.message() : "")};
 }
 
 std::optional<std::uint64_t> AppHome::fileSize(const fs::path& path) {
@@ -234,21 +239,29 @@ void AppHome::setAside(const fs::path& path, std::string_view why) {
     logWarning("stored file " + path.string() + " " + std::string(why) + "; " + done);
 }
 
-bool AppHome::writeAtomically(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
-    if (path.filename().empty()) return false;
+ErrorOr<void> AppHome::writeAtomically(const fs::path& path, std::string_view bytes,
+                                       std::optional<mode_t> mode) {
+    auto failed = [&](int code, int number) {
+        return Error{code, "cannot write " + path.string() + ": " + std::generic_category().message(number)};
+    };
+    if (path.filename().empty()) return failed(ErrorCode::kCannotCreateFile, EISDIR);
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode.value_or(0644)) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return failed(ErrorCode::kCannotCreateFile, errno);
+    // A short write leaves errno as it was: it counts as an input/output error.
+    errno = 0;
+    int number = 0;
+    if (!writeAll(fd, bytes) || ::fchmod(fd, mode.value_or(0644)) != 0 || ::fsync(fd) != 0)
+        number = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) number = errno;
+    if (number != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return failed(ErrorCode::kCannotWriteToFile, number);
     }
     syncFolder(dir);
-    return true;
+    return {};
 }
 
 void AppHome::removeStaleTemporaries() {

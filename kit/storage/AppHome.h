@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace kit {
 
 // The application's home: one root folder holding Documents/, Library/Preferences/, Library/Caches/
 // and tmp/ (by default, the caches are kept apart, in the user's cache folder), plus the file helpers every
-// part of the program goes through. Nothing here throws: a failing file operation answers false, none or
+// part of the program goes through. Nothing here throws: a failing file operation answers an error, none or
 // zero. Safe from any thread.
 class AppHome {
   public:
@@ -39,10 +41,10 @@ class AppHome {
 
     static bool exists(const std::filesystem::path& path);
     static bool isDirectory(const std::filesystem::path& path);
-    // Creates the folder and any missing parents; true when it exists as a folder afterwards.
-    static bool makeDirectories(const std::filesystem::path& path);
-    // Removes a file or a folder with everything in it; true when nothing is left at path.
-    static bool removeAll(const std::filesystem::path& path);
+    // Creates the folder and any missing parents; success when it exists as a folder afterwards.
+    static ErrorOr<void> makeDirectories(const std::filesystem::path& path);
+    // Removes a file or a folder with everything in it; success when nothing is left at path.
+    static ErrorOr<void> removeAll(const std::filesystem::path& path);
     // Size of a regular file; none when path is not one.
     static std::optional<std::uint64_t> fileSize(const std::filesystem::path& path);
     // Total size of the regular files below a folder (symbolic links are not followed); 0 when none.
@@ -63,9 +65,10 @@ class AppHome {
     static void setAside(const std::filesystem::path& path, std::string_view why);
     // Writes bytes to a temporary file in the same folder, flushes it to disk and renames it over
     // path, so readers see either the old file or the new one. On failure the old file stays and no
-    // temporary file is left behind. mode: the new file's permission bits (default 0644).
-    static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                std::optional<mode_t> mode = std::nullopt);
+    // temporary file is left behind, and the error says why. mode: the new file's permission bits
+    // (default 0644).
+    static ErrorOr<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                         std::optional<mode_t> mode = std::nullopt);
     // Removes the temporary files (".NAME.XXXXXX") that writes cut off before their rename (the
     // program killed, the machine down) left anywhere below the root and the caches. Called once at start,
     // before the program writes: a write under way at that moment would fail.

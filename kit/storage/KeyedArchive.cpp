@@ -35,9 +35,12 @@ std::optional<Value> KeyedArchive::unarchive(std::string_view bytes) {
     return root;
 }
 
-bool KeyedArchive::archiveToFile(const Value& root, const std::filesystem::path& path) {
+ErrorOr<void> KeyedArchive::archiveToFile(const Value& root, const std::filesystem::path& path) {
     std::optional<std::string> bytes = archive(root);
-    return bytes && AppHome::writeAtomically(path, *bytes);
+    if (!bytes)
+        return Error{ErrorCode::kCannotWriteToFile,
+                     "cannot write " + path.string() + ": the value holds something an archive cannot keep"};
+    return AppHome::writeAtomically(path, *bytes);
 }
 
 std::optional<Value> KeyedArchive::unarchiveFromFile(const std::filesystem::path& path) {

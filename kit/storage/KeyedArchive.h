@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Value.h"
 
 #include <filesystem>
@@ -21,8 +22,8 @@ class KeyedArchive {
     // None for anything that is not such an archive: garbage, truncated bytes, another root.
     static std::optional<Value> unarchive(std::string_view bytes);
 
-    // Writes the archive atomically (AppHome::writeAtomically); false leaves any earlier file.
-    static bool archiveToFile(const Value& root, const std::filesystem::path& path);
+    // Writes the archive atomically (AppHome::writeAtomically); an error leaves any earlier file.
+    static ErrorOr<void> archiveToFile(const Value& root, const std::filesystem::path& path);
     // None when the file is missing, larger than PropertyList::kMaxDataSize or unreadable as an
     // archive; a file that is there but cannot be read is set aside (AppHome::setAside).
     static std::optional<Value> unarchiveFromFile(const std::filesystem::path& path);

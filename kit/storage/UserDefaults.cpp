@@ -21,17 +21,18 @@ fs::path fileIn(const fs::path& root) {
 
 // Writes the settings' bytes; a failure is said on standard error, since the settings then live on
 // only in memory.
-bool save(const fs::path& path, const std::optional<std::string>& bytes) {
-    if (!bytes) {
-        logWarning("UserDefaults: could not save the settings to " + path.string() +
-                   ": they cannot be written as a property list (too large, or a value it cannot hold)");
-        return false;
-    }
+ErrorOr<void> save(const fs::path& path, const std::optional<std::string>& bytes) {
+    auto failed = [&](int code, const std::string& why) {
+        Error error{code, "could not save the settings to " + path.string() + ": " + why};
+        logWarning("UserDefaults: " + error.description);
+        return error;
+    };
+    if (!bytes)
+        return failed(ErrorCode::kCannotWriteToFile,
+                      "they cannot be written as a property list (too large, or a value it cannot hold)");
     if (AppHome::makeDirectories(path.parent_path()) && AppHome::writeAtomically(path, *bytes, kFileMode))
-        return true;
-    logWarning("UserDefaults: could not save the settings to " + path.string() +
-               ": the file cannot be written");
-    return false;
+        return {};
+    return failed(ErrorCode::kCannotWriteToFile, "the file cannot be written");
 }
 
 }  // namespace
@@ -78,16 +79,16 @@ void UserDefaults::followRoot() {
 }
 
 // Writes the values of the loaded root; the caller holds writeMutex_ and mutex_.
-bool UserDefaults::writeValues() {
-    if (generation_ == savedGeneration_) return true;
+ErrorOr<void> UserDefaults::writeValues() {
+    if (generation_ == savedGeneration_) return {};
     fs::path path = fileIn(*loadedRoot_);
-    bool written = save(path, PropertyList::binaryData(values_));
+    ErrorOr<void> written = save(path, PropertyList::binaryData(values_));
     if (written) savedGeneration_ = generation_;
     return written;
 }
 
 // Takes the values under the lock but writes outside it, so readers never wait for the disk.
-bool UserDefaults::flush() {
+ErrorOr<void> UserDefaults::flush() {
     std::lock_guard write(writeMutex_);
     fs::path path;
     std::optional<std::string> bytes;
@@ -95,12 +96,12 @@ bool UserDefaults::flush() {
     {
         std::lock_guard lock(mutex_);
         saveScheduled_ = false;
-        if (!loadedRoot_ || generation_ == savedGeneration_) return true;
+        if (!loadedRoot_ || generation_ == savedGeneration_) return {};
         path = fileIn(*loadedRoot_);
         bytes = PropertyList::binaryData(values_);
         generation = generation_;
     }
-    bool written = save(path, bytes);
+    ErrorOr<void> written = save(path, bytes);
     std::lock_guard lock(mutex_);
     if (written && generation > savedGeneration_) savedGeneration_ = generation;
     return written;
@@ -139,24 +140,27 @@ double UserDefaults::doubleForKey(std::string_view key) {
     return doubleValue(objectForKey(key));
 }
 
-bool UserDefaults::setObject(const Value& value, std::string_view key) {
+ErrorOr<void> UserDefaults::setObject(const Value& value, std::string_view key) {
     if (value.is_null()) {
         removeObjectForKey(key);
-        return true;
+        return {};
     }
     if (!PropertyList::canRepresent(value) || !PropertyList::canRepresent(Value(std::string(key))))
-        return false;
+        return Error{.description =
+                         "refused a setting the settings file cannot hold (null, binary data, "
+                         "text with a NUL character or an integer above 2^63-1)"};
     // The settings are written whole: one oversized entry would make every later save fail.
     if (key.size() + value.dump().size() > kMaxEntryBytes) {
-        logWarning("UserDefaults: refused a setting of more than " + std::to_string(kMaxEntryBytes) +
-                   " bytes");
-        return false;
+        Error error{.description =
+                        "refused a setting of more than " + std::to_string(kMaxEntryBytes) + " bytes"};
+        logWarning("UserDefaults: " + error.description);
+        return error;
     }
     followRoot();
     std::lock_guard lock(mutex_);
     values_[std::string(key)] = value;
     changed();
-    return true;
+    return {};
 }
 
 void UserDefaults::setBool(bool value, std::string_view key) {
@@ -175,7 +179,7 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
     if (values_.erase(std::string(key)) > 0) changed();
 }
 
-bool UserDefaults::synchronize() {
+ErrorOr<void> UserDefaults::synchronize() {
     followRoot();
     if (!RunLoop::main().isMainThread()) return flush();
     std::lock_guard lock(mutex_);
@@ -183,7 +187,7 @@ bool UserDefaults::synchronize() {
         saveScheduled_ = true;
         saveQueue_->async([this] { flush(); });
     }
-    return true;
+    return {};
 }
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/ErrorOr.h"
 #include "kit/base/Value.h"
 #include "kit/runtime/Dispatch.h"
 
@@ -43,18 +44,19 @@ class UserDefaults {
 
     // Stores value under key. A null value removes the entry. A value the store cannot keep (one
     // holding null, binary data, text with a NUL character or an integer above 2^63-1, or larger than
-    // kMaxEntryBytes) is not stored and the earlier entry stays; the answer says whether it was
-    // stored. A save that fails is said on standard error.
-    bool setObject(const Value& value, std::string_view key);
+    // kMaxEntryBytes) is not stored and the earlier entry stays; the error says why. A save that
+    // fails is said on standard error.
+    ErrorOr<void> setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(long long value, std::string_view key);
     void setDouble(double value, std::string_view key);
     void removeObjectForKey(std::string_view key);
 
-    // Writes any change that has not reached the disk yet, in order with every write before it; true
-    // when the file is up to date. The main thread never waits for the disk: there the write is handed
-    // to the save queue at once, and the answer says only that it was.
-    bool synchronize();
+    // Writes any change that has not reached the disk yet, in order with every write before it;
+    // success when the file is up to date, else the error says why. The main thread never waits for
+    // the disk: there the write is handed to the save queue at once, and the answer says only that it
+    // was.
+    ErrorOr<void> synchronize();
 
     // The file the settings of the current root are kept in.
     static std::filesystem::path filePath();
@@ -64,8 +66,8 @@ class UserDefaults {
     ~UserDefaults();
     void followRoot();
     void changed();
-    bool writeValues();
-    bool flush();
+    ErrorOr<void> writeValues();
+    ErrorOr<void> flush();
 
     std::mutex writeMutex_;  // taken before mutex_; one write at a time, so an older state never replaces a
                              // newer one

@@ -19,9 +19,9 @@ bool isBase(const std::string& address) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto value = kit::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!value) return 0;
-    std::string error;
-    auto settings = kit::Settings::fromValue(*value, &error);
+    auto settings = kit::Settings::fromValue(*value);
     if (!settings) {
+        const std::string& error = settings.error().description;
         FUZZ_CHECK(!error.empty());
         FUZZ_CHECK(error.find('\n') == std::string::npos);
         return 0;

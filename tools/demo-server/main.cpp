@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         return usage("--port, --data and --log are required");
     }
     if (!settingsFile.empty()) {
-        std::string error;
-        if (!kit::Settings::load(settingsFile, &error)) return usage(error);
+        if (auto loaded = kit::Settings::load(settingsFile); !loaded)
+            return usage(loaded.error().description);
         options.settings = kit::Settings::current();
     }
 

@@ -40,8 +40,8 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, LoadsTheShippedFile) {
-    std::string error;
-    ASSERT_TRUE(Settings::load(kSourceSettings, &error)) << error;
+    auto loaded = Settings::load(kSourceSettings);
+    ASSERT_TRUE(loaded) << loaded.error().description;
     Settings s = Settings::current();
     EXPECT_EQ(s.contentServer(), "http://127.0.0.1:8765/");
     EXPECT_EQ(s.downloadPrefix(), "http://127.0.0.1:8765/download.php?id=");
@@ -55,7 +55,7 @@ TEST_F(SettingsTest, LoadsTheShippedFile) {
 
 TEST_F(SettingsTest, DefaultsMatchTheShippedFileWithoutItsSecrets) {
     auto fromFile = Settings::fromValue(shipped());
-    ASSERT_TRUE(fromFile.has_value());
+    ASSERT_TRUE(fromFile.ok());
     Settings expected = *fromFile;
     expected.setWechatAppId("");
     expected.setWeiboAppKey("");
@@ -133,16 +133,16 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     for (const auto& [bytes, reason] : cases) {
         SCOPED_TRACE(bytes);
         std::string path = write(bytes);
-        std::string error;
-        EXPECT_FALSE(Settings::load(path, &error));
-        EXPECT_EQ(error, path + ": " + reason);
+        auto loaded = Settings::load(path);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().description, path + ": " + reason);
         EXPECT_EQ(Settings::current(), before);
     }
 
-    std::string error;
-    EXPECT_FALSE(Settings::load((dir_ / "missing.json").string(), &error));
-    EXPECT_NE(error.find("cannot be read"), std::string::npos);
-    EXPECT_FALSE(Settings::load(dir_.string(), &error));
+    auto missing = Settings::load((dir_ / "missing.json").string());
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().description.find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(Settings::load(dir_.string()));
     EXPECT_FALSE(Settings::load(write(std::string(2 << 20, ' '))));
     EXPECT_EQ(Settings::current(), before);
 }

@@ -65,8 +65,8 @@ class HostTest : public testing::RenderFixture {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         // A display the window fits at its scale.
         SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1920,1200");
-        std::string error;
-        ASSERT_TRUE(host.open(&error)) << error;
+        auto opened = host.open();
+        ASSERT_TRUE(opened) << opened.error().description;
         Application::shared().launch(delegate);
         host.settle();
     }
@@ -387,8 +387,8 @@ TEST_F(HostDisplayTest, AWindowLargerThanTheDisplayIsScaledDownOnce) {
     std::vector<std::string> lines;
     setLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
     Host host({.headless = false, .windowScale = 2});
-    std::string error;
-    ASSERT_TRUE(host.open(&error)) << error;
+    auto opened = host.open();
+    ASSERT_TRUE(opened) << opened.error().description;
     int width = 0, height = 0;
     SDL_GetWindowSize(hostWindow(), &width, &height);
     EXPECT_LE(height, 768);
@@ -408,8 +408,9 @@ TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     Host host({.headless = false, .windowScale = 1});
-    std::string error;
-    EXPECT_FALSE(host.open(&error));
+    auto opened = host.open();
+    EXPECT_FALSE(opened);
+    const std::string& error = opened.error().description;
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
     for (const auto& [name, value] : saved)
         if (value) ::setenv(name, value->c_str(), 1);

@@ -17,13 +17,11 @@ namespace {
 using ProgramOptionsTest = testing::Environment;
 
 TEST_F(ProgramOptionsTest, ReadsEveryOption) {
-    std::string error;
     auto options = ProgramOptions::parse(
         {"--home", "/tmp/h", "--settings", "s.json", "--device", "iphone4", "--system-version", "6.1.4",
          "--scale", "1.5", "--headless", "--script", "-", "--pictures", "/tmp/p", "--launch-push",
-         R"({"acForza0": "search", "acForza2": "星空"})", "--network", "wwan"},
-        &error);
-    ASSERT_TRUE(options) << error;
+         R"({"acForza0": "search", "acForza2": "星空"})", "--network", "wwan"});
+    ASSERT_TRUE(options) << options.error().description;
     EXPECT_EQ(options->home, "/tmp/h");
     EXPECT_EQ(options->settings, "s.json");
     EXPECT_FALSE(options->is4Inch);
@@ -40,11 +38,9 @@ TEST_F(ProgramOptionsTest, ReadsEveryOption) {
 }
 
 TEST_F(ProgramOptionsTest, TakesValuesAfterAnEqualsSignAndUnambiguousAbbreviations) {
-    std::string error;
     auto options = ProgramOptions::parse({"--home=/tmp/h", "--sca=1.5", "--head", "--verb", "--net", "none",
-                                          "--launch-push={\"a\": \"=\"}", "--vers"},
-                                         &error);
-    ASSERT_TRUE(options) << error;
+                                          "--launch-push={\"a\": \"=\"}", "--vers"});
+    ASSERT_TRUE(options) << options.error().description;
     EXPECT_EQ(options->home, "/tmp/h");
     EXPECT_FLOAT_EQ(options->windowScale, 1.5f);
     EXPECT_TRUE(options->headless);
@@ -53,8 +49,8 @@ TEST_F(ProgramOptionsTest, TakesValuesAfterAnEqualsSignAndUnambiguousAbbreviatio
     EXPECT_EQ(options->network, NetworkStatus::NotReachable);
     EXPECT_EQ(text(*options->launchPush, "a"), "=");
     // Parsing again starts afresh.
-    options = ProgramOptions::parse({"--script", "-"}, &error);
-    ASSERT_TRUE(options) << error;
+    options = ProgramOptions::parse({"--script", "-"});
+    ASSERT_TRUE(options) << options.error().description;
     EXPECT_EQ(options->script, "-");
     EXPECT_FALSE(options->headless);
 }
@@ -75,9 +71,9 @@ TEST_F(ProgramOptionsTest, SaysWhyAnArgumentIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        std::string error;
-        EXPECT_FALSE(ProgramOptions::parse(c.arguments, &error));
-        EXPECT_EQ(error, c.error);
+        auto options = ProgramOptions::parse(c.arguments);
+        EXPECT_FALSE(options);
+        EXPECT_EQ(options.error().description, c.error);
     }
 }
 
@@ -88,8 +84,8 @@ TEST_F(ProgramOptionsTest, TheDesktopScaleIsTheDefault) {
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
         ::setenv("GDK_SCALE", value, 1);
-        EXPECT_FLOAT_EQ(ProgramOptions::parse({}, nullptr)->windowScale, expected);
-        EXPECT_FLOAT_EQ(ProgramOptions::parse({"--scale", "3"}, nullptr)->windowScale, 3);
+        EXPECT_FLOAT_EQ(ProgramOptions::parse({})->windowScale, expected);
+        EXPECT_FLOAT_EQ(ProgramOptions::parse({"--scale", "3"})->windowScale, 3);
     }
     if (kept)
         ::setenv("GDK_SCALE", kept->c_str(), 1);
@@ -98,13 +94,13 @@ TEST_F(ProgramOptionsTest, TheDesktopScaleIsTheDefault) {
 }
 
 TEST_F(ProgramOptionsTest, DefaultsToAFourInchPhoneInAWindowWithoutPush) {
-    auto options = ProgramOptions::parse({}, nullptr);
+    auto options = ProgramOptions::parse({});
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->is4Inch);
     EXPECT_FALSE(options->headless);
     EXPECT_FLOAT_EQ(options->windowScale, 1);
     EXPECT_EQ(options->launchOptions(), Value::object());
-    EXPECT_TRUE(ProgramOptions::parse({"--help"}, nullptr)->help);
+    EXPECT_TRUE(ProgramOptions::parse({"--help"})->help);
 }
 
 TEST_F(ProgramOptionsTest, RefusesWhatItCannotUse) {
@@ -119,19 +115,18 @@ TEST_F(ProgramOptionsTest, RefusesWhatItCannotUse) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
-        std::string error;
-        EXPECT_FALSE(ProgramOptions::parse(arguments, &error));
-        EXPECT_FALSE(error.empty());
+        auto options = ProgramOptions::parse(arguments);
+        EXPECT_FALSE(options);
+        EXPECT_FALSE(options.error().description.empty());
     }
 }
 
 TEST_F(ProgramOptionsTest, SetsTheKitUp) {
-    auto options = ProgramOptions::parse(
-        {"--device", "iphone4", "--system-version", "6.1", "--home", (home() / "elsewhere").string(),
-         "--pictures", (home() / "album").string(), "--network", "none"},
-        nullptr);
+    auto options = ProgramOptions::parse({"--device", "iphone4", "--system-version", "6.1", "--home",
+                                          (home() / "elsewhere").string(), "--pictures",
+                                          (home() / "album").string(), "--network", "none"});
     ASSERT_TRUE(options);
-    ASSERT_TRUE(options->apply(nullptr));
+    ASSERT_TRUE(options->apply());
     DeviceProfile profile = DeviceProfile::current();
     EXPECT_EQ(profile.screenBounds(), (Rect{0, 0, 320, 480}));
     EXPECT_EQ(profile.machine(), "iPhone4,1");
@@ -148,31 +143,32 @@ TEST_F(ProgramOptionsTest, SetsTheKitUp) {
 }
 
 TEST_F(ProgramOptionsTest, VerboseLogsInformationToo) {
-    ASSERT_TRUE(ProgramOptions::parse({"--verbose"}, nullptr)->apply(nullptr));
+    ASSERT_TRUE(ProgramOptions::parse({"--verbose"})->apply());
     EXPECT_EQ(logLevel(), LogLevel::Info);
-    ASSERT_TRUE(ProgramOptions::parse({}, nullptr)->apply(nullptr));
+    ASSERT_TRUE(ProgramOptions::parse({})->apply());
     EXPECT_EQ(logLevel(), LogLevel::Warning);
 }
 
 TEST_F(ProgramOptionsTest, AHomeThatCannotBeUsedStopsTheStart) {
     ASSERT_TRUE(AppHome::writeAtomically(home() / "a-file", "x"));
     for (const std::filesystem::path& unusable : {home() / "a-file", home() / "a-file" / "below"}) {
-        std::string error;
-        auto options = ProgramOptions::parse({"--home", unusable.string()}, nullptr);
+        auto options = ProgramOptions::parse({"--home", unusable.string()});
         ASSERT_TRUE(options);
-        EXPECT_FALSE(options->apply(&error)) << unusable;
+        auto applied = options->apply();
+        EXPECT_FALSE(applied) << unusable;
+        const std::string& error = applied.error().description;
         EXPECT_NE(error.find(unusable.string()), std::string::npos) << error;
     }
 }
 
 TEST_F(ProgramOptionsTest, SettingsFileThatCannotBeReadStopsTheStart) {
     ASSERT_TRUE(AppHome::writeAtomically(home() / "bad.json", "{\"contentServer\": 5}"));
-    std::string error;
     for (const char* file : {"bad.json", "missing.json"}) {
-        auto options = ProgramOptions::parse({"--settings", (home() / file).string()}, nullptr);
+        auto options = ProgramOptions::parse({"--settings", (home() / file).string()});
         ASSERT_TRUE(options);
-        EXPECT_FALSE(options->apply(&error)) << file;
-        EXPECT_FALSE(error.empty());
+        auto applied = options->apply();
+        EXPECT_FALSE(applied) << file;
+        EXPECT_FALSE(applied.error().description.empty());
     }
 }
 

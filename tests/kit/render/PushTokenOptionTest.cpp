@@ -34,9 +34,9 @@ class PushTokenOptionTest : public testing::Environment {
     // One launch of the program with arguments: the answers to its registration.
     std::vector<std::string> launch(const std::vector<std::string>& arguments) {
         Application::reset();
-        auto options = ProgramOptions::parse(arguments, nullptr);
+        auto options = ProgramOptions::parse(arguments);
         EXPECT_TRUE(options);
-        EXPECT_TRUE(options->apply(nullptr));
+        EXPECT_TRUE(options->apply());
         auto delegate = std::make_shared<Registrations>();
         Application::shared().launch(delegate);
         Application::shared().registerForRemoteNotificationTypes(RemoteNotificationTypeAlert);

@@ -152,7 +152,7 @@ class ScriptDriverTest : public DriverFixture {
     }
 
     void SetUp() override {
-        ASSERT_TRUE(host.open(nullptr));
+        ASSERT_TRUE(host.open());
         Application::shared().launch(delegate);
     }
 
@@ -445,7 +445,7 @@ class ScreenDelegate : public ApplicationDelegate {
 class ScreenCheckTest : public DriverFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(host.open(nullptr));
+        ASSERT_TRUE(host.open());
         // As --network wifi would: the loopback's own answer is not waited for.
         NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::ReachableViaWiFi);
         Application::shared().launch(delegate);

@@ -212,13 +212,13 @@ TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         {"file size limit hit mid-write",
          [&](const fs::path& folder) {
              FileSizeLimit limit(4096);
-             return AppHome::writeAtomically(folder / "data", big);
+             return AppHome::writeAtomically(folder / "data", big).ok();
          },
          false},
         {"read-only folder",
          [&](const fs::path& folder) {
              ::chmod(folder.c_str(), 0555);
-             bool ok = AppHome::writeAtomically(folder / "data", "new");
+             bool ok = AppHome::writeAtomically(folder / "data", "new").ok();
              ::chmod(folder.c_str(), 0755);
              return ok;
          },
@@ -227,11 +227,11 @@ TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
          [&](const fs::path& folder) {
              fs::create_directory(folder / "dir");
              put(folder / "dir" / "inside", "x");
-             return AppHome::writeAtomically(folder / "dir", "new");
+             return AppHome::writeAtomically(folder / "dir", "new").ok();
          },
          false},
         {"missing folder",
-         [&](const fs::path& folder) { return AppHome::writeAtomically(folder / "no" / "data", "new"); },
+         [&](const fs::path& folder) { return AppHome::writeAtomically(folder / "no" / "data", "new").ok(); },
          false},
     };
     for (const Case& c : cases) {
@@ -245,6 +245,47 @@ TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         std::set<std::string> after = namesIn(home.path());
         after.erase("dir");
         EXPECT_EQ(after, before);
+    }
+}
+
+TEST(AppHome, FailuresSayWhichPathAndWhy) {
+    TempHome home;
+    const fs::path folder = home.path();
+    put(folder / "a-file", "x");
+    fs::create_directory(folder / "dir");
+    put(folder / "dir" / "inside", "x");
+    auto because = [](int number) { return ": " + std::generic_category().message(number); };
+    struct Case {
+        const char* name;
+        std::function<ErrorOr<void>()> step;
+        Error error;
+    };
+    const Case cases[] = {
+        {"write into a missing folder",
+         [&] { return AppHome::writeAtomically(folder / "no" / "data", "new"); },
+         {ErrorCode::kCannotCreateFile,
+          "cannot write " + (folder / "no" / "data").string() + because(ENOENT)}},
+        {"write over a folder",
+         [&] { return AppHome::writeAtomically(folder / "dir", "new"); },
+         {ErrorCode::kCannotWriteToFile, "cannot write " + (folder / "dir").string() + because(EISDIR)}},
+        {"write without a file name",
+         [&] { return AppHome::writeAtomically(folder / "", "new"); },
+         {ErrorCode::kCannotCreateFile, "cannot write " + (folder / "").string() + because(EISDIR)}},
+        {"folder where a file stands",
+         [&] { return AppHome::makeDirectories(folder / "a-file"); },
+         {ErrorCode::kCannotCreateFile,
+          "cannot make the folder " + (folder / "a-file").string() + because(ENOTDIR)}},
+        {"folder below a file",
+         [&] { return AppHome::makeDirectories(folder / "a-file" / "below"); },
+         {ErrorCode::kCannotCreateFile,
+          "cannot make the folder " + (folder / "a-file" / "below").string() + because(ENOTDIR)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorOr<void> result = c.step();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, c.error.code);
+        EXPECT_EQ(result.error().description, c.error.description);
     }
 }
 

@@ -232,7 +232,10 @@ TEST(KeyedArchive, FilesRoundTripAndAFailedWriteKeepsTheEarlierFile) {
     ASSERT_TRUE(back);
     expectSame(*back, snapshotLike());
 
-    EXPECT_FALSE(KeyedArchive::archiveToFile(Value::array({nullptr}), path));
+    ErrorOr<void> refused = KeyedArchive::archiveToFile(Value::array({nullptr}), path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description,
+              "cannot write " + path.string() + ": the value holds something an archive cannot keep");
     {
         test::FileSizeLimit limit(64);
         EXPECT_FALSE(KeyedArchive::archiveToFile(Value(std::string(4096, 'x')), path));

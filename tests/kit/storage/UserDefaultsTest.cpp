@@ -117,7 +117,10 @@ TEST(UserDefaults, AValueItCannotKeepLeavesTheEarlierEntry) {
     defaults.setObject(Value("old"), "welcomePicture");
     EXPECT_FALSE(defaults.setObject(Value::object({{"time", nullptr}}), "welcomePicture"));
     EXPECT_FALSE(defaults.setObject(Value(std::string("a\0b", 3)), "welcomePicture"));
-    EXPECT_FALSE(defaults.setObject(Value(1), std::string("k\0", 2)));
+    ErrorOr<void> refused = defaults.setObject(Value(1), std::string("k\0", 2));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().description.find("cannot hold"), std::string::npos)
+        << refused.error().description;
     reload(home);
     EXPECT_EQ(defaults.stringForKey("welcomePicture"), "old");
 }
@@ -134,7 +137,10 @@ TEST(UserDefaults, NoSingleEntryCanMakeTheSettingsUnsavableAndAFailedSaveIsSaid)
     };
     for (const auto& value : tooLarge) {
         log.clear();
-        EXPECT_FALSE(defaults.setObject(value, "welcomePicture"));
+        ErrorOr<void> refused = defaults.setObject(value, "welcomePicture");
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().description, "refused a setting of more than " +
+                                                   std::to_string(UserDefaults::kMaxEntryBytes) + " bytes");
         EXPECT_EQ(log.lines().size(), 1u);
     }
     EXPECT_TRUE(defaults.setObject(Value(std::string(900 << 10, 'x')), "large but kept"));
@@ -146,16 +152,23 @@ TEST(UserDefaults, NoSingleEntryCanMakeTheSettingsUnsavableAndAFailedSaveIsSaid)
     EXPECT_EQ(defaults.stringForKey("binding"), "signed in");
 
     log.clear();
+    std::string reason;
     {
         test::FileSizeLimit limit(16);
         defaults.setObject(Value(std::string(1000, 'x')), "k");
-        // Off the main thread the save happens at once and says whether it failed.
-        std::thread([&] { EXPECT_FALSE(defaults.synchronize()); }).join();
+        // Off the main thread the save happens at once and says whether it failed, and why.
+        std::thread([&] {
+            ErrorOr<void> saved = defaults.synchronize();
+            EXPECT_FALSE(saved);
+            if (!saved) reason = saved.error().description;
+        }).join();
     }
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines().back().find("could not save the settings to " + UserDefaults::filePath().string()),
               std::string::npos)
         << log.lines().back();
+    EXPECT_EQ(reason, "could not save the settings to " + UserDefaults::filePath().string() +
+                          ": the file cannot be written");
 }
 
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {

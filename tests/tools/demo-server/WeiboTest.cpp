@@ -178,10 +178,9 @@ TEST(DemoSettingsTest, SettingsFilePointsAtThePortAndLoads) {
     const kit::testing::TemporaryFolder folder("talvex-settings");
     const std::filesystem::path& dir = folder.path();
     ASSERT_TRUE(writeDemoSettings(dir / "settings.json", 4321));
-    std::string error;
-    auto loaded = kit::Settings::fromValue(
-        kit::parseJson(*kit::AppHome::readFile(dir / "settings.json")).value(), &error);
-    ASSERT_TRUE(loaded) << error;
+    auto loaded =
+        kit::Settings::fromValue(kit::parseJson(*kit::AppHome::readFile(dir / "settings.json")).value());
+    ASSERT_TRUE(loaded) << loaded.error().description;
     EXPECT_EQ(*loaded, demoSettings(4321));
     EXPECT_EQ(loaded->contentServer(), "http://127.0.0.1:4321/");
     EXPECT_EQ(loaded->downloadPrefix(), "http://127.0.0.1:4321/download.php?id=");
