@@ -475,8 +475,6 @@ TEST_F(HttpLoopbackTest, CookiesGoBackToTheirHostUntilDeleted) {
 
 // At the end of the program: nothing reports again, and the network thread is gone.
 TEST_F(HttpLoopbackTest, ShutDownJoinsTheThreadAndDropsEveryTransferUnreported) {
-    int threadsBefore = threadsNamed(CurlTransport::kThreadName);
-    ASSERT_GE(threadsBefore, 1);
     auto pending = std::make_shared<Outcome>();
     std::weak_ptr<JsonOperation> inFlight;
     {
@@ -485,6 +483,9 @@ TEST_F(HttpLoopbackTest, ShutDownJoinsTheThreadAndDropsEveryTransferUnreported) 
         operation->start();
     }
     ASSERT_TRUE(runUntil([&] { return slowArrived_ > 0; }, kWait));
+    // Counted once the thread has carried a transfer: it names itself when it starts.
+    int threadsBefore = threadsNamed(CurlTransport::kThreadName);
+    ASSERT_GE(threadsBefore, 1);
     transport_->shutDown();
     EXPECT_EQ(threadsNamed(CurlTransport::kThreadName), threadsBefore - 1);
     // The transfer's handlers held the operation; they are gone without having run.
