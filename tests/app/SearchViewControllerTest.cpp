@@ -233,7 +233,9 @@ TEST_F(SearchViewControllerTest, AnswersReplaceTheRowsOnlyWhenTheyHoldAnArrayOfR
             answerWords(c.body);
         }
         EXPECT_EQ(rows(), c.rows);
-        if (!c.rows.empty()) EXPECT_TRUE(asked(c.firstPicture));
+        if (!c.rows.empty()) {
+            EXPECT_TRUE(asked(c.firstPicture));
+        }
         EXPECT_FALSE(errorPanelShown());
     }
     EXPECT_TRUE(asked("http://pic.test/"));  // the row without a picture path
