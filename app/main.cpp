@@ -64,25 +64,29 @@ int main(int argc, char** argv) {
     // Text is measured from the launch on.
     kit::TextRenderer::shared();
 
-    // The window opens before the launch starts any thread: opening it may fork a helper (the desktop
-    // bus's autolaunch), and a child forked while other threads hold locks can hang for ever.
-    if (auto opened = host.open(); !opened) {
-        std::cerr << "talvex: " << opened.error().description << " (--headless runs without a window)\n";
-        return 1;
+    // The display is connected before the launch starts any thread (connecting may fork a helper); the
+    // launch comes before the window, so its first requests and reads of stored lists are under way
+    // while the window opens. The status bar is hidden while the program starts; the launch shows it
+    // when the cover has gone.
+    auto opened = host.connect();
+    if (opened) {
+        kit::Application::shared().setStatusBarHidden(true);
+        kit::Application::shared().launch(kit::make<talvex::VELKAppDelegate>(), options->launchOptions());
+        opened = host.open();
     }
-    // The status bar is hidden while the program starts; the launch shows it when the cover has gone.
-    kit::Application::shared().setStatusBarHidden(true);
-    auto delegate = kit::make<talvex::VELKAppDelegate>();
-    kit::Application::shared().launch(delegate, options->launchOptions());
     std::optional<int> status;
-    if (script) {
+    if (!opened) {
+        std::cerr << "talvex: " << opened.error().description << " (--headless runs without a window)\n";
+        status = 1;
+    } else if (script) {
         kit::ScriptDriver driver(host, script, std::cerr);
         status = driver.run();
         // A script that ran out leaves a window to the person in front of it; headless, the run is over.
         if (!status && options->headless) host.quit();
     }
     if (!status) host.run();
-    // The program stops in order before anything process-wide goes: no transfer reports again (its
+    // The program stops in order (also when the window could not open: the launch has started requests
+    // and writes) before anything process-wide goes: no transfer reports again (its
     // handlers never run), background work (decodes, disk writes) runs out and its threads are joined,
     // and only then do the screens and the kit's process-wide state go, not in whatever order static
     // objects die at exit. What is posted to the main loop from here on is dropped unrun.

@@ -224,7 +224,25 @@ Host::~Host() {
     RunLoop::main().cancelPerforms(wheelToken_.get());
     wakeup_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (!options_.headless) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (connected_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+ErrorOr<void> Host::connect() {
+    if (options_.headless || connected_) return {};
+    // Ctrl-C ends the program as usual; only closing the window is the application's termination.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Error{.description = std::string("no display for the window: ") + SDL_GetError()};
+    // A driver that shows nothing would leave the program running unseen for ever.
+    if (runsWithoutDisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error{.description =
+                         "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)"};
+    }
+    connected_ = true;
+    return {};
 }
 
 ErrorOr<void> Host::open() {
@@ -232,18 +250,8 @@ ErrorOr<void> Host::open() {
     TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
     if (options_.headless) return {};
+    if (auto connected = connect(); !connected) return connected;
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
-    // Ctrl-C ends the program as usual; only closing the window is the application's termination.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display for the window");
-    // A driver that shows nothing would leave the program running unseen for ever.
-    if (runsWithoutDisplay()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Error{.description =
-                         "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)"};
-    }
 
     Size points = Screen::mainScreen().bounds().size;
     float scale = scaleThatFits(points, options_.windowScale);

@@ -40,9 +40,13 @@ class Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
+    // Connects to the display (nothing headless): an error giving the reason when there is none (SDL's
+    // drivers that show nothing count only when SDL_VIDEODRIVER asks for them). Called before any other
+    // thread starts: connecting may fork a helper (the desktop bus's autolaunch), and a child forked
+    // while other threads hold locks can hang for ever. open() connects when this was not called.
+    ErrorOr<void> connect();
     // Opens the window (nothing headless), lowering the scale, with a warning, to one that fits the
-    // display: an error giving the reason when there is no display (SDL's drivers that show nothing
-    // count only when SDL_VIDEODRIVER asks for them).
+    // display.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();
@@ -85,6 +89,7 @@ class Host {
 
     Options options_;
     bool quit_ = false;
+    bool connected_ = false;  // the video subsystem is up
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Painter> painter_;
     // Where the frame's top-left corner lies in the window, in pixels.
