@@ -141,47 +141,110 @@ std::optional<std::string> changeTimeOf(const kit::Value& answer) {
     return std::nullopt;
 }
 
-// A picture of a list page: an object with a non-empty id ("aa").
-bool isUsableItem(const kit::Value& item) {
-    return item.is_object() && !kit::text(item, "aa").value_or("").empty();
+// What one list page may bring. Real pages hold 30 pictures (a daily page a few days of about ten),
+// ids of a few digits and addresses under 200 characters; these bounds leave ample room above that
+// and keep a page, and the list's stored copy of it, to about a megabyte.
+constexpr std::size_t kMaxPagePictures = 1000;   // items and day headers together
+constexpr std::size_t kMaxAddressLength = 1024;  // an address, also a day's title
+
+// What a list page's reading kept and left out.
+struct PageTally {
+    std::size_t pictures = 0;
+    std::size_t leftOut = 0;
+};
+
+std::size_t textLength(const kit::Value& entry, std::string_view key) {
+    return kit::text(entry, key).value_or("").size();
 }
 
-// The usable pictures of items, in their order.
-kit::Value usableItems(const kit::Value& items) {
+bool idFits(const kit::Value& entry, std::string_view key) {
+    return textLength(entry, key) <= kMaxIdLength;
+}
+
+bool addressFits(const kit::Value& entry, std::string_view key) {
+    return textLength(entry, key) <= kMaxAddressLength;
+}
+
+// Counts a picture when the page has room for it and it is within its bounds, else what was left out.
+bool admit(bool fits, PageTally& tally) {
+    fits = fits && tally.pictures < kMaxPagePictures;
+    ++(fits ? tally.pictures : tally.leftOut);
+    return fits;
+}
+
+// The items a page can show: objects (an item without "aa" has the empty id) whose id and thumbnail
+// address ("root_site" + "ae") stay within their bounds, while the page has room.
+kit::Value keptItems(const kit::Value& items, std::size_t rootSiteLength, PageTally& tally) {
     auto kept = kit::Value::array();
-    for (const auto& item : items)
-        if (isUsableItem(item)) kept.push_back(item);
+    for (const auto& item : items) {
+        bool fits = item.is_object() && idFits(item, "aa") &&
+                    rootSiteLength + textLength(item, "ae") <= kMaxAddressLength;
+        if (admit(fits, tally)) kept.push_back(item);
+    }
     return kept;
 }
 
-// A day group of a daily page: an object with a day ("d"); its pictures are kept when usable.
-std::optional<kit::Value> usableDayGroup(const kit::Value& group) {
-    if (!group.is_object() || kit::text(group, "d").value_or("").empty()) return std::nullopt;
+// A day group with its kept items; none when it is left out whole. A group without a day stays: the
+// list skips it.
+std::optional<kit::Value> keptDayGroup(const kit::Value& group, std::size_t rootSiteLength,
+                                       PageTally& tally) {
+    bool fits = group.is_object() && idFits(group, "id") && addressFits(group, "pic_url") &&
+                addressFits(group, "layer_url") && addressFits(group, "subject");
+    if (!admit(fits, tally)) return std::nullopt;
     kit::Value kept = group;
-    if (group.contains("d_wallpaper")) kept["d_wallpaper"] = usableItems(kit::get(group, "d_wallpaper"));
+    const kit::Value& items = kit::get(group, "d_wallpaper");
+    if (items.is_array()) kept["d_wallpaper"] = keptItems(items, rootSiteLength, tally);
     return kept;
 }
 
-// A list page with the entries of its "wallpaper" that cannot show a picture left out. A page that
-// held entries of which none is usable, or whose "wallpaper" is no array, is of the wrong form: none,
-// so it fails as a page that did not arrive and replaces nothing the list shows or has stored.
+// The banner a page brings, when its addresses and id stay within their bounds.
+bool bannerWithinBounds(const kit::Value& page) {
+    const kit::Value& banner = kit::get(page, "banner");
+    if (banner.is_string()) return banner.get_ref<const std::string&>().size() <= kMaxAddressLength;
+    const kit::Value& entry = kit::get(banner, 0);
+    return idFits(entry, "banner_id") && addressFits(entry, "banner_pic") && addressFits(entry, "banner_txt");
+}
+
+// A page's "wallpaper" of the wrong form: no array, or entries of which none is an object.
+bool isOfTheWrongForm(const kit::Value& entries) {
+    return !entries.is_array() ||
+           (!entries.empty() &&
+            std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.is_object(); }));
+}
+
+// A list page as the list reads it, with what it cannot show or what lies beyond a page's bounds left
+// out (said in one line). None for a page of the wrong form, which fails as a page that did not
+// arrive and replaces nothing the list shows or has stored: an answer that is no object, a
+// "wallpaper" that is no array, or one holding entries of which none is an object.
 std::optional<kit::Value> usableListPage(const kit::Value& page) {
     if (!page.is_object()) return std::nullopt;
-    if (!page.contains("wallpaper")) return page;
-    const kit::Value& entries = kit::get(page, "wallpaper");
-    if (!entries.is_array()) return std::nullopt;
-    auto kept = kit::Value::array();
-    const bool daily = kit::intOfText(kit::text(page, "list_type").value_or("")) == 1;
-    for (const auto& entry : entries) {
-        if (!daily) {
-            if (isUsableItem(entry)) kept.push_back(entry);
-        } else if (auto group = usableDayGroup(entry)) {
-            kept.push_back(std::move(*group));
+    const kit::Value* entries = page.contains("wallpaper") ? &kit::get(page, "wallpaper") : nullptr;
+    if (entries && isOfTheWrongForm(*entries)) return std::nullopt;
+
+    // Everything but the entries, which are read next.
+    auto usable = kit::Value::object();
+    for (auto it = page.begin(); it != page.end(); ++it)
+        if (it.key() != "wallpaper") usable[it.key()] = it.value();
+    PageTally tally;
+    if (!bannerWithinBounds(page)) {
+        usable.erase("banner");
+        ++tally.leftOut;
+    }
+    if (entries) {
+        const std::size_t rootSiteLength = textLength(page, "root_site");
+        if (kit::intOfText(kit::text(page, "list_type").value_or("")) == 1) {
+            auto groups = kit::Value::array();
+            for (const auto& entry : *entries)
+                if (auto group = keptDayGroup(entry, rootSiteLength, tally))
+                    groups.push_back(std::move(*group));
+            usable["wallpaper"] = std::move(groups);
+        } else {
+            usable["wallpaper"] = keptItems(*entries, rootSiteLength, tally);
         }
     }
-    if (kept.empty() && !entries.empty()) return std::nullopt;
-    kit::Value usable = page;
-    usable["wallpaper"] = std::move(kept);
+    if (tally.leftOut > 0)
+        kit::logWarning("WallpaperModel: left out " + std::to_string(tally.leftOut) +
+                        " entries of a list page that are no pictures or lie beyond what a page may bring");
     return usable;
 }
 
@@ -384,7 +447,7 @@ void WallpaperModel::wallpaperDataByCate(const std::string& cateId, int page, co
     auto success = [self, cateId, time, direction, failed](const std::optional<kit::Value>& received) {
         auto answer = received ? usableListPage(*received) : std::nullopt;
         if (!answer) {
-            if (received) kit::logWarning("WallpaperModel: refused a list page that held no usable picture");
+            if (received) kit::logWarning("WallpaperModel: refused a list page of the wrong form");
             failed();
         } else if (direction == 0) {
             // The time is kept only for a first page that someone received.

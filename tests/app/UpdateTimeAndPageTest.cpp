@@ -3,6 +3,7 @@
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/PropertyList.h"
+#include "kit/testing/CapturedLog.h"
 
 namespace talvex::test {
 namespace {
@@ -170,31 +171,38 @@ TEST_F(UpdateTimeAndPageTest, PageOutcomesByDirection) {
     EXPECT_EQ(model->getPicUpdateTimeByCateID("7"), "");
 }
 
-TEST_F(UpdateTimeAndPageTest, PagesOfTheWrongFormFailAndUnusableItemsAreLeftOut) {
+TEST_F(UpdateTimeAndPageTest, PagesAreReadAsTheListReadsThemAndOnlyPagesOfTheWrongFormFail) {
     struct Case {
         const char* what;
         std::string body;
         std::optional<std::string> delivered;  // the "wallpaper" delivered (JSON); none: the page failed
     };
     const Case cases[] = {
-        {"items that are arrays", R"({"count":"3","wallpaper":[["1","a"],["2","b"]]})", std::nullopt},
-        {"items without an id", R"({"wallpaper":[{"ae":"a.jpg"},{"aa":"","ae":"b.jpg"},{"aa":null}]})",
-         std::nullopt},
-        {"items that are texts or numbers", R"({"wallpaper":["x",5,null,true]})", std::nullopt},
+        // Failures: nothing stored, the time untouched.
+        {"an answer that is no object", R"([{"aa":"1"}])", std::nullopt},
         {"a wallpaper that is no array", R"({"count":"3","wallpaper":{"aa":"1"}})", std::nullopt},
         {"a wallpaper that is a text", R"({"wallpaper":"1,2,3"})", std::nullopt},
+        {"a wallpaper that is null", R"({"wallpaper":null})", std::nullopt},
+        {"items that are arrays", R"({"count":"3","wallpaper":[["1","a"],["2","b"]]})", std::nullopt},
+        {"items that are texts or numbers", R"({"wallpaper":["x",5,null,true]})", std::nullopt},
         {"day groups that are arrays", R"({"list_type":"1","wallpaper":[[1,2],[3]]})", std::nullopt},
-        {"day groups without a day",
-         R"({"list_type":"1","wallpaper":[{"id":"9","d_wallpaper":[{"aa":"1"}]}]})", std::nullopt},
-        {"an answer that is no object", R"([{"aa":"1"}])", std::nullopt},
-        {"good items beside bad ones",
+        // Read as the list reads them: a missing text is the empty one.
+        {"items without an id", R"({"wallpaper":[{"ae":"a.jpg"},{"aa":"","ae":"b.jpg"},{"aa":null}]})",
+         R"([{"ae":"a.jpg"},{"aa":"","ae":"b.jpg"},{"aa":null}])"},
+        {"entries that are no objects beside items",
          R"({"wallpaper":[["1"],{"aa":"2","ae":"b.jpg"},{"ae":"c.jpg"},{"aa":3}]})",
-         R"([{"aa":"2","ae":"b.jpg"},{"aa":3}])"},
-        {"a day's bad pictures",
-         R"({"list_type":1,"wallpaper":[{"d":"86400","d_wallpaper":[{"aa":"1"},["2"],{"aa":""}]},[5]]})",
-         R"([{"d":"86400","d_wallpaper":[{"aa":"1"}]}])"},
-        {"an empty page ends the list as before", R"({"wallpaper":[]})", "[]"},
-        {"a page without pictures as before", R"({"count":"0"})", "null"},
+         R"([{"aa":"2","ae":"b.jpg"},{"ae":"c.jpg"},{"aa":3}])"},
+        {"day groups without a day, for the list to skip",
+         R"({"list_type":"1","wallpaper":[{"id":"9","d_wallpaper":[{"aa":"1"}]},{"d":"","id":"8"}]})",
+         R"([{"id":"9","d_wallpaper":[{"aa":"1"}]},{"d":"","id":"8"}])"},
+        {"a day's pictures that are no objects",
+         R"({"list_type":1,"wallpaper":[{"d":"86400","d_wallpaper":[{"aa":"1"},["2"],{}]},[5]]})",
+         R"([{"d":"86400","d_wallpaper":[{"aa":"1"},{}]}])"},
+        {"a day whose pictures are no array",
+         R"({"list_type":"1","wallpaper":[{"d":"1","d_wallpaper":{"aa":"1"}}]})",
+         R"([{"d":"1","d_wallpaper":{"aa":"1"}}])"},
+        {"an empty page", R"({"wallpaper":[]})", "[]"},
+        {"a page without pictures", R"({"count":"0"})", "null"},
     };
     for (int direction : {0, 1}) {
         for (const auto& c : cases) {
@@ -214,6 +222,88 @@ TEST_F(UpdateTimeAndPageTest, PagesOfTheWrongFormFailAndUnusableItemsAreLeftOut)
             EXPECT_EQ(kit::get(delegate->answer, "wallpaper"), kit::parseJson(*c.delivered));
             model->savePicUpdateTimeByCateID("7", "");
         }
+    }
+}
+
+TEST_F(UpdateTimeAndPageTest, APageKeepsWhatFitsItsBoundsAndSaysWhatItLeftOutInOneLine) {
+    const auto items = [](int from, int to) {
+        auto array = kit::Value::array();
+        for (int i = from; i < to; ++i) array.push_back(kit::Value{{"aa", std::to_string(i)}});
+        return array;
+    };
+    const auto day = [](const std::string& id, kit::Value pictures) {
+        return kit::Value{{"d", "86400"}, {"id", id}, {"d_wallpaper", std::move(pictures)}};
+    };
+    const std::string id128(128, '7'), address1024 = "http://t.test/" + std::string(1010, 'a');
+    struct Case {
+        const char* what;
+        kit::Value page;
+        kit::Value delivered;  // the page as delivered
+        bool saysSo;
+    };
+    const Case cases[] = {
+        {"a thousand pictures", {{"wallpaper", items(0, 1000)}}, {{"wallpaper", items(0, 1000)}}, false},
+        {"a hundred thousand pictures",
+         {{"wallpaper", items(0, 100000)}},
+         {{"wallpaper", items(0, 1000)}},
+         true},
+        {"day headers count as pictures",
+         {{"list_type", "1"},
+          {"wallpaper", {day("a", items(0, 600)), day("b", items(600, 1200)), day("c", {})}}},
+         {{"list_type", "1"}, {"wallpaper", {day("a", items(0, 600)), day("b", items(600, 998))}}},
+         true},
+        {"the longest id and address",
+         {{"root_site", "http://t.test/"}, {"wallpaper", {{{"aa", id128}, {"ae", std::string(1010, 'a')}}}}},
+         {{"root_site", "http://t.test/"}, {"wallpaper", {{{"aa", id128}, {"ae", std::string(1010, 'a')}}}}},
+         false},
+        {"an id or address a character longer",
+         {{"root_site", "http://t.test/"},
+          {"wallpaper",
+           {{{"aa", id128 + "7"}}, {{"aa", "2"}, {"ae", std::string(1011, 'a')}}, {{"aa", "3"}}}}},
+         {{"root_site", "http://t.test/"}, {"wallpaper", {{{"aa", "3"}}}}},
+         true},
+        {"an id of 10 MiB",
+         {{"wallpaper", {{{"aa", std::string(10 << 20, '1')}}, {{"aa", "2"}}}}},
+         {{"wallpaper", {{{"aa", "2"}}}}},
+         true},
+        {"an address prefix too long for any picture",
+         {{"root_site", address1024 + "b"}, {"wallpaper", items(0, 3)}},
+         {{"root_site", address1024 + "b"}, {"wallpaper", kit::Value::array()}},
+         true},
+        {"a day's header beyond its bounds",
+         {{"list_type", "1"},
+          {"wallpaper",
+           {{{"d", "1"}, {"id", id128 + "7"}},
+            {{"d", "2"}, {"pic_url", address1024 + "b"}},
+            {{"d", "3"}, {"layer_url", address1024 + "b"}},
+            {{"d", "4"}, {"subject", address1024 + "b"}},
+            {{"d", "5"}, {"pic_url", address1024}}}}},
+         {{"list_type", "1"}, {"wallpaper", {{{"d", "5"}, {"pic_url", address1024}}}}},
+         true},
+        {"an advertisement address beyond its bound",
+         {{"list_type", "1"}, {"banner", address1024 + "b"}, {"wallpaper", kit::Value::array()}},
+         {{"list_type", "1"}, {"wallpaper", kit::Value::array()}},
+         true},
+        {"a banner beyond its bounds",
+         {{"banner", {{{"banner_id", "1"}, {"banner_txt", address1024 + "b"}}}}, {"wallpaper", items(0, 1)}},
+         {{"wallpaper", items(0, 1)}},
+         true},
+        {"a banner within them",
+         {{"banner", {{{"banner_id", id128}, {"banner_pic", address1024}}}}, {"wallpaper", items(0, 1)}},
+         {{"banner", {{{"banner_id", id128}, {"banner_pic", address1024}}}}, {"wallpaper", items(0, 1)}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::testing::CapturedLog log;
+        delegate->events.clear();
+        model->wallpaperDataByCate("7", 2, "150", 1);
+        answerLast(c.page.dump());
+        EXPECT_EQ(delegate->events, std::vector<std::string>{"GetListComplete"});
+        // Pages this large print unreadably: their sizes say enough.
+        EXPECT_TRUE(delegate->answer == c.delivered) << delegate->answer.dump().size() << " bytes delivered, "
+                                                     << c.delivered.dump().size() << " expected";
+        EXPECT_EQ(log.lines().size(), c.saysSo ? 1u : 0u);
     }
 }
 

@@ -1,5 +1,6 @@
 // The list's page answers into its content: whatever the pages hold, the grid counts exactly the
-// pictures the list keeps for the browser, and an answer that failed changes nothing stored.
+// pictures the list keeps for the browser, every id and thumbnail address it keeps stays within what
+// a page may bring, and an answer that failed changes nothing stored.
 //
 // Input: one byte for the list (category or daily list), then steps: one byte picks refresh or next
 // page, and each request the list sends on the way takes one byte of status and content type, one of
@@ -80,6 +81,14 @@ void checkCounts(talvex::ImageListViewController& list) {
     FUZZ_CHECK(items + headings == list.photoDataSource().size());
 }
 
+// A page's ids and thumbnail addresses are bounded (an id 128 bytes, an address 1024).
+void checkBounds(talvex::ImageListViewController& list) {
+    for (const auto& photo : list.photoDataSource()) FUZZ_CHECK(photo->pID().size() <= 128);
+    for (const auto& section : list.initdata())
+        for (const auto& address : kit::get(section, "images"))
+            FUZZ_CHECK(kit::asText(address).value_or("").size() <= 1024);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
         bool succeeded = answerAll(world, input);
         checkCounts(*list);
+        checkBounds(*list);
         if (!succeeded) {
             FUZZ_CHECK(fuzz::filesUnder(kit::AppHome::documents()) == before);
             FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
