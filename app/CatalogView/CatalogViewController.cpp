@@ -159,36 +159,32 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
     auto cateId = cateIdOf(entry);
     PingbackService::sharedPingbackService()->doPingback_cate(cateId);
 
-    // Another tap on the row whose switch is pending lets that switch run at its time.
-    if (pendingSwitch_ && cateId && *cateId == pendingSwitchID_) return;
-    cancelPendingSwitch();
+    // Another tap on the row whose switch waits last lets that switch run at its time.
+    if (!pendingSwitches_.empty() && cateId == pendingSwitches_.back().cateId) return;
 
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (cateId && *cateId == nowShowID_) {
+        // Back to what the list shows: the switches still waiting would leave it elsewhere.
+        cancelPendingSwitches();
         if (container) container->showCenterPanelAnimated(true);
         return;
     }
     if (container) container->setCenterPanelHidden(true, true, HideDuration);
-    scheduleSwitch(entry, cateId.value_or(""));
+    scheduleSwitch(entry, cateId);
 }
 
-void CatalogViewController::scheduleSwitch(const kit::Value& entry, const std::string& cateId) {
-    pendingSwitch_ = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(),
-                                                       &CatalogViewController::runPendingSwitch);
-    pendingSwitchEntry_ = entry;
-    pendingSwitchID_ = cateId;
+void CatalogViewController::scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId) {
+    // Each tap's switch runs at its own time, so taps in quick succession all switch, in tap order.
+    auto call = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(), [this, entry] {
+        pendingSwitches_.pop_front();
+        changeCatalogCenterWithDic(entry);
+    });
+    pendingSwitches_.push_back({call, std::move(cateId)});
 }
 
-void CatalogViewController::runPendingSwitch() {
-    pendingSwitch_.reset();
-    changeCatalogCenterWithDic(pendingSwitchEntry_);
-}
-
-void CatalogViewController::cancelPendingSwitch() {
-    if (!pendingSwitch_) return;
-    kit::RunLoop::main().cancelPerform(*pendingSwitch_);
-    pendingSwitch_.reset();
-    pendingSwitchID_.clear();
+void CatalogViewController::cancelPendingSwitches() {
+    for (const auto& pending : pendingSwitches_) kit::RunLoop::main().cancelPerform(pending.call);
+    pendingSwitches_.clear();
 }
 
 void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
@@ -221,7 +217,7 @@ void CatalogViewController::settingBtnClick() {
 }
 
 void CatalogViewController::TableViewSelectNoneItem() {
-    cancelPendingSwitch();
+    cancelPendingSwitches();
     if (catalogListTableview_) {
         if (auto selected = catalogListTableview_->indexPathForSelectedRow()) {
             catalogListTableview_->deselectRowAtIndexPath(*selected, true);
@@ -249,7 +245,7 @@ void CatalogViewController::TableViewDissmisToRooViewForShowItem(const std::stri
 }
 
 void CatalogViewController::TableViewSelectItem(const std::string& cateId) {
-    cancelPendingSwitch();
+    cancelPendingSwitches();
     defaultID_ = cateId;
     nowShowID_ = cateId;
     if (catalogListTableview_) {

@@ -9,6 +9,7 @@
 #include "kit/ui/ViewController.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +87,8 @@ class CatalogViewController : public kit::ViewController,
     std::optional<int> rowOfCategory(const std::string& cateId) const;
     void moveBar(int row, bool full, bool animated);
     void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
-    void scheduleSwitch(const kit::Value& entry, const std::string& cateId);
-    void runPendingSwitch();
-    void cancelPendingSwitch();
+    void scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId);
+    void cancelPendingSwitches();
 
     std::shared_ptr<kit::TableView> catalogListTableview_;
     std::shared_ptr<SettingViewController> settingVC_;
@@ -99,11 +99,13 @@ class CatalogViewController : public kit::ViewController,
     bool deselected_ = false;
     std::shared_ptr<kit::NavigationController> tempSettingNav_;
     std::shared_ptr<kit::Button> settingButton_;
-    // The one switch waiting for its delay (cancelled by its id, so other delayed calls of the menu
-    // stay), the entry it switches to and that entry's category.
-    std::optional<kit::RunLoop::CallId> pendingSwitch_;
-    kit::Value pendingSwitchEntry_;
-    std::string pendingSwitchID_;
+    // The switches waiting for their delay, in tap order (each cancelled by its id, so other delayed
+    // calls of the menu stay), with the category each switches to.
+    struct PendingSwitch {
+        kit::RunLoop::CallId call;
+        std::optional<std::string> cateId;
+    };
+    std::deque<PendingSwitch> pendingSwitches_;
     std::weak_ptr<CatalogViewControllerDelegate> delegate_;
 };
 

@@ -275,16 +275,19 @@ TEST_F(FrameTest, TappingTheShownRowOnlyBringsTheListBack) {
 TEST_F(FrameTest, ASecondTapWhileASwitchWaitsEndsOnWhatTheMenuShows) {
     struct Case {
         const char* what;
-        int second;  // row tapped 0.25 s after row 1, once the centre panel has gone
-        std::string listEnds, selected;
+        int second;                 // row tapped 0.25 s after row 1, once the centre panel has gone
+        std::string atFirstSwitch;  // what the list shows 0.35 s after the first tap
+        std::string listEnds;
         int selectedRow;
+        std::size_t switches;  // each saves the position of the list it leaves
     } cases[] = {
-        {"back to the shown row: no switch", 0, "200", "200", 0},
-        {"the same row again: one switch at its time", 1, "5", "5", 1},
-        {"a third row: only its switch", 2, "7", "7", 2},
+        {"back to the shown row: no switch", 0, "200", "200", 0, 0},
+        {"the same row again: one switch at its time", 1, "5", "5", 1, 1},
+        {"another row: both switches, in tap order", 2, "5", "7", 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        defaults().removeObjectForKey("imagelistPositionByCate");
         complete("200");
         openMenu();
         tapRow(1);
@@ -293,16 +296,13 @@ TEST_F(FrameTest, ASecondTapWhileASwitchWaitsEndsOnWhatTheMenuShows) {
         tapRow(c.second);
         EXPECT_EQ(pings().size(), before + 1);
         advance(0.1);
-        if (c.second == 1) {
-            EXPECT_EQ(list()->cate_id(), "5");  // at 0.35 s after the first tap
-        }
+        EXPECT_EQ(list()->cate_id(), c.atFirstSwitch);
         advance(1);
         EXPECT_EQ(list()->cate_id(), c.listEnds);
-        EXPECT_EQ(menu()->nowShowID(), c.selected);
+        EXPECT_EQ(menu()->nowShowID(), c.listEnds);
         EXPECT_EQ(selectedRow(), c.selectedRow);
         EXPECT_FALSE(frame->isCenterPanelHidden());
-        // Only one position was saved: a single switch ran.
-        EXPECT_EQ(positions().size(), c.listEnds == "200" ? 0u : 1u);
+        EXPECT_EQ(positions().size(), c.switches);
     }
 }
 
