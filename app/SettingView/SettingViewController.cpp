@@ -157,7 +157,7 @@ void SettingViewController::decorate(kit::TableViewCell& cell, int row) {
                 fileSizeLabel_->setTextColor(kit::Color::fromRGB(0, 115, 255, 1));
                 fileSizeLabel_->setBackgroundColor(kit::Color::clear());
                 fileSizeLabel_->setTextAlignment(kit::TextAlignment::Right);
-                fileSizeLabel_->setText("0KB");
+                // No figure until the sum arrives: any other would be false.
                 updateCacheZise();
                 cell.addSubview(fileSizeLabel_);
             }
@@ -287,6 +287,8 @@ void SettingViewController::clearCachesComplete() {
 }
 
 void SettingViewController::endClearing() {
+    // The figure from before the clearing is gone for good: none until the new sum arrives.
+    if (fileSizeLabel_) fileSizeLabel_->setText("");
     clearCachesComplete();
     stopClearCacheTimer();
     if (activity_) activity_->stopAnimating();

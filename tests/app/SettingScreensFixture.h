@@ -41,6 +41,11 @@ class SettingScreensFixture : public kit::testing::ScreenEnvironment {
     // Presents screen over a plain root inside a navigation controller with a hidden bar and lets the
     // slide end.
     void present(const std::shared_ptr<kit::ViewController>& screen) {
+        startPresenting(screen);
+        settle();
+    }
+    // The same, with nothing run yet: not even the turn that lays the screen out.
+    void startPresenting(const std::shared_ptr<kit::ViewController>& screen) {
         if (!root) {
             root = kit::make<kit::ViewController>();
             show(root);
@@ -48,7 +53,6 @@ class SettingScreensFixture : public kit::testing::ScreenEnvironment {
         navigation = kit::make<kit::NavigationController>(screen);
         navigation->setNavigationBarHidden(true);
         root->presentViewController(navigation, true);
-        settle();
     }
     void settle() {
         drain();

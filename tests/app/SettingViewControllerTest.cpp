@@ -12,6 +12,8 @@
 #include "kit/components/ImageCache.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/components/ProgressHUD.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/sdk/SinaWeibo.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
@@ -176,6 +178,37 @@ TEST_F(SettingViewControllerTest, TheCacheIsSummedOnItsQueueAndTheFigureShownOnT
     EXPECT_EQ(screen->fileSizeLabel()->text(), "0 KB");
     drain();
     EXPECT_EQ(screen->fileSizeLabel()->text(), "1.50 KB");
+}
+
+TEST_F(SettingViewControllerTest, NoFigureShowsUntilItsSumArrivesOnShowingAndAfterClearing) {
+    cache()->storeData("http://dl.test/a.jpg", std::string(1500, 'x'));
+    drain();
+    // What the size label shows, step by step (the cache's queue, then one main-loop turn) until no work
+    // is left; each figure once, however many steps it stays.
+    const auto figuresShown = [this] {
+        std::vector<std::string> shown;
+        const auto look = [&] {
+            auto label = screen->fileSizeLabel();
+            if (label && !label->isHidden() && (shown.empty() || shown.back() != label->text()))
+                shown.push_back(label->text());
+        };
+        bool ran = true;
+        for (int step = 0; ran && step < 50; ++step) {
+            ran = kit::Dispatch::drainBackground();
+            look();
+            ran = kit::RunLoop::main().runTurn() || ran;
+            look();
+        }
+        return shown;
+    };
+    screen = kit::make<SettingViewController>();
+    startPresenting(screen);
+    EXPECT_EQ(figuresShown(), (std::vector<std::string>{"", "1.50 KB"}));
+
+    screen->didSelectRowAtIndexPath(*screen->tableview(),
+                                    kit::IndexPath{0, SettingViewController::kClearCacheRow});
+    EXPECT_EQ(figuresShown(), (std::vector<std::string>{"", "0 KB"}));
+    EXPECT_FALSE(screen->isClearing());
 }
 
 TEST_F(SettingViewControllerTest, ThePollShowsTheSizeWhileFilesComeAndTheReportEndsItWithTheSizeThen) {
