@@ -314,7 +314,7 @@ void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
         add(std::move(item), extent);
     } else if (const auto* toolbar = dynamic_cast<const Toolbar*>(&view)) {
         bool black = toolbar->barStyle() != BarStyle::Default;
-        Color color = toolbar->tintColor().value_or(black ? Color::black() : Color::fromWhite(0.97f));
+        Color color = barBackgroundColor(toolbar->barStyle(), toolbar->tintColor(), toolbar->barTintColor());
         if (toolbar->isTranslucent()) color.a *= black ? 0.75f : 0.9f;
         fill(rect, color);
         fill({rect.x(), rect.y(), rect.width(), kSeparatorHeight}, Color::fromWhite(0, black ? 0.6f : 0.3f));
@@ -323,7 +323,7 @@ void DisplayListRecorder::drawContent(const View& view, const Rect& rect) {
         if (auto background = bar->backgroundImage(BarMetrics::Default))
             image(background, rect, ContentMode::ScaleToFill);
         else
-            fill(rect, bar->tintColor().value_or(black ? Color::black() : Color::fromWhite(0.97f)));
+            fill(rect, barBackgroundColor(bar->barStyle(), bar->tintColor(), bar->barTintColor()));
         if (auto item = bar->topItem()) {
             TextStyle style =
                 styleOf(*Font::boldSystemFontOfSize(17), black ? Color::white() : Color::black());

@@ -8,7 +8,9 @@
 
 namespace kit {
 
-// A bar the screens use as a backdrop: translucent or not, in its style, tinted.
+// A bar the screens use as a backdrop: translucent or not, in its style, tinted. The tint colours the
+// bar below system version 7.0 and only its items from 7.0, where the bar tint colours the bar
+// (barBackgroundColor in BarStyle.h).
 class Toolbar : public View {
   public:
     Toolbar();
@@ -20,11 +22,14 @@ class Toolbar : public View {
     void setTranslucent(bool translucent) { translucent_ = translucent; }
     std::optional<Color> tintColor() const { return tintColor_; }
     void setTintColor(std::optional<Color> color) { tintColor_ = color; }
+    std::optional<Color> barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<Color> color) { barTintColor_ = color; }
 
   private:
     BarStyle barStyle_ = BarStyle::Default;
     bool translucent_ = false;
     std::optional<Color> tintColor_;
+    std::optional<Color> barTintColor_;
 };
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "kit/components/ImageCache.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/graphics/Image.h"
+#include "kit/render/Painter.h"
 #include "kit/storage/AppHome.h"
 #include "kit/testing/Recorder.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -169,6 +171,27 @@ TEST_F(DetailViewControllerTest, ALoadedPictureShowsItsOwnSizeItsFileAndItsDescr
     // A picture whose file the loader has not written: 0 bytes.
     fill(loaded("43"));
     EXPECT_EQ(panel->sizeLabel()->text(), "大小:0 bytes");
+}
+
+TEST_F(DetailViewControllerTest, FromSystem7TheGreyLinesReadClearlyOnTheBarOverTheDarkBrowser) {
+    // Relative luminance of an sRGB grey or colour, and the contrast of two luminances.
+    const auto luminance = [](std::uint32_t argb) {
+        double sum = 0;
+        for (auto [shift, weight] : {std::pair{16, 0.2126}, {8, 0.7152}, {0, 0.0722}}) {
+            double c = double(argb >> shift & 0xFF) / 255;
+            sum += weight * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    useDevice("7.0", true);
+    makePanel();
+    auto browserView = kit::make<kit::View>(kit::Rect{0, 0, 320, 568});
+    browserView->setBackgroundColor(kit::Color::black());
+    browserView->addSubview(panel->view());
+    // A point of the information area that nothing but the bar covers.
+    const std::uint32_t bar = kit::Painter::snapshotView(*browserView, 1)->pixelAt(310, 450);
+    const double text = luminance(0xFF505050);  // the size and resolution lines' RGB 80, 80, 80
+    EXPECT_GE((luminance(bar) + 0.05) / (text + 0.05), 4.5) << std::hex << bar;
 }
 
 TEST_F(DetailViewControllerTest, TheSizeIsThatOfTheFileThePhotoWasDownloadedFrom) {

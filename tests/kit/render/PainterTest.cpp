@@ -15,9 +15,11 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ScrollViewDelegate.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/Toolbar.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -536,6 +538,62 @@ TEST_F(PainterTest, TranslucentViewsDrawLighter) {
         for (std::uint32_t pixel : drawn->pixels()) darkest = std::min(darkest, pixel & 0xFF);
         EXPECT_GE(darkest, 170u);
         EXPECT_LE(darkest, 185u);
+    }
+}
+
+TEST_F(PainterTest, BarsAreColouredAsTheirSystemVersionDrawsThem) {
+    const Color red = Color::fromRGB(200, 40, 40), grey = Color{0.5f, 0.5f, 0.5f, 1};
+    const struct {
+        const char* name;
+        std::string version;
+        bool navigation;  // a navigation bar, else a toolbar
+        BarStyle style;
+        bool translucent;
+        std::optional<Color> tint, barTint;
+        std::uint32_t drawn;  // over a black backdrop
+    } cases[] = {
+        {"below 7.0 the tint colours the bar", "6.1", false, BarStyle::Default, false, grey, red,
+         argb(255, 128, 128, 128)},
+        {"from 7.0 the bar tint does", "7.0", false, BarStyle::Default, false, grey, red,
+         argb(255, 200, 40, 40)},
+        {"from 7.0 a tint alone leaves the style's own", "7.0", false, BarStyle::Default, false, grey,
+         std::nullopt, argb(255, 247, 247, 247)},
+        {"below 7.0 there is no bar tint", "6.1", false, BarStyle::Default, false, std::nullopt, red,
+         argb(255, 247, 247, 247)},
+        {"translucent light", "7.0", false, BarStyle::Default, true, grey, std::nullopt,
+         argb(255, 222, 222, 222)},
+        {"black", "7.0", false, BarStyle::Black, false, grey, std::nullopt, argb(255, 0, 0, 0)},
+        {"navigation bar below 7.0", "6.1", true, BarStyle::Default, false, red, std::nullopt,
+         argb(255, 200, 40, 40)},
+        {"navigation bar from 7.0, tinted", "7.0", true, BarStyle::Default, false, red, std::nullopt,
+         argb(255, 247, 247, 247)},
+        {"navigation bar from 7.0, bar tinted", "7.0", true, BarStyle::Default, false, grey, red,
+         argb(255, 200, 40, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSystemVersion(c.version);
+        auto backdrop = make<View>(Rect{0, 0, 60, 44});
+        backdrop->setBackgroundColor(Color::black());
+        if (c.navigation) {
+            auto bar = make<NavigationBar>();
+            bar->setFrame({0, 0, 60, 44});
+            bar->setBarStyle(c.style);
+            bar->setTintColor(c.tint);
+            bar->setBarTintColor(c.barTint);
+            backdrop->addSubview(bar);
+        } else {
+            auto bar = make<Toolbar>(Rect{0, 0, 60, 44});
+            bar->setBarStyle(c.style);
+            bar->setTranslucent(c.translucent);
+            bar->setTintColor(c.tint);
+            bar->setBarTintColor(c.barTint);
+            backdrop->addSubview(bar);
+        }
+        auto drawn = Painter::snapshotView(*backdrop, 1);
+        const std::uint32_t pixel = drawn->pixelAt(30, 22);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(pixel >> shift & 0xFF), int(c.drawn >> shift & 0xFF), 2) << std::hex << pixel;
     }
 }
 
