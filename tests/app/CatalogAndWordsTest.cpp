@@ -240,7 +240,8 @@ TEST_F(CatalogAndWordsTest, NewerWordsComeFromTheServerAndAreStored) {
 
 // The callback does not wait for the disk: the stored copy is written, and then its time stored, on
 // the disk queue after it.
-TEST_F(CatalogAndWordsTest, StoredCopiesAreWrittenAfterTheCallbackOffTheMainThread) {
+TEST_F(CatalogAndWordsTest,
+       StoredCopiesAreWrittenAfterTheCallbackOffTheMainThreadAndTheirTimesOnceTheFileIsInPlace) {
     struct Case {
         const char* name;
         std::function<void()> ask;

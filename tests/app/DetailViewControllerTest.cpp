@@ -196,15 +196,15 @@ TEST_F(DetailViewControllerTest, FromSystem7TheGreyLinesReadClearlyOnTheBarOverT
 
 TEST_F(DetailViewControllerTest, TheSizeIsThatOfTheFileThePhotoWasDownloadedFrom) {
     makePanel();
-    // Ids with reserved or non-ASCII characters download from their escaped form.
-    for (const std::string id : {"a&b=c", "星空 1", "plain"}) {
-        SCOPED_TRACE(id);
-        const auto photo = std::make_shared<VelkZBphoto>(id);
-        cacheAddress(photo->photoURL(), 1500);
-        panel->showDetailViewInfo(
-            std::make_shared<FakePhoto>(FakePhoto{id, decodedSmaller(), photo->photoURL()}), "", "", false);
-        EXPECT_EQ(panel->sizeLabel()->text(), "大小:1.50 KB");
-    }
+    // Addresses the id would give, escaped or not, lead to files of another size.
+    const std::string id = "a&b=c";
+    cacheAddress(downloadAddress(id), 2500);
+    cacheAddress(std::make_shared<VelkZBphoto>(id)->photoURL(), 2500);
+    const std::string downloadedFrom = "http://mirror.test/full/a%26b%3Dc.jpg";
+    cacheAddress(downloadedFrom, 1500);
+    panel->showDetailViewInfo(std::make_shared<FakePhoto>(FakePhoto{id, decodedSmaller(), downloadedFrom}),
+                              "", "", false);
+    EXPECT_EQ(panel->sizeLabel()->text(), "大小:1.50 KB");
 }
 
 TEST_F(DetailViewControllerTest, APictureStillLoadingShowsPlaceholdersAndAsksNothing) {

@@ -1,3 +1,4 @@
+#include "BarColours.h"
 #include "BaseView/BaseViewController.h"
 #include "CatalogView/CatalogTableViewCell.h"
 #include "CatalogView/CatalogViewController.h"
@@ -156,8 +157,7 @@ TEST_F(FrameTest, MenuRowsShowTheCategoriesInTheirColours) {
     openMenu();
     EXPECT_EQ(table()->numberOfRowsInSection(0), 10);
     EXPECT_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), 75);
-    EXPECT_EQ(row(0)->bgColor(), kit::Color::fromRGB(242, 90, 97));
-    EXPECT_EQ(row(5)->bgColor(), kit::Color::fromRGB(105, 108, 176));
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(row(r)->bgColor(), kBarColours[std::size_t(r)]) << "row " << r;
     EXPECT_EQ(row(1)->titleLabel()->text(), "动漫");
     EXPECT_EQ(row(2)->titleLabel()->text(), "");
     EXPECT_EQ(row(3)->titleLabel()->text(), "");
@@ -166,8 +166,8 @@ TEST_F(FrameTest, MenuRowsShowTheCategoriesInTheirColours) {
     EXPECT_EQ(table()->contentInset().top, 1);
     table()->setContentOffset({0, 400});
     drain();
-    EXPECT_EQ(row(8)->bgColor(), kit::Color::fromRGB(242, 90, 97));
-    EXPECT_EQ(row(9)->bgColor(), kit::Color::fromRGB(249, 179, 93));
+    EXPECT_EQ(row(8)->bgColor(), kBarColours[0]);
+    EXPECT_EQ(row(9)->bgColor(), kBarColours[1]);
     // The list keeps the name as received.
     EXPECT_EQ(kit::text(menu()->listArray()[1], "cate_name"), "%B6%AF%C2%FE");
 }

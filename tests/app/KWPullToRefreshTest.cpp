@@ -1,3 +1,4 @@
+#include "BarColours.h"
 #include "KWPullToRefresh/KWPullToRefresh.h"
 #include "KWPullToRefresh/KWPullToRefreshArrow.h"
 #include "KWPullToRefresh/KWPullToRefreshView.h"
@@ -64,9 +65,8 @@ TEST_F(KWPullToRefreshTest, SitsAboveTheContentAndInsetAtRest) {
     ASSERT_EQ(bars.size(), 9u);
     for (std::size_t i = 0; i < bars.size(); ++i) {
         EXPECT_EQ(bars[i]->frame(), (kit::Rect{float(i) * (320.0f / 9), 0, 320.0f / 9, 15})) << i;
-        EXPECT_EQ(bars[i]->backgroundColor(), header->scaleViewColorArray()[i]);
+        EXPECT_EQ(bars[i]->backgroundColor(), test::kBarColours[i]);
     }
-    EXPECT_EQ(header->scaleViewColorArray()[8], kit::Color::fromRGB(20, 71, 153));
 }
 
 TEST_F(KWPullToRefreshTest, AnArmedPullRunsTheActionOnceAndLoadsUntilStopped) {
