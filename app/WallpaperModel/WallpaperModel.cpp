@@ -243,8 +243,10 @@ std::optional<kit::Value> usableListPage(const kit::Value& page) {
         }
     }
     if (tally.leftOut > 0)
-        kit::logWarning("WallpaperModel: left out " + std::to_string(tally.leftOut) +
-                        " entries of a list page that are no pictures or lie beyond what a page may bring");
+        kit::logWarning(
+            "WallpaperModel: left out what a list page held that is no picture or lies beyond what a "
+            "page may bring (" +
+            std::to_string(tally.leftOut) + " of its entries)");
     return usable;
 }
 
