@@ -227,6 +227,8 @@ std::string ProgramOptions::usage() {
            "\n"
            "Options may be shortened while they stay unambiguous, and values given as --name=value.\n"
            "scripts/demo passes its options on to the program (e.g. scripts/demo --scale 2).\n"
+           "SIGTERM and SIGINT end the program as closing its window does (status 0); a second one while it\n"
+           "stops ends it at once.\n"
            "\n"
            "Script commands, one a line (coordinates in points; # starts a comment):\n" +
            ScriptDriver::commandsHelp() +
