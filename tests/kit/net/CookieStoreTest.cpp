@@ -81,7 +81,9 @@ TEST(CookieStoreTest, PublicSuffixDomainsAreRefusedUnlessTheyAreTheHostItself) {
 TEST(CookieStoreTest, NamesAndValuesWithControlCharactersAreRefused) {
     CookieStore store;
     auto site = url("http://example.com/");
-    store.setCookies(site, {{"Set-Cookie", "a\x01b=1"},
+    store.setCookies(site, {{"Set-Cookie",
+                             "a\x01"
+                             "b=1"},
                             {"Set-Cookie", "c\rd=1"},
                             {"Set-Cookie", "e=1\r\nX-Injected: 1"},
                             {"Set-Cookie", "f=x\x7Fy"},

@@ -176,7 +176,11 @@ TEST(UserDefaults, AFailedSaveIsSaidOnceForEachReasonUntilASaveSucceeds) {
     UserDefaults& defaults = UserDefaults::standard();
     const fs::path preferences = UserDefaults::filePath().parent_path();
     RunLoop::main().adoptCurrentThread();
-    Dispatch::setDeterministic(true);  // the save queue's work waits for drainBackground
+    // The save queue's work waits for drainBackground, until the test ends however it ends.
+    struct Deterministic {
+        Deterministic() { Dispatch::setDeterministic(true); }
+        ~Deterministic() { Dispatch::setDeterministic(false); }
+    } deterministic;
     int n = 0;
     auto save = [&] {
         defaults.setInteger(++n, "n");
@@ -214,7 +218,6 @@ TEST(UserDefaults, AFailedSaveIsSaidOnceForEachReasonUntilASaveSucceeds) {
     saveOnAFullDisk(2);
     ASSERT_EQ(said().size(), 3u);
     EXPECT_TRUE(said()[2].ends_with(fullDisk)) << said()[2];
-    Dispatch::setDeterministic(false);
 }
 
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {
