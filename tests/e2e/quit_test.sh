@@ -45,7 +45,9 @@ tap 160 284
 wait 1
 SCRIPT
 }
-curl -sf -d "path=/get_detail_iphone.php&mode=delay:30" "http://127.0.0.1:$port/_admin/fault" >/dev/null ||
+# Only the details come late now, so the browser opens as it does for a person.
+curl -sf -d "mode=clear" "http://127.0.0.1:$port/_admin/fault" >/dev/null &&
+    curl -sf -d "path=/get_detail_iphone.php&mode=delay:30" "http://127.0.0.1:$port/_admin/fault" >/dev/null ||
     fail "the demo server took no fault for the details"
 # The share item asks for the details (which take 30 s) and closes the items (in 0.3 s); a tap beside
 # the items closes them.
