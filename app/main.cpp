@@ -10,6 +10,7 @@
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
+#include "kit/runtime/StopSignals.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
         kit::Application::shared().launch(kit::make<talvex::VELKAppDelegate>(), options->launchOptions());
         opened = host.open();
     }
+    // A logout's SIGTERM and Ctrl-C end the program as closing its window does.
+    auto stopSignals = std::make_unique<kit::StopSignals>([&host] { host.quit(); });
     std::optional<int> status;
     if (!opened) {
         std::cerr << "talvex: " << opened.error().description << " (--headless runs without a window)\n";
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
         if (!status && options->headless) host.quit();
     }
     if (!status) host.run();
+    stopSignals.reset();  // a signal while the program stops ends it at once
     // The program stops in order (also when the window could not open: the launch has started requests
     // and writes) before anything process-wide goes: no transfer reports again (its
     // handlers never run), background work (decodes, disk writes) runs out and its threads are joined,

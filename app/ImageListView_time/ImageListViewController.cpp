@@ -1066,7 +1066,10 @@ void ImageListViewController::checkLocalData() {
 
 bool ImageListViewController::parseLocalData(const kit::Value& snapshot) {
     auto restored = ImageListContents::fromSnapshot(snapshot);
-    if (!restored) return false;
+    if (!restored) {
+        myWallpaperModel_->wallpaperSetAsideListDataForKey(cate_id_);
+        return false;
+    }
     auto& [s, contents] = *restored;
     contents_ = std::move(contents);
     if (s.name) cate_name_ = *s.name;

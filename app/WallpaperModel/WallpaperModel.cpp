@@ -585,10 +585,13 @@ void WallpaperModel::wallpaperSearchRecommmondWordListDataFromServer(const std::
 }
 
 void WallpaperModel::readSearchRecommmondWordListData() {
-    // A stored copy that cannot be read counts as missing: ask the server once more.
+    // A stored copy that cannot be read, or is not of the words' form, counts as missing: ask the server
+    // once more.
     auto path = Path(myAppDocumentDir()) / kRecommondWordFile;
     auto stored = readStoredJson(path);
-    if (!stored) {
+    if (stored && !isRecommendedWords(*stored))
+        kit::AppHome::setAside(path, "is not a list of recommended words");
+    if (!stored || !isRecommendedWords(*stored)) {
         wallpaperSearchRecommmondWordListDataFromServer(std::string(kRecommandRequestFromLocal));
         return;
     }
@@ -625,8 +628,16 @@ void WallpaperModel::wallpaperWriteListData(const kit::Value& snapshot, const st
 }
 
 std::optional<kit::Value> WallpaperModel::wallpaperReadListDataForKey(const std::string& key) {
-    return kit::KeyedArchive::unarchiveFromFile(Path(myAppDocumentDir()) / kSnapshotFolder /
-                                                snapshotFileName(key));
+    auto stored = kit::KeyedArchive::unarchiveFromFile(Path(myAppDocumentDir()) / kSnapshotFolder /
+                                                       snapshotFileName(key));
+    if (!stored || stored->is_object()) return stored;
+    wallpaperSetAsideListDataForKey(key);
+    return std::nullopt;
+}
+
+void WallpaperModel::wallpaperSetAsideListDataForKey(const std::string& key) {
+    kit::AppHome::setAside(Path(myAppDocumentDir()) / kSnapshotFolder / snapshotFileName(key),
+                           "is not a list snapshot");
 }
 
 void WallpaperModel::wallpaperClearListData() {

@@ -49,7 +49,10 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
 
     // List snapshots, one file per key under Documents/imageListData.
     void wallpaperWriteListData(const kit::Value& snapshot, const std::string& key);
+    // A stored snapshot that is no dictionary is set aside and counts as none.
     std::optional<kit::Value> wallpaperReadListDataForKey(const std::string& key);
+    // Sets aside the stored snapshot of key, which its list cannot use.
+    void wallpaperSetAsideListDataForKey(const std::string& key);
     // Drops the saved scroll positions; after a version change also the update times, the counts
     // and every snapshot.
     void wallpaperClearListData();

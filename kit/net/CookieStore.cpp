@@ -2,7 +2,6 @@
 
 #include "kit/base/Text.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <libpsl.h>
 
@@ -15,17 +14,39 @@ namespace kit {
 
 namespace {
 
-bool isAddressLiteral(const std::string& host) {
-    in6_addr address;
-    std::string bare = host.size() > 1 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
-    return inet_pton(AF_INET, bare.c_str(), &address) == 1 ||
-           inet_pton(AF_INET6, bare.c_str(), &address) == 1;
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// An address's host matches only itself: 0.0.1 is no parent of 127.0.0.1.
+// A host or domain as cookies compare them: lower case, without the trailing dot that names the same
+// host (www.example.com.); none for a name with an empty label, which names no host.
+std::optional<std::string> canonicalHost(std::string_view name) {
+    if (name.ends_with('.')) name.remove_suffix(1);
+    if (name.empty() || name.front() == '.' || name.back() == '.' ||
+        name.find("..") != std::string_view::npos)
+        return std::nullopt;
+    return asciiLowercase(name);
+}
+
+// A number as the resolver reads an address's part: decimal digits, or hexadecimal after "0x".
+bool isNumber(std::string_view label) {
+    if (label.starts_with("0x"))
+        return std::ranges::all_of(label.substr(2),
+                                   [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return !label.empty() && std::ranges::all_of(label, isDigit);
+}
+
+// An address rather than a name: an IPv6 address, or a last label that is a number (127.0.0.1, and
+// also 1.127.0.0.1 or 0x7f.1, which no registered name can be). An address matches only itself.
+bool isAddress(std::string_view host) {
+    return host.find(':') != std::string_view::npos || isNumber(host.substr(host.rfind('.') + 1));
+}
+
+// Whether a cookie for domain goes to host, both canonical: the same, or a name below it.
 bool domainMatches(const std::string& host, const std::string& domain) {
-    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
-                              host[host.size() - domain.size() - 1] == '.' && !isAddressLiteral(host));
+    return host == domain ||
+           (host.size() > domain.size() && host.ends_with(domain) &&
+            host[host.size() - domain.size() - 1] == '.' && !isAddress(host) && !isAddress(domain));
 }
 
 // The list of suffixes under which anyone may register a name (com, co.uk, github.io): the newest of
@@ -57,8 +78,18 @@ double now() {
     return double(std::time(nullptr));
 }
 
-// One Set-Cookie field; none when it is malformed or names a domain the answer may not set.
-std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view field, double time) {
+// Control characters other than tab: they would end or split the Cookie field a request sends back.
+bool holdsControl(std::string_view text) {
+    return std::ranges::any_of(text, [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t') || u == 0x7F;
+    });
+}
+
+// One Set-Cookie field from host (canonical); none when it is malformed or names a domain the answer
+// may not set.
+std::optional<CookieStore::Cookie> parseCookie(const Url& url, const std::string& host,
+                                               std::string_view field, double time) {
     CookieStore::Cookie cookie;
     auto semicolon = field.find(';');
     std::string_view pair = field.substr(0, semicolon);
@@ -66,8 +97,8 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view 
     if (equals == std::string_view::npos) return std::nullopt;
     cookie.name = trimWhitespaceAndNewlines(pair.substr(0, equals));
     cookie.value = trimWhitespaceAndNewlines(pair.substr(equals + 1));
-    if (cookie.name.empty()) return std::nullopt;
-    cookie.domain = url.host();
+    if (cookie.name.empty() || holdsControl(cookie.name) || holdsControl(cookie.value)) return std::nullopt;
+    cookie.domain = host;
     cookie.path = defaultPath(url.path());
     bool hasMaxAge = false;
     while (semicolon != std::string_view::npos) {
@@ -79,13 +110,13 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, std::string_view 
         std::string value =
             eq == std::string_view::npos ? "" : trimWhitespaceAndNewlines(attribute.substr(eq + 1));
         if (name == "domain" && !value.empty()) {
-            std::string domain = asciiLowercase(value[0] == '.' ? value.substr(1) : value);
-            if (!domainMatches(url.host(), domain)) return std::nullopt;
-            if (isPublicSuffix(domain)) {
-                if (domain != url.host()) return std::nullopt;
+            auto domain = canonicalHost(value[0] == '.' ? std::string_view(value).substr(1) : value);
+            if (!domain || !domainMatches(host, *domain)) return std::nullopt;
+            if (isPublicSuffix(*domain)) {
+                if (*domain != host) return std::nullopt;
                 continue;  // host-only, as without the attribute
             }
-            cookie.domain = domain;
+            cookie.domain = std::move(*domain);
             cookie.hostOnly = false;
         } else if (name == "path" && value.starts_with('/')) {
             cookie.path = value;
@@ -113,11 +144,13 @@ CookieStore& CookieStore::shared() {
 }
 
 void CookieStore::setCookies(const Url& url, const HttpHeaders& answerHeaders) {
+    auto host = canonicalHost(url.host());
+    if (!host) return;
     double time = now();
     std::lock_guard lock(mutex_);
     for (const auto& [name, value] : answerHeaders) {
         if (!sameFieldName(name, "Set-Cookie")) continue;
-        auto cookie = parseCookie(url, value, time);
+        auto cookie = parseCookie(url, *host, value, time);
         if (!cookie) continue;
         std::erase_if(cookies_, [&](const Cookie& c) {
             return c.name == cookie->name && c.domain == cookie->domain && c.path == cookie->path;
@@ -127,11 +160,13 @@ void CookieStore::setCookies(const Url& url, const HttpHeaders& answerHeaders) {
 }
 
 std::string CookieStore::cookieHeader(const Url& url) {
+    auto host = canonicalHost(url.host());
+    if (!host) return {};
     std::lock_guard lock(mutex_);
     dropExpired(now());
     std::vector<const Cookie*> matching;
     for (const auto& c : cookies_) {
-        bool hostMatches = c.hostOnly ? url.host() == c.domain : domainMatches(url.host(), c.domain);
+        bool hostMatches = c.hostOnly ? *host == c.domain : domainMatches(*host, c.domain);
         if (hostMatches && pathMatches(url.path(), c.path) && (!c.secure || url.scheme() == "https")) {
             matching.push_back(&c);
         }
@@ -147,10 +182,11 @@ std::string CookieStore::cookieHeader(const Url& url) {
 }
 
 void CookieStore::deleteCookiesForHost(std::string_view host) {
-    std::string name = asciiLowercase(std::string(host));
+    auto name = canonicalHost(host);
+    if (!name) return;
     std::lock_guard lock(mutex_);
     std::erase_if(cookies_, [&](const Cookie& c) {
-        return domainMatches(c.domain, name) || domainMatches(name, c.domain);
+        return domainMatches(c.domain, *name) || domainMatches(*name, c.domain);
     });
 }
 

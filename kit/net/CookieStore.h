@@ -15,7 +15,7 @@ class CookieStore {
   public:
     struct Cookie {
         std::string name, value;
-        std::string domain;  // lower-cased, no leading dot
+        std::string domain;  // lower case, no leading or trailing dot
         std::string path;
         bool hostOnly = true;
         bool secure = false;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -72,15 +73,24 @@ bool resendsBodyElsewhere(const HttpRequest& from, const HttpRequest& next) {
 
 }  // namespace
 
+// One request on the wire, held by the transfer's handlers. When the transport lets them go without
+// reporting the end (it was shut down), the operation is dropped with it.
 struct HttpOperation::Hop {
-    Hop(HttpRequest request, int redirects) : request(std::move(request)), redirects(redirects) {}
+    Hop(std::weak_ptr<HttpOperation> operation, HttpRequest request, int redirects)
+        : operation(std::move(operation)), request(std::move(request)), redirects(redirects) {}
+    ~Hop() {
+        if (ended) return;
+        if (auto o = operation.lock()) o->drop();
+    }
 
+    std::weak_ptr<HttpOperation> operation;
     HttpRequest request;
     int redirects;
     std::optional<HttpResponse> response;
     bool redirecting = false;
     std::string redirectBody;
     std::optional<Error> stopError;
+    std::atomic<bool> ended{false};  // the transport reported the end
 };
 
 HttpOperation::HttpOperation(HttpRequest request, std::shared_ptr<Transport> transport)
@@ -129,7 +139,7 @@ bool HttpOperation::isEnded() {
 }
 
 void HttpOperation::sendHop(HttpRequest request, int redirects) {
-    auto hop = std::make_shared<Hop>(std::move(request), redirects);
+    auto hop = std::make_shared<Hop>(weak_from_this(), std::move(request), redirects);
     const HttpRequest& r = hop->request;
     // Without the query, which may carry credentials.
     if (logLevel() >= LogLevel::Info)
@@ -190,6 +200,7 @@ bool HttpOperation::hopData(const std::shared_ptr<Hop>& hop, std::string_view by
 }
 
 void HttpOperation::hopComplete(const std::shared_ptr<Hop>& hop, std::optional<Error> error) {
+    hop->ended = true;
     if (hop->stopError) error = hop->stopError;
     if (hop->request.url()) noteReachable(*hop->request.url(), hop->response ? std::nullopt : error);
     if (!error && !hop->response) error = Error{ErrorCode::kBadServerResponse, "no answer"};
@@ -278,6 +289,20 @@ bool HttpOperation::end(std::optional<HttpResponse> response, std::optional<Erro
         conclude();
     }
     return true;
+}
+
+void HttpOperation::drop() {
+    Progress progress;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        ended_ = true;
+        task_.reset();
+        progress = std::move(progress_);
+    }
+    // Nothing is delivered: what conclude hands back goes unrun, with whatever its handlers hold.
+    conclude(std::nullopt, Error{ErrorCode::kCancelled, "dropped by the transport"});
+    finish();
 }
 
 std::optional<Error> HttpOperation::beginBody(const HttpResponse&) {

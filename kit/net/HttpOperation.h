@@ -19,7 +19,9 @@ namespace kit {
 // One request and its answer, read whole; a 2xx status is success. Start it from any thread, on its
 // own or through an OperationQueue: the transfer runs on the transport's thread, and the outcome
 // reaches the handlers on the main run loop, never inside start. The operation keeps itself and its
-// handlers alive until a handler has run, so nobody needs to hold a request that is only sent.
+// handlers alive until a handler has run, so nobody needs to hold a request that is only sent. A
+// transfer the transport drops unreported (at its shutdown) ends the operation without a handler
+// running, and lets the handlers go at once: what they hold (often the operation's owner) goes too.
 // cancel makes a pending operation fail once with ErrorCode::kCancelled, later, on the main loop;
 // cancelling a finished one does nothing. An address that does not parse is never sent: the
 // operation fails on the next turn with ErrorCode::kBadUrl.
@@ -52,8 +54,9 @@ class HttpOperation : public Operation, public std::enable_shared_from_this<Http
     virtual std::optional<Error> beginBody(const HttpResponse& response);
     virtual std::optional<Error> appendBody(std::string_view bytes);
     // Off the main thread (on the transport's thread or a worker), once: the transfer has ended (response set
-    // when an answer came, error none when it came whole), or never happened (cancelled, bad address).
-    // Returns what to run on the main loop: the handlers.
+    // when an answer came, error none when it came whole), or never happened (cancelled, bad address,
+    // dropped by the transport, on the thread that dropped it). Returns what to run on the main loop: the
+    // handlers; for a dropped transfer it is let go unrun.
     virtual std::function<void()> conclude(const std::optional<HttpResponse>& response,
                                            const std::optional<Error>& error);
     // The body read so far by the default appendBody.
@@ -70,6 +73,8 @@ class HttpOperation : public Operation, public std::enable_shared_from_this<Http
     static void noteReachable(const Url& url, const std::optional<Error>& failure);
     // Ends the operation once; false when it had ended already.
     bool end(std::optional<HttpResponse> response, std::optional<Error> error);
+    // Ends it, unreported, once the transport has let its transfer go.
+    void drop();
     bool isEnded();
 
     HttpRequest request_;

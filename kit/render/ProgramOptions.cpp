@@ -11,6 +11,7 @@
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
@@ -22,6 +23,17 @@ namespace kit {
 namespace {
 
 constexpr float kMaxWindowScale = 4;
+
+// Whether files can be made and removed in folder: tried, since access() says yes to root even where
+// nothing can be made (a read-only file system, /sys). Named as the temporaries of atomic writes, so a
+// probe left behind by a cut-off run is removed at the next start.
+bool canWriteIn(const std::filesystem::path& folder) {
+    std::string probe = (folder / ".home.XXXXXX").string();
+    int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return ::unlink(probe.c_str()) == 0;
+}
 
 std::optional<float> parseScale(const std::string& text) {
     float value = 0;
@@ -215,6 +227,8 @@ std::string ProgramOptions::usage() {
            "\n"
            "Options may be shortened while they stay unambiguous, and values given as --name=value.\n"
            "scripts/demo passes its options on to the program (e.g. scripts/demo --scale 2).\n"
+           "SIGTERM and SIGINT end the program as closing its window does (status 0); a second one while it\n"
+           "stops ends it at once.\n"
            "\n"
            "Script commands, one a line (coordinates in points; # starts a comment):\n" +
            ScriptDriver::commandsHelp() +
@@ -238,7 +252,7 @@ ErrorOr<void> ProgramOptions::apply() const {
     if (home) AppHome::setRoot(*home);
     // A home that cannot be written would lose every setting and download without a word.
     std::filesystem::path root = AppHome::root();
-    if (!AppHome::makeDirectories(root) || ::access(root.c_str(), W_OK | X_OK) != 0)
+    if (!AppHome::makeDirectories(root) || !canWriteIn(root))
         return Error{.description = "cannot keep the application's files in " + root.string() +
                                     (home ? " (--home)" : "")};
     DeviceProfile profile = DeviceProfile::current();

@@ -437,6 +437,7 @@ std::optional<int> ScriptDriver::waitFor(const std::string& arguments, bool gone
     const std::string& what = wanted->first;
     const double timeout = wanted->second;
     if (host_.runUntil([&] { return found(what) != gone; }, timeout)) return std::nullopt;
+    if (host_.hasQuit()) return Quit;  // the program was ended meanwhile (its window closed, a signal)
     std::ostringstream message;
     message << "\"" << what << "\" " << (gone ? "still showed after " : "did not show within ") << timeout
             << " s";

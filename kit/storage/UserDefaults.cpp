@@ -19,20 +19,17 @@ fs::path fileIn(const fs::path& root) {
     return root / "Library" / "Preferences" / (Bundle::bundleIdentifier() + ".plist");
 }
 
-// Writes the settings' bytes; a failure is said on standard error, since the settings then live on
-// only in memory.
-ErrorOr<void> save(const fs::path& path, const std::optional<std::string>& bytes) {
-    auto failed = [&](int code, const std::string& why) {
-        Error error{code, "could not save the settings to " + path.string() + ": " + why};
-        logWarning("UserDefaults: " + error.description);
-        return error;
-    };
+// Writes the settings' bytes; the error names the file and the system's reason.
+ErrorOr<void> writeFile(const fs::path& path, const std::optional<std::string>& bytes) {
     if (!bytes)
-        return failed(ErrorCode::kCannotWriteToFile,
-                      "they cannot be written as a property list (too large, or a value it cannot hold)");
-    if (AppHome::makeDirectories(path.parent_path()) && AppHome::writeAtomically(path, *bytes, kFileMode))
-        return {};
-    return failed(ErrorCode::kCannotWriteToFile, "the file cannot be written");
+        return Error{
+            ErrorCode::kCannotWriteToFile,
+            "could not save the settings to " + path.string() +
+                ": they cannot be written as a property list (too large, or a value it cannot hold)"};
+    auto written = AppHome::makeDirectories(path.parent_path());
+    if (written) written = AppHome::writeAtomically(path, *bytes, kFileMode);
+    if (written) return {};
+    return Error{written.error().code, "could not save the settings: " + written.error().description};
 }
 
 }  // namespace
@@ -76,6 +73,17 @@ void UserDefaults::followRoot() {
         return;
     }
     AppHome::setAside(path, "is not a property list of settings; the settings start empty");
+}
+
+// A failure is said on standard error, since the settings then live on only in memory: once for each
+// reason (a full disk fails every save alike) until a save succeeds again. The caller holds writeMutex_.
+ErrorOr<void> UserDefaults::save(const fs::path& path, const std::optional<std::string>& bytes) {
+    ErrorOr<void> written = writeFile(path, bytes);
+    if (written)
+        failuresSaid_.clear();
+    else if (failuresSaid_.insert(written.error().description).second)
+        logWarning("UserDefaults: " + written.error().description);
+    return written;
 }
 
 // Writes the values of the loaded root; the caller holds writeMutex_ and mutex_.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,7 @@ class UserDefaults {
     // Stores value under key. A null value removes the entry. A value the store cannot keep (one
     // holding null, binary data, text with a NUL character or an integer above 2^63-1, or larger than
     // kMaxEntryBytes) is not stored and the earlier entry stays; the error says why. A save that
-    // fails is said on standard error.
+    // fails is said on standard error, once for each reason until a save succeeds again.
     ErrorOr<void> setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(long long value, std::string_view key);
@@ -66,12 +67,15 @@ class UserDefaults {
     ~UserDefaults();
     void followRoot();
     void changed();
+    ErrorOr<void> save(const std::filesystem::path& path, const std::optional<std::string>& bytes);
     ErrorOr<void> writeValues();
     ErrorOr<void> flush();
 
     std::mutex writeMutex_;  // taken before mutex_; one write at a time, so an older state never replaces a
                              // newer one
-    std::mutex mutex_;       // guards the values and the bookkeeping below
+    // Why saves failed since the last one that did not, each said once; under writeMutex_.
+    std::set<std::string> failuresSaid_;
+    std::mutex mutex_;  // guards the values and the bookkeeping below
     std::optional<std::filesystem::path> loadedRoot_;
     Value values_ = Value::object();
     std::uint64_t generation_ = 0;  // changes made since the root was read

@@ -428,12 +428,12 @@ void View::willChangeAnimated(std::string_view key, const AnimatedValue& modelBe
     if (!group) return;
     auto it = animations_.find(key);
     // Set again in the same animation: it keeps running from where it started.
-    if (it != animations_.end() && it->second.group == group) return;
+    if (it != animations_.end() && it->second.group.lock() == group) return;
     AnimatedValue from = group->beginsFromCurrentState() ? presentationOf(key, modelBefore) : modelBefore;
     if (it != animations_.end()) {
-        auto replaced = std::move(it->second.group);
+        auto replaced = it->second.group.lock();
         animations_.erase(it);
-        replaced->cut();
+        if (replaced) replaced->cut();
     }
     animations_.emplace(std::string(key),
                         RunningAnimation{from, group->begin(), group->duration(), group->curve(), group});
@@ -454,25 +454,29 @@ View::AnimatedValue View::presentationOf(std::string_view key, const AnimatedVal
 }
 
 bool View::hasRunningAnimations() const {
-    return std::any_of(animations_.begin(), animations_.end(),
-                       [](const auto& entry) { return !entry.second.group->hasEnded(); });
+    return std::any_of(animations_.begin(), animations_.end(), [](const auto& entry) {
+        auto group = entry.second.group.lock();
+        return group && !group->hasEnded();
+    });
 }
 
 bool View::blocksInteractionWhileAnimating() const {
     return std::any_of(animations_.begin(), animations_.end(), [](const auto& entry) {
-        return !entry.second.group->hasEnded() && !entry.second.group->allowsUserInteraction();
+        auto group = entry.second.group.lock();
+        return group && !group->hasEnded() && !group->allowsUserInteraction();
     });
 }
 
 void View::endAnimation(std::string_view key, const AnimationGroup& group) {
     auto it = animations_.find(key);
-    if (it != animations_.end() && it->second.group.get() == &group) animations_.erase(it);
+    if (it != animations_.end() && it->second.group.lock().get() == &group) animations_.erase(it);
 }
 
 void View::removeAnimations() {
     auto removed = std::move(animations_);
     animations_.clear();
-    for (auto& [key, animation] : removed) animation.group->cut();
+    for (auto& [key, animation] : removed)
+        if (auto group = animation.group.lock()) group->cut();
 }
 
 std::shared_ptr<Responder> View::nextResponder() const {

@@ -173,7 +173,9 @@ class View : public Responder {
         double begin = 0;
         double duration = 0;
         AnimationCurve curve = AnimationCurve::EaseInOut;
-        std::shared_ptr<AnimationGroup> group;
+        // Weak: the run loop keeps the group until it ends. A completion that holds the view's owner
+        // would otherwise keep the owner, its views and the group alive for good once the loop lets go.
+        std::weak_ptr<AnimationGroup> group;
     };
 
     void setOrigin(Point origin);

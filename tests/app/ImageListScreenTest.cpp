@@ -274,6 +274,11 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
         open(2, "5");
         failRequest(checkUrl("5"));
         EXPECT_EQ(errorPanelShows(), !c.restored);
+        // One it cannot stand for is set aside, so the next good one takes its place.
+        const auto file = documents() / "imageListData" / "5.dat";
+        EXPECT_EQ(kit::AppHome::exists(file), c.restored);
+        EXPECT_EQ(kit::AppHome::exists(file.string() + ".corrupt"), !c.restored);
+        kit::AppHome::removeAll(file.string() + ".corrupt");
         if (!c.restored) continue;
         EXPECT_EQ(list->cate_id(), "5");  // the id it was read under
         EXPECT_EQ(list->updateTime(), "44");

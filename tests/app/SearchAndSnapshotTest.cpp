@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "kit/runtime/Dispatch.h"
+#include "kit/storage/KeyedArchive.h"
 
 namespace talvex::test {
 namespace {
@@ -110,10 +111,15 @@ TEST_F(SearchAndSnapshotTest, EveryKeyNamesOneFileInTheSnapshotFolder) {
     EXPECT_FALSE(kit::AppHome::exists(home() / "escape.dat"));
 }
 
-TEST_F(SearchAndSnapshotTest, UnreadableSnapshotReadsAsNone) {
+TEST_F(SearchAndSnapshotTest, UnreadableSnapshotReadsAsNoneAndIsSetAside) {
     ASSERT_TRUE(kit::AppHome::makeDirectories(snapshots()));
-    ASSERT_TRUE(kit::AppHome::writeAtomically(snapshots() / "5.dat", "garbage"));
-    EXPECT_FALSE(model->wallpaperReadListDataForKey("5"));
+    for (const std::string& bytes :
+         {std::string("garbage"), *kit::KeyedArchive::archive(kit::Value::array({"a"}))}) {
+        ASSERT_TRUE(kit::AppHome::writeAtomically(snapshots() / "5.dat", bytes));
+        EXPECT_FALSE(model->wallpaperReadListDataForKey("5"));
+        EXPECT_FALSE(kit::AppHome::exists(snapshots() / "5.dat"));
+        EXPECT_EQ(kit::AppHome::readFile(snapshots() / "5.dat.corrupt"), bytes);
+    }
 }
 
 class ListCacheClearingTest : public SearchAndSnapshotTest {

@@ -191,7 +191,7 @@ TEST_F(SearchViewControllerTest, AnswersReplaceTheRowsOnlyWhenTheyHoldAnArrayOfR
     answerWords(kWords);
     struct Case {
         std::string what, body;
-        bool fromStore;
+        bool handedOver;  // straight to the panel: the model refuses such an answer and such a stored copy
         std::vector<std::string> rows;
         std::string firstPicture;
     };
@@ -201,12 +201,12 @@ TEST_F(SearchViewControllerTest, AnswersReplaceTheRowsOnlyWhenTheyHoldAnArrayOfR
          false,
          {"海边/11", "猫/12"},
          "http://pic2.test/a.jpg"},
-        {"a stored answer whose rows are not an array",
+        {"an answer whose rows are not an array",
          R"({"root_site": "http://pic3.test/", "recommend": {"recommend": "oops"}})",
          true,
          {"海边/11", "猫/12"},
          "http://pic3.test/a.jpg"},
-        {"a stored answer whose recommend is not a dictionary",
+        {"an answer whose recommend is not a dictionary",
          R"({"root_site": "http://pic4.test/", "recommend": ["x"]})",
          true,
          {"海边/11", "猫/12"},
@@ -225,11 +225,11 @@ TEST_F(SearchViewControllerTest, AnswersReplaceTheRowsOnlyWhenTheyHoldAnArrayOfR
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        postForeground();
-        if (c.fromStore) {
-            ASSERT_TRUE(kit::AppHome::writeAtomically(documents() / "SearchRecommondWord.dat", c.body));
-            answer(pendingChangeTime(), R"({"time": 1})");
+        if (c.handedOver) {
+            panel->WallpaperModelGetSearchRecommondWordComplete(*kit::parseJson(c.body));
+            drain();
         } else {
+            postForeground();
             answerWords(c.body);
         }
         EXPECT_EQ(rows(), c.rows);
@@ -239,6 +239,33 @@ TEST_F(SearchViewControllerTest, AnswersReplaceTheRowsOnlyWhenTheyHoldAnArrayOfR
         EXPECT_FALSE(errorPanelShown());
     }
     EXPECT_TRUE(asked("http://pic.test/"));  // the row without a picture path
+}
+
+// A stored copy the server's answer would be refused for is set aside, and the panel fares as with none:
+// the words are asked for once more, and shown, or the error panel says they could not be had.
+TEST_F(SearchViewControllerTest, AStoredCopyOfAnotherFormIsSetAsideAndTheWordsAreAskedFor) {
+    const auto stored = documents() / "SearchRecommondWord.dat";
+    auto aside = stored;
+    aside += ".corrupt";
+    makePanel();
+    failWords();
+    for (bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "failed");
+        kit::AppHome::removeAll(aside);
+        ASSERT_TRUE(kit::AppHome::writeAtomically(stored, R"(["海边", "猫"])"));
+        postForeground();
+        answer(pendingChangeTime(), R"({"time": 1})");
+        ASSERT_NE(lastAddress().find("/hotsearch.php?"), std::string::npos);
+        EXPECT_FALSE(kit::AppHome::exists(stored));
+        EXPECT_EQ(kit::AppHome::readFile(aside), R"(["海边", "猫"])");
+        if (answered)
+            answerLast(kWords);
+        else
+            failLast();
+        EXPECT_EQ(errorPanelShown(), !answered);
+        EXPECT_EQ(rows(),
+                  answered ? (std::vector<std::string>{"海边/11", "猫/12"}) : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SearchViewControllerTest, AFailureShowsTheErrorPanelUnderTheBarAndItsRefreshAsksAgain) {

@@ -51,9 +51,23 @@ TEST(CookieStoreTest, PublicSuffixDomainsAreRefusedUnlessTheyAreTheHostItself) {
         // The suffix's own host keeps the cookie, for itself only.
         {"http://github.io/", "s=1; Domain=github.io", "http://github.io/", true},
         {"http://github.io/", "s=1; Domain=github.io", "http://me.github.io/", false},
-        // An address matches only itself.
+        // An address matches only itself, on either side: a name ending in a number is an address.
         {"http://127.0.0.1/", "s=1; Domain=0.0.1", "http://10.0.0.1/", false},
         {"http://127.0.0.1/", "s=1; Domain=127.0.0.1", "http://127.0.0.1/", true},
+        {"http://1.127.0.0.1/", "s=1; Domain=127.0.0.1", "http://127.0.0.1/", false},
+        {"http://127.0.0.1/", "s=1; Domain=127.0.0.1", "http://9.127.0.0.1/", false},
+        {"http://127.0.0.1/", "s=1", "http://9.127.0.0.1/", false},
+        {"http://a.0x7f.1/", "s=1; Domain=0x7f.1", "http://0x7f.1/", false},
+        // A trailing dot names the same host, on either side.
+        {"http://evil.co.uk./", "s=1; Domain=co.uk.", "http://shop.co.uk./", false},
+        {"http://evil.co.uk./", "s=1; Domain=.CO.UK.", "http://shop.co.uk/", false},
+        {"http://evil.co.uk/", "s=1; Domain=co.uk.", "http://shop.co.uk/", false},
+        {"http://www.shop.com./", "s=1; Domain=shop.com.", "http://img.shop.com/", true},
+        {"http://www.shop.com/", "s=1", "http://www.shop.com./", true},
+        {"http://www.shop.com/", "s=1; Domain=shop.com", "http://img.shop.com./", true},
+        // A name with an empty label names no host.
+        {"http://www.shop.com/", "s=1; Domain=shop..com", "http://www.shop.com/", false},
+        {"http://www..shop.com/", "s=1", "http://www..shop.com/", false},
     };
     for (const auto& c : cases) {
         CookieStore store;
@@ -61,6 +75,21 @@ TEST(CookieStoreTest, PublicSuffixDomainsAreRefusedUnlessTheyAreTheHostItself) {
         EXPECT_EQ(store.cookieHeader(url(c.to)), c.sent ? "s=1" : "")
             << c.from << " " << c.field << " " << c.to;
     }
+}
+
+// A control character would end or split the Cookie field that carries the cookie back.
+TEST(CookieStoreTest, NamesAndValuesWithControlCharactersAreRefused) {
+    CookieStore store;
+    auto site = url("http://example.com/");
+    store.setCookies(site, {{"Set-Cookie",
+                             "a\x01"
+                             "b=1"},
+                            {"Set-Cookie", "c\rd=1"},
+                            {"Set-Cookie", "e=1\r\nX-Injected: 1"},
+                            {"Set-Cookie", "f=x\x7Fy"},
+                            {"Set-Cookie", std::string("g=x\0y", 5)},
+                            {"Set-Cookie", "kept=a\tb"}});
+    EXPECT_EQ(store.cookieHeader(site), "kept=a\tb");
 }
 
 TEST(CookieStoreTest, ExpiredAndReplacedCookies) {

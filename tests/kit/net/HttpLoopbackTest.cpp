@@ -11,6 +11,7 @@
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
+#include "kit/runtime/OperationQueue.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/testing/Environment.h"
@@ -504,6 +505,44 @@ TEST_F(HttpLoopbackTest, ShutDownJoinsTheThreadAndDropsEveryTransferUnreported) 
     EXPECT_EQ(pending->calls, 0);
     EXPECT_EQ(late->calls, 0);
     transport_->shutDown();  // a second time changes nothing
+}
+
+// An owner that keeps its request, directly or in a queue, and that the request's handlers hold (a
+// model and its details request): once the transport drops the transfer at its shutdown, the handlers go
+// without having run, and the owner with them.
+TEST_F(HttpLoopbackTest, ShutDownLetsTheHandlersOfDroppedTransfersGo) {
+    struct Owner {
+        std::shared_ptr<Operation> kept;
+        OperationQueue queue;
+    };
+    auto calls = std::make_shared<int>(0);
+    std::weak_ptr<Owner> keeping, queueing;
+    {
+        auto owner = std::make_shared<Owner>();
+        owner->kept = std::make_shared<JsonOperation>(
+            HttpRequest(url("/slow")),
+            [owner, calls](const HttpResponse&, const std::optional<Value>&) { ++*calls; },
+            [owner, calls](const std::optional<HttpResponse>&, const Error&, const std::optional<Value>&) {
+                ++*calls;
+            },
+            transport_);
+        owner->kept->start();
+        keeping = owner;
+    }
+    {
+        auto owner = std::make_shared<Owner>();
+        owner->queue.add(std::make_shared<DownloadOperation>(
+            HttpRequest(url("/slow")), home() / "picture.jpg",
+            [owner, calls](int, std::int64_t, const std::optional<Error>&) { ++*calls; }, transport_));
+        queueing = owner;
+    }
+    ASSERT_TRUE(runUntil([&] { return slowArrived_ >= 2; }, kWait));
+    transport_->shutDown();
+    EXPECT_TRUE(keeping.expired());
+    EXPECT_TRUE(queueing.expired());
+    openGate();
+    drain();
+    EXPECT_EQ(*calls, 0);
 }
 
 TEST_F(HttpLoopbackTest, UnreachableServerFailsWithItsOwnCode) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -151,7 +152,10 @@ TEST_F(ProgramOptionsTest, VerboseLogsInformationToo) {
 
 TEST_F(ProgramOptionsTest, AHomeThatCannotBeUsedStopsTheStart) {
     ASSERT_TRUE(AppHome::writeAtomically(home() / "a-file", "x"));
-    for (const std::filesystem::path& unusable : {home() / "a-file", home() / "a-file" / "below"}) {
+    std::vector<std::filesystem::path> unusables{home() / "a-file", home() / "a-file" / "below"};
+    // A folder where nothing can be made, even by root.
+    if (std::filesystem::is_directory("/sys/kernel")) unusables.emplace_back("/sys/kernel");
+    for (const auto& unusable : unusables) {
         auto options = ProgramOptions::parse({"--home", unusable.string()});
         ASSERT_TRUE(options);
         auto applied = options->apply();

@@ -164,11 +164,60 @@ TEST(UserDefaults, NoSingleEntryCanMakeTheSettingsUnsavableAndAFailedSaveIsSaid)
         }).join();
     }
     ASSERT_FALSE(log.lines().empty());
-    EXPECT_NE(log.lines().back().find("could not save the settings to " + UserDefaults::filePath().string()),
-              std::string::npos)
-        << log.lines().back();
-    EXPECT_EQ(reason, "could not save the settings to " + UserDefaults::filePath().string() +
-                          ": the file cannot be written");
+    EXPECT_EQ(log.lines().back(), "UserDefaults: " + reason);
+    EXPECT_EQ(reason, "could not save the settings: cannot write " + UserDefaults::filePath().string() +
+                          ": " + std::generic_category().message(EFBIG));
+}
+
+// A full disk fails every save alike: its line comes once, not on every attempt, until a save succeeds.
+TEST(UserDefaults, AFailedSaveIsSaidOnceForEachReasonUntilASaveSucceeds) {
+    TempHome home;
+    testing::CapturedLog log;
+    UserDefaults& defaults = UserDefaults::standard();
+    const fs::path preferences = UserDefaults::filePath().parent_path();
+    RunLoop::main().adoptCurrentThread();
+    // The save queue's work waits for drainBackground, until the test ends however it ends.
+    struct Deterministic {
+        Deterministic() { Dispatch::setDeterministic(true); }
+        ~Deterministic() { Dispatch::setDeterministic(false); }
+    } deterministic;
+    int n = 0;
+    auto save = [&] {
+        defaults.setInteger(++n, "n");
+        Dispatch::drainBackground();
+    };
+    auto saveOnAFullDisk = [&](int times) {
+        test::FileSizeLimit limit(16);
+        for (int i = 0; i < times; ++i) save();
+    };
+    const std::string fullDisk = std::generic_category().message(EFBIG);
+    const std::string noFolder = "cannot make the folder " + preferences.string();
+    auto said = [&log] {
+        std::vector<std::string> reasons;
+        for (const auto& line : log.lines()) reasons.push_back(line.substr(line.find(": cannot ") + 2));
+        return reasons;
+    };
+
+    save();
+    saveOnAFullDisk(3);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].ends_with(fullDisk)) << said()[0];
+    // Another reason has a line of its own; the first one, again, none.
+    ASSERT_TRUE(AppHome::removeAll(preferences));
+    ASSERT_TRUE(AppHome::writeAtomically(preferences, "not a folder"));
+    save();
+    save();
+    ASSERT_TRUE(AppHome::removeAll(preferences));
+    saveOnAFullDisk(2);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_TRUE(said()[1].starts_with(noFolder)) << said()[1];
+    // Once a save has succeeded, a failure is said again.
+    save();
+    EXPECT_EQ(PropertyList::fromBinaryData(AppHome::readFile(UserDefaults::filePath()).value_or("")),
+              Value::object({{"n", n}}));
+    saveOnAFullDisk(2);
+    ASSERT_EQ(said().size(), 3u);
+    EXPECT_TRUE(said()[2].ends_with(fullDisk)) << said()[2];
 }
 
 TEST(UserDefaults, FileIsAPrivateBinaryPropertyList) {

@@ -221,6 +221,28 @@ TEST_F(Animation, MovingViewsTakeNoTouchesUnlessAllowed) {
     EXPECT_EQ(window->hitTest({50, 50}), view);
 }
 
+// A completion that holds the owner of the animated view (a menu hiding its items) keeps it only until
+// the animation ends or the run loop lets go of it, as at the program's end; never for good.
+TEST_F(Animation, ACompletionHoldingTheViewsOwnerGoesWithTheRunLoopsWork) {
+    struct Owner {
+        std::shared_ptr<View> item = make<View>(Rect{0, 0, 10, 10});
+    };
+    std::weak_ptr<Owner> watched;
+    {
+        auto owner = std::make_shared<Owner>();
+        watched = owner;
+        view->addSubview(owner->item);
+        View::animate(
+            0.3, [owner] { owner->item->setAlpha(0); },
+            [owner](bool) { owner->item->removeFromSuperview(); });
+    }
+    advance(0.1);
+    ASSERT_FALSE(watched.expired());
+    EXPECT_TRUE(watched.lock()->item->hasRunningAnimations());
+    RunLoop::main().reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(Animation, TheLoopWakesForFramesOnlyWhileSomethingMoves) {
     EXPECT_FALSE(RunLoop::main().nextFireTime().has_value());
     View::animate(1.0, 2.0, AnimationOptionNone, [&] { view->setAlpha(0); });
