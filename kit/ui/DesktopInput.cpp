@@ -199,17 +199,17 @@ void DesktopInput::editingKey(Key key) {
             keyboard.deleteBackward();
             return;
         case Key::Left:
-        case Key::Right:
-        case Key::Home:
-        case Key::End: {
-            static const std::pair<Key, Motion> motions[] = {{Key::Left, Motion::Left},
-                                                             {Key::Right, Motion::Right},
-                                                             {Key::Home, Motion::Start},
-                                                             {Key::End, Motion::End}};
-            for (const auto& [pressed, motion] : motions)
-                if (pressed == key) keyboard.moveCaret(motion);
+            keyboard.moveCaret(Motion::Left);
             return;
-        }
+        case Key::Right:
+            keyboard.moveCaret(Motion::Right);
+            return;
+        case Key::Home:
+            keyboard.moveCaret(Motion::Start);
+            return;
+        case Key::End:
+            keyboard.moveCaret(Motion::End);
+            return;
         case Key::Tab:
             return nextTextInput();
         default:
