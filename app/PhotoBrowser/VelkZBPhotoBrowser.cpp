@@ -172,7 +172,15 @@ void VelkZBPhotoBrowser::PreviewViewControllerSwipToDirection(int direction) {
 
 void VelkZBPhotoBrowser::handleSwipeUPandDown(kit::GestureRecognizer& recognizer) {
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
-    if (!swipe || swipe->direction() != kit::SwipeDirectionDown) return;
+    if (swipe && swipe->direction() == kit::SwipeDirectionDown) closeTopmost();
+}
+
+bool VelkZBPhotoBrowser::accessibilityPerformEscape() {
+    closeTopmost();
+    return true;
+}
+
+void VelkZBPhotoBrowser::closeTopmost() {
     auto photo = currentPhoto();
     if (previewShows() && previewHint_ && previewHint_->view()->superview()) {
         previewHint_->closeTutorialView();

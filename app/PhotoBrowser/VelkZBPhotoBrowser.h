@@ -71,6 +71,8 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void PreviewViewControllerSwipToDirection(int direction) override;
 
     void handleSwipeUPandDown(kit::GestureRecognizer& recognizer);
+    // Escape does what a downward swipe does.
+    bool accessibilityPerformEscape() override;
     void applicationDidBecomeActive();
     void showDetailViewWithBrief(bool fill);
     void showDetailViewYESBrief() { showDetailViewWithBrief(true); }
@@ -95,6 +97,9 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
 
   private:
     void swipeToDirection(int direction, bool withReports);
+    // The downward swipe: closes the topmost of preview hint, preview, detail panel (not under an open
+    // composer) and browser.
+    void closeTopmost();
     void closeBrowser(bool byBackItem);
     void refillDetailAfterLoad();
     bool detailShows() const;

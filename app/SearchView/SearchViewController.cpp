@@ -83,6 +83,10 @@ void SearchViewController::init() {
                                                          kDidBecomeActiveNotification);
 }
 
+bool SearchViewController::accessibilityPerformEscape() {
+    return searchBarVC_->searchbar()->accessibilityPerformEscape();
+}
+
 void SearchViewController::searchBarTextEndEdit() {
     // Giving up the keyboard ends the editing the usual way, which puts the bar back to rest.
     if (searchBarVC_->searchbar()->isFirstResponder())

@@ -52,6 +52,8 @@ class SearchViewController : public kit::ViewController,
 
     // Ends the typing state: the field gives up the keyboard and the bar goes back to rest.
     void searchBarTextEndEdit();
+    // Escape presses the search bar's cancel button.
+    bool accessibilityPerformEscape() override;
 
     // The recommended words, or their failure.
     void WallpaperModelGetSearchRecommondWordComplete(const kit::Value& answer) override;

@@ -221,6 +221,11 @@ void SettingViewController::backBtnOnClick() {
     if (auto navigation = navigationController()) navigation->dismissViewControllerAnimated(true);
 }
 
+bool SettingViewController::accessibilityPerformEscape() {
+    settingviewNVC_->backbtn()->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    return true;
+}
+
 void SettingViewController::rate() {
     pingback().doPingback_configscore();
     kit::Application::shared().openURL(kit::Settings::current().appStoreUrl());

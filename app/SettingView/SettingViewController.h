@@ -64,6 +64,8 @@ class SettingViewController : public kit::ViewController,
 
     // The top bar's back button: reports and closes the screen.
     void backBtnOnClick() override;
+    // Escape presses the back button.
+    bool accessibilityPerformEscape() override;
 
     // The size label takes the picture cache's disk size, when it exists.
     void updateCacheZise();

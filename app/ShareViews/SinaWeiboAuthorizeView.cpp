@@ -127,6 +127,11 @@ void SinaWeiboAuthorizeView::backBtnOnClick() {
     cancel();
 }
 
+bool SinaWeiboAuthorizeView::accessibilityPerformEscape() {
+    backBtn_->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    return true;
+}
+
 void SinaWeiboAuthorizeView::cancel() {
     if (hiding_) return;
     if (auto delegate = delegate_.lock()) delegate->authorizePageDidCancel();

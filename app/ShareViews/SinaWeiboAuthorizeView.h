@@ -45,6 +45,8 @@ class SinaWeiboAuthorizeView : public kit::View,
     void hide() override;
 
     void backBtnOnClick();
+    // Escape presses the back button.
+    bool accessibilityPerformEscape() override;
 
     std::optional<bool> shouldStartLoadWithRequest(kit::WebView& webView,
                                                    const kit::HttpRequest& request) override;

@@ -195,6 +195,11 @@ void SinaWeiboShareViewController::postImageStatusButtonPressed() {
     close();
 }
 
+bool SinaWeiboShareViewController::accessibilityPerformEscape() {
+    sharetopView_->backBtn()->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    return true;
+}
+
 void SinaWeiboShareViewController::closeWindow() {
     pingback().doPingback_shareclose(picid_);
     preShareImageURL_ = shareImageUrl_;

@@ -64,6 +64,8 @@ class SinaWeiboShareViewController : public kit::ViewController,
     void loginButtonPressed();
     void postImageStatusButtonPressed();
     void closeWindow();
+    // Escape presses the back button.
+    bool accessibilityPerformEscape() override;
     void checkboxClicked();
     void valueChanged();
     void handleSingleTap(kit::GestureRecognizer& recognizer);

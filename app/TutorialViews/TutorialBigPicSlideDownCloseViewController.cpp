@@ -22,6 +22,11 @@ void TutorialBigPicSlideDownCloseViewController::swipeDownHandler(kit::GestureRe
     if (swipe && swipe->direction() == kit::SwipeDirectionDown) dismiss();
 }
 
+bool TutorialBigPicSlideDownCloseViewController::accessibilityPerformEscape() {
+    dismiss();
+    return true;
+}
+
 void TutorialBigPicSlideDownCloseViewController::dismissed() {
     kit::UserDefaults::standard().synchronize();
     if (auto delegate = delegate_.lock())

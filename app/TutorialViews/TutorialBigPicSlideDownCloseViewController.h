@@ -25,6 +25,8 @@ class TutorialBigPicSlideDownCloseViewController : public TutorialSlideDownClose
     void init() override;
 
     void swipeDownHandler(kit::GestureRecognizer& recognizer);
+    // Escape does what the downward swipe does.
+    bool accessibilityPerformEscape() override;
 
     std::shared_ptr<TutorialBigPicSlideDownCloseViewControllerDelegate> delegate() const {
         return delegate_.lock();

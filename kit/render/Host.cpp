@@ -9,12 +9,9 @@
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/Clock.h"
 #include "kit/runtime/RunLoop.h"
-#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
-#include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
@@ -28,21 +25,16 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace kit {
 namespace {
 
-// The fingers of the mouse, the wheel and the keys, apart from those of the touch synthesiser.
+// The mouse's finger, apart from those of the keys, the wheel and the touch synthesiser.
 constexpr int kMouseFinger = 1000;
-constexpr int kWheelFinger = 1001;
-constexpr int kKeyFinger = 1002;
-// How far one notch of the wheel drags, and how long after the last notch the wheel's finger lifts.
-constexpr float kWheelStep = 40;
-constexpr double kWheelRelease = 0.15;
-// After the sideways wheel turned a page, how long its further notches are taken as the same turn.
-constexpr double kWheelPageRest = 0.4;
 // Without a way to hear of the display's events, the loop looks for them this often.
 constexpr double kEventPollInterval = 0.01;
 
@@ -57,13 +49,11 @@ bool runsWithoutDisplay() {
     return !asked || std::string_view(asked).find(chosen) == std::string_view::npos;
 }
 
-// The largest scale up to wanted at which a screen of points fits the display's usable area.
-float scaleThatFits(Size points, float wanted) {
+// The display's usable area in pixels; none when SDL cannot tell.
+std::optional<Size> usableArea() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return wanted;
-    float fits = std::min(float(usable.w) / points.width, float(usable.h) / points.height);
-    // Whole hundredths, so that the window's size in pixels does not round up past the display.
-    return std::min(wanted, std::floor(fits * 100) / 100);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+    return Size{float(usable.w), float(usable.h)};
 }
 
 // The program's picture as the window's icon, when the resources have it.
@@ -84,77 +74,6 @@ void setWindowIcon(SDL_Window* window) {
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
-}
-
-// The view a finger at a point of the screen would touch.
-std::shared_ptr<View> viewAt(Point point) {
-    std::shared_ptr<View> hit;
-    for (const auto& window : Window::windows()) {
-        if (window->isHidden()) continue;
-        Rect frame = window->frame();
-        if (auto found = window->hitTest({point.x - frame.x(), point.y - frame.y()})) hit = found;
-    }
-    return hit;
-}
-
-bool touches(const std::shared_ptr<View>& hit, const View& view) {
-    for (auto v = hit; v; v = v->superview())
-        if (v.get() == &view) return true;
-    return false;
-}
-
-// Of the scroll views on screen that wanted accepts and that a finger at the middle of their shown part
-// would touch (not covered by another screen), the one that shows the largest part of itself, with that
-// part in screen points.
-std::pair<std::shared_ptr<ScrollView>, Rect> largestScrollView(
-    const std::function<bool(const ScrollView&)>& wanted) {
-    std::pair<std::shared_ptr<ScrollView>, Rect> best;
-    float bestArea = 0;
-    std::function<void(const std::shared_ptr<View>&, const Window&)> visit =
-        [&](const std::shared_ptr<View>& view, const Window& window) {
-            if (view->isHidden() || view->alpha() <= 0) return;
-            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && wanted(*scroll)) {
-                Rect frame = window.frame();
-                Rect shown =
-                    scroll->convertRectToView(scroll->bounds(), nullptr).offsetBy(frame.x(), frame.y());
-                Rect screen = Screen::mainScreen().bounds();
-                float left = std::max(shown.minX(), screen.minX()),
-                      right = std::min(shown.maxX(), screen.maxX());
-                float top = std::max(shown.minY(), screen.minY()),
-                      bottom = std::min(shown.maxY(), screen.maxY());
-                float area = std::max(0.0f, right - left) * std::max(0.0f, bottom - top);
-                Rect part{left, top, right - left, bottom - top};
-                // A later one lies on top: it wins a tie.
-                if (area > 0 && area >= bestArea && touches(viewAt({part.midX(), part.midY()}), *scroll)) {
-                    bestArea = area;
-                    best = {scroll, part};
-                }
-            }
-            for (const auto& subview : view->subviews()) visit(subview, window);
-        };
-    for (const auto& window : Window::windows())
-        if (!window->isHidden()) visit(window, *window);
-    return best;
-}
-
-bool scrollsVertically(const ScrollView& scroll) {
-    return scroll.maximumOffset().y > scroll.minimumOffset().y;
-}
-
-bool isPager(const ScrollView& scroll) {
-    return scroll.isPagingEnabled();
-}
-
-bool scrollsHorizontally(const ScrollView& scroll) {
-    return scroll.maximumOffset().x > scroll.minimumOffset().x;
-}
-
-// The innermost scroll view at a point of the screen that wanted accepts.
-std::shared_ptr<ScrollView> scrollViewAt(Point point, const std::function<bool(const ScrollView&)>& wanted) {
-    for (auto view = viewAt(point); view; view = view->superview())
-        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && wanted(*scroll))
-            return scroll;
-    return nullptr;
 }
 
 }  // namespace
@@ -221,7 +140,6 @@ Host::Host(Options options) : options_(options) {}
 
 Host::~Host() {
     if (clockSource_) RunLoop::main().removeClockSource(clockSource_);
-    RunLoop::main().cancelPerforms(wheelToken_.get());
     wakeup_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (connected_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -254,15 +172,17 @@ ErrorOr<void> Host::open() {
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
 
     Size points = Screen::mainScreen().bounds().size;
-    float scale = scaleThatFits(points, options_.windowScale);
-    if (scale < options_.windowScale)
-        logWarning(format("the window at scale %@ would not fit the display: scale %@ instead",
-                          options_.windowScale, scale));
-    painter_ = std::make_unique<Painter>(points, scale);
+    auto area = usableArea();
+    painter_ = std::make_unique<Painter>(
+        points, area ? scaleThatFits(points, options_.windowScale, *area, {}) : options_.windowScale);
     window_ =
         SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, painter_->pixelWidth(),
                          painter_->pixelHeight(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("cannot open the window");
+    fitDecorations();
+    if (painter_->scale() < options_.windowScale)
+        logWarning(format("the window at scale %@ would not fit the display: scale %@ instead",
+                          options_.windowScale, painter_->scale()));
     if (!SDL_GetWindowSurface(window_)) return fail("cannot draw in the window");
     setWindowIcon(window_);
     SDL_StopTextInput();
@@ -276,6 +196,27 @@ ErrorOr<void> Host::open() {
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
     updateTitle();
     return {};
+}
+
+// The title bar and the borders take room of the display too. Known once the window shows, they make a
+// window that would reach past the usable area smaller.
+void Host::fitDecorations() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    auto area = usableArea();
+    if (!area || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    Size points = Screen::mainScreen().bounds().size;
+    float scale = scaleThatFits(points, painter_->scale(), *area, {float(left + right), float(top + bottom)});
+    if (scale >= painter_->scale()) return;
+    painter_ = std::make_unique<Painter>(points, scale);
+    SDL_SetWindowSize(window_, painter_->pixelWidth(), painter_->pixelHeight());
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+float Host::scaleThatFits(Size points, float wanted, Size area, Size decorations) {
+    Size room{area.width - decorations.width, area.height - decorations.height};
+    if (room.width <= 0 || room.height <= 0) return wanted;
+    float fits = std::min(room.width / points.width, room.height / points.height);
+    return std::min(wanted, std::max(0.01f, std::floor(fits * 100) / 100));
 }
 
 void Host::run() {
@@ -416,7 +357,7 @@ void Host::handle(const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT || background || mouseDown_) break;
-            endWheelDrag();
+            input_.liftWheel();
             mouseDown_ = true;
             TouchDispatcher::shared().began({{kMouseFinger, pointAt(event.button.x, event.button.y)}});
             break;
@@ -432,12 +373,17 @@ void Host::handle(const SDL_Event& event) {
         case SDL_MOUSEWHEEL:
             if (!background && !mouseDown_) {
                 float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-                wheel(-sign * event.wheel.preciseX, sign * event.wheel.preciseY);
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                // A wheel turned away from the person (y above 0) moves the finger down; to the right, left.
+                input_.wheel(pointAt(x, y), {-sign * event.wheel.preciseX, sign * event.wheel.preciseY});
             }
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_F1) {
                 if (!event.key.repeat) toggleHome();
+            } else if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) {
+                quit();
             } else if (!background && !mouseDown_) {
                 key(event.key.keysym.sym, event.key.keysym.mod);
             }
@@ -450,171 +396,35 @@ void Host::handle(const SDL_Event& event) {
     }
 }
 
-// What a key does: the text input that has the keyboard edits; an alert's cancel button goes with
-// Escape; the largest paging scroll view turns pages with the arrows; the largest one that scrolls up
-// and down goes by pages or to its ends. The keys act as a finger would.
+// The keys of the clipboard go to the text input that has the keyboard; the others, as the kit names
+// them, to the desktop input (Alt+Left goes back, as Escape).
 void Host::key(int code, int modifiers) {
+    using Key = DesktopInput::Key;
+    static const std::pair<SDL_Keycode, Key> keys[] = {
+        {SDLK_ESCAPE, Key::Escape},       {SDLK_TAB, Key::Tab},
+        {SDLK_RETURN, Key::Return},       {SDLK_KP_ENTER, Key::Return},
+        {SDLK_BACKSPACE, Key::Backspace}, {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},         {SDLK_DOWN, Key::Down},
+        {SDLK_HOME, Key::Home},           {SDLK_END, Key::End},
+        {SDLK_PAGEUP, Key::PageUp},       {SDLK_PAGEDOWN, Key::PageDown},
+        {SDLK_F5, Key::Refresh}};
+    if (modifiers & KMOD_CTRL) return clipboardKey(code);
+    if (code == SDLK_LEFT && (modifiers & KMOD_ALT)) return input_.press(Key::Escape);
+    for (const auto& [sdl, key] : keys)
+        if (sdl == code) return input_.press(key);
+}
+
+// Ctrl+V pastes as typing; Ctrl+C and Ctrl+X copy and cut the whole text.
+void Host::clipboardKey(int code) {
     Keyboard& keyboard = Keyboard::shared();
-    bool editing = keyboard.isVisible();
-    bool control = (modifiers & KMOD_CTRL) != 0;
-    using Motion = TextInput::CaretMotion;
-    switch (code) {
-        case SDLK_ESCAPE:
-            if (auto alert = AlertView::showingAlert(); alert && alert->cancelButtonIndex() >= 0)
-                alert->tapButtonAtIndex(alert->cancelButtonIndex());
-            return;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            keyboard.pressReturn();
-            return;
-        case SDLK_BACKSPACE:
-            keyboard.deleteBackward();
-            return;
-        case SDLK_v:
-            if (control && SDL_HasClipboardText()) {
-                char* text = SDL_GetClipboardText();
-                if (text) keyboard.type(text);
-                SDL_free(text);
-            }
-            return;
-        case SDLK_c:
-        case SDLK_x:
-            if (control) {
-                auto text = code == SDLK_c ? keyboard.copy() : keyboard.cut();
-                if (text) SDL_SetClipboardText(text->c_str());
-            }
-            return;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-            if (editing) {
-                keyboard.moveCaret(code == SDLK_LEFT ? Motion::Left : Motion::Right);
-            } else if (auto [pager, shown] = largestScrollView(isPager); pager) {
-                turnPage(*pager, {shown.midX(), shown.midY()}, code == SDLK_LEFT ? -1 : 1);
-            }
-            return;
-        case SDLK_HOME:
-        case SDLK_END:
-            if (editing)
-                keyboard.moveCaret(code == SDLK_HOME ? Motion::Start : Motion::End);
-            else
-                scrollBy(code == SDLK_HOME ? -INFINITY : INFINITY, false);
-            return;
-        case SDLK_PAGEUP:
-        case SDLK_PAGEDOWN:
-            if (!editing) scrollBy(code == SDLK_PAGEUP ? -1 : 1, true);
-            return;
-        default:
-            return;
+    if (code == SDLK_v && SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        if (text) keyboard.type(text);
+        SDL_free(text);
+    } else if (code == SDLK_c || code == SDLK_x) {
+        auto text = code == SDLK_c ? keyboard.copy() : keyboard.cut();
+        if (text) SDL_SetClipboardText(text->c_str());
     }
-}
-
-// A page as a finger at point would turn it: dragged past the page's middle, then lifted, the scroll
-// view snapping on. Direction 1 shows the next page, -1 the one before.
-void Host::turnPage(const ScrollView& pager, Point point, int direction) {
-    float width = pager.bounds().width();
-    float offset = pager.contentOffset().x;
-    float room = direction > 0 ? pager.maximumOffset().x - offset : offset - pager.minimumOffset().x;
-    if (width <= 0 || room <= 0) return;
-    dragWithKey(point, {-float(direction) * std::min(room, width / 2 + 1), 0});
-}
-
-// Towards the end (amount above 0) or the start: amount pages of the visible part (less a wheel's step,
-// so that a line stays in view), or, unbounded, all the way. Never past the content's ends.
-void Host::scrollBy(float amount, bool pages) {
-    auto [scroll, shown] = largestScrollView(scrollsVertically);
-    if (!scroll) return;
-    EdgeInsets inset = scroll->contentInset();
-    float page = std::max(kWheelStep, scroll->bounds().height() - inset.top - inset.bottom - kWheelStep);
-    float wanted = pages ? amount * page : amount;
-    float offset = scroll->contentOffset().y;
-    float distance =
-        std::clamp(wanted, scroll->minimumOffset().y - offset, scroll->maximumOffset().y - offset);
-    if (distance == 0) return;
-    dragWithKey({shown.midX(), shown.midY()}, {0, -distance});
-}
-
-// A finger put down at from, moved by by and lifted at once: at rest, so the content stops where it is.
-void Host::dragWithKey(Point from, Point by) {
-    endWheelDrag();
-    float length = std::hypot(by.x, by.y);
-    if (length <= 0) return;
-    float lead = PanGestureRecognizer::Hysteresis / length;
-    Point started{from.x + by.x * lead, from.y + by.y * lead};
-    Point to{started.x + by.x, started.y + by.y};
-    TouchDispatcher& touches = TouchDispatcher::shared();
-    touches.began({{kKeyFinger, from}});
-    touches.moved({{kKeyFinger, started}});
-    touches.moved({{kKeyFinger, to}});
-    // Held still there, as the wheel's finger lifts: no speed for the content to fly on with.
-    touches.moved({{kKeyFinger, to}});
-    touches.ended({{kKeyFinger, to}});
-}
-
-// The wheel's step shortened to the room the content has to move: the wheel scrolls within the content
-// and never pulls it past its ends (nor, at the top of a list, into a pull-down).
-Point Host::wheelStepWithin(const ScrollView& scroll, Point step) {
-    Point offset = scroll.contentOffset();
-    Point low = scroll.minimumOffset(), high = scroll.maximumOffset();
-    // The finger moving down (a step above 0) takes the content towards its start.
-    return {std::clamp(step.x, std::min(0.0f, offset.x - high.x), std::max(0.0f, offset.x - low.x)),
-            std::clamp(step.y, std::min(0.0f, offset.y - high.y), std::max(0.0f, offset.y - low.y))};
-}
-
-// The wheel moves a finger put down under the pointer; it lifts, at rest so that the content does not
-// fly on, once the wheel has been still for a moment. Sideways over a paging scroll view, it turns
-// pages instead.
-void Host::wheel(float dx, float dy) {
-    bool sideways = std::fabs(dx) > std::fabs(dy);
-    if (!wheelDown_) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        Point at = pointAt(x, y);
-        if (sideways) {
-            if (auto pager = scrollViewAt(at, isPager)) {
-                wheelPage(*pager, at, dx);
-                return;
-            }
-        }
-        wheelScroll_ = scrollViewAt(at, sideways ? scrollsHorizontally : scrollsVertically);
-        wheelPoint_ = at;
-    }
-    auto scroll = wheelScroll_.lock();
-    if (!scroll) return;
-    Point step = wheelStepWithin(*scroll, {dx * kWheelStep, dy * kWheelStep});
-    if (step.x == 0 && step.y == 0) return;
-    if (!wheelDown_) {
-        wheelDown_ = true;
-        TouchDispatcher::shared().began({{kWheelFinger, wheelPoint_}});
-        // A drag begins only once the finger has moved a little, and counts from there: the finger first
-        // moves that little the wheel's way, so that the first notch already scrolls by its step.
-        float length = std::hypot(step.x, step.y);
-        if (length > 0) {
-            float lead = PanGestureRecognizer::Hysteresis / length;
-            wheelPoint_ = {wheelPoint_.x + step.x * lead, wheelPoint_.y + step.y * lead};
-            TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
-        }
-    }
-    wheelPoint_ = {wheelPoint_.x + step.x, wheelPoint_.y + step.y};
-    TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
-    RunLoop::main().cancelPerforms(wheelToken_.get());
-    RunLoop::main().performAfter(kWheelRelease, wheelToken_, [this] { endWheelDrag(); });
-}
-
-// A sideways notch over a paging scroll view turns a page; the notches of a moment make one turn.
-void Host::wheelPage(const ScrollView& pager, Point point, float dx) {
-    double now = Clock::current().now();
-    bool turning = now < wheelPageRestUntil_;
-    wheelPageRestUntil_ = now + kWheelPageRest;
-    // A notch to the right (dx below 0: the finger goes left) shows the next page, as a swipe left.
-    if (!turning) turnPage(pager, point, dx < 0 ? 1 : -1);
-}
-
-void Host::endWheelDrag() {
-    if (!wheelDown_) return;
-    wheelDown_ = false;
-    RunLoop::main().cancelPerforms(wheelToken_.get());
-    TouchDispatcher::shared().moved({{kWheelFinger, wheelPoint_}});
-    TouchDispatcher::shared().ended({{kWheelFinger, wheelPoint_}});
 }
 
 void Host::toggleHome() {
@@ -624,7 +434,7 @@ void Host::toggleHome() {
     } else {
         if (mouseDown_) TouchDispatcher::shared().cancelled({{kMouseFinger, {}}});
         mouseDown_ = false;
-        endWheelDrag();
+        input_.liftWheel();
         application.enterBackground();
     }
     updateTitle();

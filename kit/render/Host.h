@@ -2,6 +2,7 @@
 
 #include "kit/base/ErrorOr.h"
 #include "kit/base/Geometry.h"
+#include "kit/ui/DesktopInput.h"
 
 #include <functional>
 #include <memory>
@@ -14,20 +15,16 @@ union SDL_Event;
 namespace kit {
 
 class Painter;
-class ScrollView;
 
 // Runs the program: the kit's run loop (posted tasks, timers, animations, layout) and, with a window,
 // the window's events and the drawing of what changed, all in one loop on the main thread that sleeps
 // while there is nothing to do. The window is the screen's size times a scale, drawn at that scale.
-// The mouse is one finger; the wheel drags the scroll view under the pointer within its content, and
-// sideways over a paging one turns its page; keys and the input method type into the text input that
-// has the keyboard, where the arrows, Home and End move the caret and Ctrl+V, C and X paste, copy and
-// cut; elsewhere Escape cancels an alert, the arrows turn pages and Page Up, Page Down, Home and End
-// scroll, as a finger would; F1 is the home button; closing the window ends the program. A window
-// resized shows the screen as large as fits, centred, and the mouse's points follow. Frames go to the
-// window's own surface, without a renderer: on a display without graphics hardware, creating one (software
-// OpenGL) would take longer than everything else at launch. Headless, the same loop runs without any of SDL's
-// video.
+// The mouse is one finger; the wheel and the keys act through DesktopInput, as the touches and typing
+// they stand for; Ctrl+V, C and X paste, copy and cut in the text input that has the keyboard; F1 is the
+// home button; closing the window or Ctrl+Q ends the program. A window resized shows the screen as large
+// as fits, centred, and the mouse's points follow. Frames go to the window's own surface, without a
+// renderer: on a display without graphics hardware, creating one (software OpenGL) would take longer than
+// everything else at launch. Headless, the same loop runs without any of SDL's video.
 class Host {
   public:
     struct Options {
@@ -45,8 +42,8 @@ class Host {
     // thread starts: connecting may fork a helper (the desktop bus's autolaunch), and a child forked
     // while other threads hold locks can hang for ever. open() connects when this was not called.
     ErrorOr<void> connect();
-    // Opens the window (nothing headless), lowering the scale, with a warning, to one that fits the
-    // display.
+    // Opens the window (nothing headless), lowering the scale, with a warning, to one at which the window
+    // and its decorations fit the display's usable area.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();
@@ -61,6 +58,11 @@ class Host {
     // Ends the program: the application terminates and run returns.
     void quit();
     bool hasQuit() const { return quit_; }
+
+    // The largest scale up to wanted at which a window showing points, with its decorations around it
+    // (their widths and heights in pixels: borders, title bar), fits an area of the display in pixels; in
+    // whole hundredths, so that the window's size does not round up past the area.
+    static float scaleThatFits(Size points, float wanted, Size area, Size decorations);
 
   private:
     class Wakeup;
@@ -79,13 +81,8 @@ class Host {
     Point pointAt(int x, int y) const;
     void toggleHome();
     void key(int code, int modifiers);
-    void turnPage(const ScrollView& pager, Point point, int direction);
-    void scrollBy(float amount, bool pages);
-    void dragWithKey(Point from, Point by);
-    void wheel(float dx, float dy);
-    static Point wheelStepWithin(const ScrollView& scroll, Point step);
-    void wheelPage(const ScrollView& pager, Point point, float dx);
-    void endWheelDrag();
+    void clipboardKey(int code);
+    void fitDecorations();
 
     Options options_;
     bool quit_ = false;
@@ -102,12 +99,7 @@ class Host {
     bool mouseDown_ = false;
     bool textInput_ = false;
     Rect textInputRect_;
-    // The wheel's finger, down while wheel events keep coming.
-    bool wheelDown_ = false;
-    Point wheelPoint_;
-    std::weak_ptr<ScrollView> wheelScroll_;
-    double wheelPageRestUntil_ = 0;
-    std::shared_ptr<int> wheelToken_ = std::make_shared<int>(0);
+    DesktopInput input_;
 };
 
 }  // namespace kit

@@ -200,7 +200,7 @@ float ProgramOptions::defaultWindowScale() {
 }
 
 std::string ProgramOptions::usage() {
-    return "usage: talvex [options]\n"
+    return "Usage: talvex [options]\n"
            "\n"
            "  --home DIR            keep the application's files in DIR (default: ~/.local/share/talvex,\n"
            "                        its caches in ~/.cache/talvex)\n"
@@ -233,7 +233,33 @@ std::string ProgramOptions::usage() {
            "Script commands, one a line (coordinates in points; # starts a comment):\n" +
            ScriptDriver::commandsHelp() +
            "TEXT and NAME may be written in double quotes, with JSON escapes. A wait that times out, or a\n"
-           "command that cannot be carried out, fails the script.\n";
+           "command that cannot be carried out, fails the script.\n"
+           "\n"
+           // The manual page's section (help2man's form of a heading); it runs to the end.
+           "*Keys*\n"
+           "In the window the mouse is the finger, and the wheel and the keys do what a finger does at "
+           "their\n"
+           "place:\n"
+           "  wheel                 scrolls what is under the pointer, within its content; sideways it "
+           "turns\n"
+           "                        the full-screen pictures\n"
+           "  Left, Right           turn the full-screen pictures, also under their overlay, details and\n"
+           "                        preview\n"
+           "  Down                  a downward swipe on the full-screen pictures: closes the hint, preview "
+           "or\n"
+           "                        details on top, else the pictures\n"
+           "  Escape, Alt+Left      go back: the screen's back button, the search panel's cancel button, on\n"
+           "                        the full-screen pictures as Down; an alert's cancel button\n"
+           "  Page Up, Page Down    scroll a list by a page\n"
+           "  Home, End             to the start or the end of a list\n"
+           "  (at a list's end)     Page Down, End or a notch of the wheel load more, as a pull up\n"
+           "  F5                    refresh the list, as a pull down\n"
+           "  Tab                   the next text input of the screen\n"
+           "  Ctrl+V, Ctrl+C, Ctrl+X\n"
+           "                        paste, copy and cut in the text input that has the keyboard; there the\n"
+           "                        arrows, Home and End move the caret\n"
+           "  F1                    the home button: the program goes to the background and comes back\n"
+           "  Ctrl+Q                quit, as closing the window does\n";
 }
 
 std::optional<NetworkStatus> ProgramOptions::parseNetwork(std::string_view text) {

@@ -14,15 +14,18 @@
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/DesktopInput.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TouchSynthesizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <deque>
 #include <istream>
+#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -221,12 +224,42 @@ std::span<const ScriptDriver::Command> ScriptDriver::commands() {
                  return d.fail(Failed, "no text input has the keyboard", true);
              return std::nullopt;
          }},
-        {"key", "key return|backspace", "press that key of the keyboard",
+        {"key", "key NAME",
+         "press a key as the window takes it: return, backspace (these need a text input that has the "
+         "keyboard), escape, tab, left, right, down, home, end, pageup, pagedown, f5",
          [](ScriptDriver& d, Arguments a) -> Result {
-             if (a != "return" && a != "backspace") return d.malformed();
-             bool typed =
-                 a == "return" ? Keyboard::shared().pressReturn() : Keyboard::shared().deleteBackward();
-             if (!typed) return d.fail(Failed, "no text input has the keyboard", true);
+             using Key = DesktopInput::Key;
+             static const std::pair<const char*, Key> keys[] = {
+                 {"return", Key::Return}, {"backspace", Key::Backspace}, {"escape", Key::Escape},
+                 {"tab", Key::Tab},       {"left", Key::Left},           {"right", Key::Right},
+                 {"down", Key::Down},     {"home", Key::Home},           {"end", Key::End},
+                 {"pageup", Key::PageUp}, {"pagedown", Key::PageDown},   {"f5", Key::Refresh}};
+             const auto* key = std::find_if(std::begin(keys), std::end(keys),
+                                            [&](const auto& candidate) { return a == candidate.first; });
+             if (key == std::end(keys)) return d.malformed();
+             bool typing = key->second == Key::Return || key->second == Key::Backspace;
+             if (typing && !Keyboard::shared().isVisible())
+                 return d.fail(Failed, "no text input has the keyboard", true);
+             d.desktop_->press(key->second);
+             return std::nullopt;
+         }},
+        {"wheel", "wheel up|down|left|right [X Y]",
+         "one notch of the wheel, scrolling that way, with the pointer at the screen's centre or X Y",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             // The way each notch moves the finger: scrolling down drags the content up.
+             static const std::pair<const char*, Point> ways[] = {
+                 {"up", {0, 1}}, {"down", {0, -1}}, {"left", {1, 0}}, {"right", {-1, 0}}};
+             auto args = words(a);
+             const auto* way = std::find_if(std::begin(ways), std::end(ways), [&](const auto& candidate) {
+                 return !args.empty() && args[0] == candidate.first;
+             });
+             auto point =
+                 numbers(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+             if (way == std::end(ways) || !point || (point->size() != 0 && point->size() != 2))
+                 return d.malformed();
+             Point at = Screen::mainScreen().bounds().center();
+             if (point->size() == 2) at = {float((*point)[0]), float((*point)[1])};
+             d.desktop_->wheel(at, way->second);
              return std::nullopt;
          }},
         {"alert", "alert INDEX", "tap that button of the alert on screen",
@@ -343,7 +376,8 @@ ScriptDriver::ScriptDriver(Host& host, std::shared_ptr<std::istream> input, std:
     : host_(host),
       lines_(std::make_shared<Lines>()),
       errors_(errors),
-      touches_(std::make_unique<TouchSynthesizer>([this](double seconds) { host_.runFor(seconds); })) {
+      touches_(std::make_unique<TouchSynthesizer>([this](double seconds) { host_.runFor(seconds); })),
+      desktop_(std::make_unique<DesktopInput>()) {
     std::thread([lines = lines_, input = std::move(input)] {
         std::string line;
         while (std::getline(*input, line)) {

@@ -15,6 +15,7 @@
 
 namespace kit {
 
+class DesktopInput;
 class Host;
 class TouchSynthesizer;
 
@@ -70,6 +71,7 @@ class ScriptDriver {
     std::shared_ptr<Lines> lines_;
     std::ostream& errors_;
     std::unique_ptr<TouchSynthesizer> touches_;
+    std::unique_ptr<DesktopInput> desktop_;
     const Command* command_ = nullptr;
     int lineNumber_ = 0;
 };

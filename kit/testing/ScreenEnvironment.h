@@ -5,6 +5,7 @@
 #include "kit/net/ScriptedTransport.h"
 #include "kit/testing/Environment.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/DesktopInput.h"
 #include "kit/ui/TouchSynthesizer.h"
 #include "kit/ui/Window.h"
 
@@ -21,11 +22,12 @@ class ViewController;
 namespace kit::testing {
 
 // The fixture of screen tests (library kit_testing_screen). On top of Environment: the application's
-// key window, shown, the size of the device's screen; a finger on the virtual clock; the scripted
-// transport installed as the shared one (every request is recorded and waits for the test); the
-// build's resources (the rendered pictures) as the bundle's; readers for the HUD and the alert. Requests
-// still waiting when the test ends fail as cancelled (also those the failures start), and every
-// process-wide object goes back with the rest of the world.
+// key window, shown, the size of the device's screen; a finger on the virtual clock; the desktop's keys
+// and wheel as the window passes them on; the scripted transport installed as the shared one (every
+// request is recorded and waits for the test); the build's resources (the rendered pictures) as the
+// bundle's; readers for the HUD and the alert. Requests still waiting when the test ends fail as
+// cancelled (also those the failures start), and every process-wide object goes back with the rest of
+// the world.
 class ScreenEnvironment : public Environment {
   protected:
     ScreenEnvironment();
@@ -65,6 +67,7 @@ class ScreenEnvironment : public Environment {
 
     std::shared_ptr<Window> window;
     TouchSynthesizer finger;
+    DesktopInput desktop;
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
 };
 

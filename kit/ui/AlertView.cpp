@@ -249,6 +249,11 @@ void AlertView::close() {
     });
 }
 
+bool AlertView::accessibilityPerformEscape() {
+    if (cancelButtonIndex() >= 0) tapButtonAtIndex(cancelButtonIndex());
+    return true;
+}
+
 void AlertView::tapButtonAtIndex(int index) {
     if (!visible_ || index < 0 || index >= numberOfButtons()) return;
     auto keep = self<AlertView>();

@@ -45,6 +45,8 @@ class AlertView : public View {
     // What the user's taps do; also for tests and the automation driver.
     void tapButtonAtIndex(int index);
     void tapBackground();
+    // Escape is the cancel button; without one the alert stays and the screens under it hear nothing.
+    bool accessibilityPerformEscape() override;
 
     // The alert on screen now.
     static std::shared_ptr<AlertView> showingAlert();

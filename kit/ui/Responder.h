@@ -24,6 +24,11 @@ class Responder : public std::enable_shared_from_this<Responder>, public Made {
     virtual void touchesEnded(const Touches& touches);
     virtual void touchesCancelled(const Touches& touches);
 
+    // The escape action (the desktop's Escape key): go back from here as the control drawn for it would
+    // (a back button, an alert's cancel button). True when this responder did; false passes it up the
+    // responder chain.
+    virtual bool accessibilityPerformEscape() { return false; }
+
     // This object as a T (a subclass or an interface it adopts, e.g. a delegate protocol); null when it
     // is not one. Works from init() on.
     template <class T>

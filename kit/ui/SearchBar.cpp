@@ -87,6 +87,12 @@ void SearchBar::setShowsCancelButton(bool show, bool animated) {
     if (animated) View::animate(kCancelAnimationDuration, [this] { layoutIfNeeded(); });
 }
 
+bool SearchBar::accessibilityPerformEscape() {
+    if (!showsCancelButton_ || !cancelButton_) return false;
+    cancelButton_->sendActionsForControlEvents(ControlEventTouchUpInside);
+    return true;
+}
+
 void SearchBar::cancelButtonTapped() {
     if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);
 }

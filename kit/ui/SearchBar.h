@@ -47,6 +47,8 @@ class SearchBar : public View, public TextFieldDelegate {
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Escape presses the cancel button while the bar shows it.
+    bool accessibilityPerformEscape() override;
 
     void layoutSubviews() override;
 

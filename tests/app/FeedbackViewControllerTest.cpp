@@ -9,6 +9,8 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 
+#include <utility>
+
 namespace talvex::test {
 namespace {
 
@@ -105,6 +107,25 @@ TEST_F(FeedbackViewControllerTest, TheContactFieldScrollsTheFormUpWhileItEditsAn
     advance(1);
     EXPECT_FALSE(form->myPhonenumTextfield()->isFirstResponder());
     EXPECT_EQ(form->mainScrollView()->contentOffset(), (kit::Point{0, 0}));
+}
+
+// Tab gives the keyboard to the next text input of the form, as a tap on it would: the text, then the
+// contact (the form scrolls up for it), then the text again; the title and the placeholder never.
+TEST_F(FeedbackViewControllerTest, TabMovesTheKeyboardBetweenTheTextAndTheContact) {
+    open();
+    typeInto(*form->myTextfield(), "好");
+    const std::pair<kit::View*, float> steps[] = {{form->myPhonenumTextfield().get(), 200},
+                                                  {form->myTextfield().get(), 0}};
+    for (const auto& [input, offset] : steps) {
+        desktop.press(kit::DesktopInput::Key::Tab);
+        advance(1);
+        EXPECT_EQ(kit::Keyboard::shared().firstResponder().get(), input);
+        EXPECT_EQ(form->mainScrollView()->contentOffset(), (kit::Point{0, offset}));
+    }
+    desktop.press(kit::DesktopInput::Key::Tab);
+    ASSERT_TRUE(kit::Keyboard::shared().type("qq"));
+    EXPECT_EQ(form->myTextfield()->text(), "好");
+    EXPECT_EQ(form->myPhonenumTextfield()->text(), "qq");
 }
 
 TEST_F(FeedbackViewControllerTest, BlankTextShowsItsErrorHalfASecondLaterAndSendsNothing) {

@@ -16,6 +16,9 @@
 #include "kit/base/TimeZone.h"
 #include "kit/ui/ActivityIndicatorView.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace talvex::test {
 namespace {
 
@@ -237,6 +240,58 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     EXPECT_EQ(kit::get(stored("7").value(), "bigPicurlArray").size(), 35u);
     list->showNextPageData();
     EXPECT_EQ(countOf(content("wallpapers.php?cate_id=7&p=4")), 0u);
+}
+
+// The keys and the wheel load the next page as a finger's pull-up at the end does, and only then; only
+// F5 refreshes, as a pull-down does.
+TEST_F(ImageListPagesTest, KeysAndTheWheelPullUpAtTheEndAndOnlyF5PullsDown) {
+    using Key = kit::DesktopInput::Key;
+    enum class Footer { Enabled, Loading, Ended };
+    enum class Place { Top, Middle, End };
+    struct Case {
+        const char* name;
+        Footer footer;
+        Place place;
+        std::optional<Key> key;  // none: a notch of the wheel, down at the end, up elsewhere
+        int nextPages;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"end at the end", Footer::Enabled, Place::End, Key::End, 1, 0},
+        {"page down at the end", Footer::Enabled, Place::End, Key::PageDown, 1, 0},
+        {"wheel down at the end", Footer::Enabled, Place::End, std::nullopt, 1, 0},
+        {"end while the next page loads", Footer::Loading, Place::End, Key::End, 0, 0},
+        {"wheel down while the next page loads", Footer::Loading, Place::End, std::nullopt, 0, 0},
+        {"end of a list that has ended", Footer::Ended, Place::End, Key::End, 0, 0},
+        {"wheel up at the top", Footer::Enabled, Place::Top, std::nullopt, 0, 0},
+        {"home at the top", Footer::Enabled, Place::Top, Key::Home, 0, 0},
+        {"f5 at the top", Footer::Enabled, Place::Top, Key::Refresh, 0, 1},
+        {"f5 in the middle", Footer::Enabled, Place::Middle, Key::Refresh, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
+        showCategory(30, c.footer == Footer::Ended ? "1" : "0");
+        if (c.footer == Footer::Loading) list->showNextPageData();
+        auto grid = list->collectionView();
+        const float top = grid->minimumOffset().y, end = grid->maximumOffset().y;
+        grid->setContentOffset({0, c.place == Place::Top   ? top
+                                   : c.place == Place::End ? end
+                                                           : (top + end) / 2});
+        const auto pages = countOf(pageUrl("7", 2, "150"));
+        const auto refreshes = [this] {
+            const auto reports = pings();
+            return std::count(reports.begin(), reports.end(), "slideupdate.gif?cate_id=7&");
+        };
+        const auto refreshesBefore = refreshes();
+        if (c.key)
+            desktop.press(*c.key);
+        else
+            desktop.wheel({160, 400}, {0, c.place == Place::End ? -1.0f : 1.0f});
+        advance(1);
+        EXPECT_EQ(int(countOf(pageUrl("7", 2, "150")) - pages), c.nextPages);
+        EXPECT_EQ(refreshes() - refreshesBefore, c.refreshes);
+    }
 }
 
 TEST_F(ImageListPagesTest, FurtherPageOfAnotherListTypeAddsNothing) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,42 @@ TEST_F(SearchViewControllerTest, WhileTheFieldIsEditedATapOnThePicturesOnlyEndsT
     advance(1);
     EXPECT_EQ(listState(), "2 风景/7 风景");
     EXPECT_EQ(centre(), "aside");
+}
+
+// Escape presses the bar's "取消" while the panel shows, editing or not; over the centre list it does
+// nothing.
+TEST_F(SearchViewControllerTest, EscapePressesTheCancelButtonOfTheShownPanel) {
+    struct Case {
+        const char* name;
+        bool editing;
+        bool panelShown;
+        std::vector<std::string> pings;
+        std::string centre;
+    };
+    const Case cases[] = {
+        {"editing", true, true, {"search.gif?t=cancel"}, "aside"},
+        {"not editing", false, true, {"search.gif?t=cancel"}, "aside"},
+        {"centre list shown", false, false, {}, "shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makePanel();
+        answerWords(kWords);
+        if (!c.panelShown) container->showCenterPanelAnimated(false);
+        if (c.editing) {
+            ASSERT_TRUE(finger.tap(field()));
+            kit::Keyboard::shared().type("猫");
+            advance(0.5);
+        }
+        const auto before = pings().size();
+        desktop.press(kit::DesktopInput::Key::Escape);
+        advance(1);
+        const auto reports = pings();
+        EXPECT_EQ(std::vector<std::string>(reports.begin() + std::ptrdiff_t(before), reports.end()), c.pings);
+        EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+        EXPECT_EQ(field().text(), c.editing ? "猫" : "");
+        EXPECT_EQ(centre(), c.centre);
+    }
 }
 
 TEST_F(SearchViewControllerTest, EndingTheTypingStateByCallAlsoGivesUpTheKeyboard) {

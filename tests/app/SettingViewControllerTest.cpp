@@ -24,9 +24,14 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace talvex::test {
 namespace {
@@ -148,6 +153,66 @@ TEST_F(SettingViewControllerTest, SpacerRowsDoNothingAndTheBackButtonReportsAndC
     settle();
     EXPECT_EQ(pings(), (std::vector<std::string>{"configreturn.gif"}));
     EXPECT_FALSE(isPresented(navigation));
+}
+
+// Escape presses the back control drawn on each screen of the settings, whatever has the keyboard; an
+// alert keeps it as its cancel button.
+TEST_F(SettingViewControllerTest, EscapePressesTheBackControlOfEachScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::vector<std::string> pings;
+        std::string after;
+    };
+    std::shared_ptr<FeedbackViewController> form;
+    const auto showForm = [&] {
+        form = kit::make<FeedbackViewController>();
+        present(form);
+    };
+    const Case cases[] = {
+        {"settings", [&] { open(); }, {"configreturn.gif"}, "closed"},
+        {"about", [&] { present(kit::make<AboutUsViewController>()); }, {"aboutreturn.gif"}, "closed"},
+        {"feedback", showForm, {"feedbackreturn.gif"}, "closed"},
+        {"feedback while typing",
+         [&] {
+             showForm();
+             ASSERT_TRUE(form->myTextfield()->becomeFirstResponder());
+         },
+         {"feedbackreturn.gif"},
+         "closed"},
+        {"feedback asking for the contact",
+         [&] {
+             showForm();
+             form->myTextfield()->setText("好");
+             form->sendBtnOnClick();
+             ASSERT_TRUE(alert());
+         },
+         {},
+         "shown"},
+        {"microblog sign-in",
+         [&] {
+             open();
+             tapRow(SettingViewController::kSinaRow);
+             settle();  // the page has slid in
+             ASSERT_TRUE(signInPage());
+         },
+         {},
+         "shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        const std::size_t before = pings().size();
+        desktop.press(kit::DesktopInput::Key::Escape);
+        settle();
+        const auto reports = pings();
+        EXPECT_EQ(std::vector<std::string>(reports.begin() + std::ptrdiff_t(before), reports.end()), c.pings);
+        EXPECT_EQ(isPresented(navigation) ? "shown" : "closed", c.after);
+        EXPECT_FALSE(alert());
+        EXPECT_FALSE(signInPage());
+        if (isPresented(navigation)) root->dismissViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(SettingViewControllerTest, ClearingShowsTheSpinnerUntilTheCacheReportsItsClearingDone) {

@@ -15,7 +15,10 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toolbar.h"
 
+#include <cstddef>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace talvex::test {
 namespace {
@@ -430,6 +433,38 @@ TEST_F(SinaWeiboShareViewControllerTest, AStoredBindingPastItsExpiryFailsThePubl
     EXPECT_FALSE(lastTo("statuses/upload.json"));
     EXPECT_EQ(hudText(), "分享失败，请重试");
     EXPECT_TRUE(defaults().objectForKey(SinaWeiboBinding::kAuthDataKey).is_null());
+}
+
+// Escape presses the back button drawn over the browser: the sheet's, or the sign-in page's, whatever
+// has the keyboard.
+TEST_F(SinaWeiboShareViewControllerTest, EscapePressesTheBackButtonOfTheSheetOrOfTheSignInPage) {
+    struct Case {
+        const char* name;
+        bool bound;
+        std::vector<std::string> pings;
+    };
+    const Case cases[] = {{"sheet", true, {"shareclose.gif?wp_id=7"}}, {"sign-in page", false, {}}};
+    int closes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bound) storeBinding();
+        share();
+        advance(SinaWeiboAuthorizeView::kSlideDuration);
+        ASSERT_EQ(signInPage() != nullptr, !c.bound);
+        if (c.bound) {
+            ASSERT_TRUE(composer->weibotTextfield()->becomeFirstResponder());
+        }
+        const auto before = pings().size();
+        desktop.press(kit::DesktopInput::Key::Escape);
+        advance(1);
+        EXPECT_EQ(owner->closes, ++closes);
+        EXPECT_FALSE(isShown());
+        EXPECT_FALSE(signInPage());
+        const auto reports = pings();
+        EXPECT_EQ(std::vector<std::string>(reports.begin() + std::ptrdiff_t(before), reports.end()), c.pings);
+        composer.reset();
+        defaults().removeObjectForKey(SinaWeiboBinding::kAuthDataKey);
+    }
 }
 
 TEST_F(SinaWeiboShareViewControllerTest, TheBackButtonReportsAndCloses) {

@@ -25,6 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace talvex::test {
 namespace {
 
@@ -356,6 +362,88 @@ TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHa
     browser->PreviewViewControllerSwipToDirection(1);
     advance(0.5);
     EXPECT_EQ(browser->previewVC()->picID(), "12");
+}
+
+// The keys and the wheel of the window act as the finger would at their place: on the overlay, the
+// detail panel, the preview and the hints laid over the pages.
+TEST_F(VelkZBPhotoBrowserTest, KeysAndTheWheelDoWhatTheFingerDoesOnWhatCoversThePages) {
+    using Key = kit::DesktopInput::Key;
+    enum class Layer { Overlay, Detail, Preview, PreviewHint, SlideDownHint };
+    // A key, or else a notch of the wheel at the middle of the screen, the way it moves the finger.
+    struct Input {
+        std::optional<Key> key;
+        kit::Point notch;
+    };
+    const Input right{Key::Right, {}}, left{Key::Left, {}}, down{Key::Down, {}}, escape{Key::Escape, {}};
+    const Input wheelRight{std::nullopt, {-1, 0}}, wheelLeft{std::nullopt, {1, 0}};
+    struct Case {
+        const char* name;
+        Layer layer;
+        Input input;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"overlay, right", Layer::Overlay, right, "page 2"},
+        {"overlay, left", Layer::Overlay, left, "page 0"},
+        {"overlay, wheel to the right", Layer::Overlay, wheelRight, "page 2"},
+        {"overlay, wheel to the left", Layer::Overlay, wheelLeft, "page 0"},
+        {"overlay, down", Layer::Overlay, down, "closed"},
+        {"overlay, escape", Layer::Overlay, escape, "closed"},
+        {"details, right", Layer::Detail, right, "detail page 2"},
+        {"details, wheel to the left", Layer::Detail, wheelLeft, "detail page 0"},
+        {"details, down", Layer::Detail, down, "page 1"},
+        {"details, escape", Layer::Detail, escape, "page 1"},
+        {"preview, right", Layer::Preview, right, "preview page 2"},
+        {"preview, down", Layer::Preview, down, "page 1"},
+        {"preview, escape", Layer::Preview, escape, "page 1"},
+        {"preview hint, down", Layer::PreviewHint, down, "preview page 1"},
+        {"preview hint, escape", Layer::PreviewHint, escape, "preview page 1"},
+        {"slide-down hint, right", Layer::SlideDownHint, right, "hint page 1"},
+        {"slide-down hint, down", Layer::SlideDownHint, down, "page 1"},
+        {"slide-down hint, escape", Layer::SlideDownHint, escape, "page 1"},
+    };
+    const auto shown = [this] {
+        if (!browserShows()) return std::string("closed");
+        std::string layers;
+        for (const auto& [name, controller] :
+             std::initializer_list<std::pair<const char*, std::shared_ptr<kit::ViewController>>>{
+                 {"hint ", browser->slideDownHint()},
+                 {"preview hint ", browser->previewHint()},
+                 {"preview ", browser->previewVC()},
+                 {"detail ", browser->detailView()}})
+            if (controller && controller->view()->superview()) layers += name;
+        return layers + "page " + std::to_string(browser->currentPageIndex());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setBool(c.layer != Layer::SlideDownHint, "resetShowTutorial_slidedown");
+        defaults.setBool(c.layer != Layer::PreviewHint, "resetShowTutorial_preview");
+        defaults.setInteger(0, "NotFirstShowDetailView");
+        defaults.setInteger(0, "NotFirstShowPreviewView");
+        browser.reset();
+        open(3, 1);
+        if (c.layer == Layer::Detail) browser->VELKCenterMenuViewControllerBtnOnClick(2);
+        if (c.layer == Layer::Preview || c.layer == Layer::PreviewHint)
+            browser->VELKCenterMenuViewControllerBtnOnClick(1);
+        advance(1);
+        ASSERT_EQ(shown(), std::string(c.layer == Layer::Detail          ? "detail "
+                                       : c.layer == Layer::Preview       ? "preview "
+                                       : c.layer == Layer::PreviewHint   ? "preview hint preview "
+                                       : c.layer == Layer::SlideDownHint ? "hint "
+                                                                         : "") +
+                               "page 1");
+        if (c.input.key)
+            desktop.press(*c.input.key);
+        else
+            desktop.wheel({160, 284}, c.input.notch);
+        advance(1);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(list->take(), c.shown == "closed" ? std::vector<std::string>{"dismiss row 1 section 0"}
+                                                    : std::vector<std::string>{});
+        root->dismissViewControllerAnimated(false);
+        drain();
+    }
 }
 
 TEST_F(VelkZBPhotoBrowserTest, ThePromotionCheckRunsFromSystem7OnOpeningsFromTheDailyList) {

@@ -84,6 +84,11 @@ void AboutUsViewController::backBtnOnClick() {
     close();
 }
 
+bool AboutUsViewController::accessibilityPerformEscape() {
+    settingviewNVC_->backbtn()->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    return true;
+}
+
 void AboutUsViewController::viewTapped(kit::GestureRecognizer& recognizer) {
     if (recognizer.numberOfTouches() != 1) return;
     PingbackService::sharedPingbackService()->doPingback_aboutclick();

@@ -25,6 +25,8 @@ class AboutUsViewController : public kit::ViewController,
     static std::string pageAddress();
 
     void backBtnOnClick() override;
+    // Escape presses the back button.
+    bool accessibilityPerformEscape() override;
     void viewTapped(kit::GestureRecognizer& recognizer);
     void noButtonClick();
     // Buttons keep their own taps.

@@ -9,6 +9,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
@@ -163,6 +164,11 @@ void FeedbackViewController::backBtnOnClick() {
     closed_ = true;
     PingbackService::sharedPingbackService()->doPingback_feedbackreturn();
     if (auto navigation = navigationController()) navigation->dismissViewControllerAnimated(true);
+}
+
+bool FeedbackViewController::accessibilityPerformEscape() {
+    feedbackNVC_->backbtn()->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    return true;
 }
 
 }  // namespace talvex

@@ -46,6 +46,8 @@ class FeedbackViewController : public kit::ViewController,
 
     void sendBtnOnClick() override;
     void backBtnOnClick() override;
+    // Escape presses the back button.
+    bool accessibilityPerformEscape() override;
     void sendBtnOnClickWithoutFeedback();
     void feedbackSendOut();
     void clickedButtonAtIndex(kit::AlertView& alertView, int buttonIndex) override;

@@ -10,6 +10,7 @@
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/SwipeGestureRecognizer.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -288,6 +289,61 @@ TEST_F(HostTest, PageKeysHomeAndEndScrollTheList) {
     EXPECT_EQ(delegate->taps, 0);
 }
 
+// What lies over the pages of a full-screen browser: it takes every touch and turns swipes into pages.
+struct Overlay : View {
+    using View::View;
+    void init() override {
+        View::init();
+        for (unsigned direction : {SwipeDirectionLeft, SwipeDirectionRight, SwipeDirectionDown}) {
+            auto swipe = make<SwipeGestureRecognizer>();
+            swipe->setDirection(direction);
+            swipe->addTarget(std::weak_ptr<void>(), [this, direction](GestureRecognizer&) {
+                swipes.push_back(direction == SwipeDirectionLeft    ? "left"
+                                 : direction == SwipeDirectionRight ? "right"
+                                                                    : "down");
+            });
+            addGestureRecognizer(swipe);
+        }
+    }
+    std::vector<std::string> swipes;
+};
+
+TEST_F(HostTest, KeysAndTheSidewaysWheelSwipeIntoWhatCoversThePages) {
+    auto pager = addPager();
+    auto overlay = make<Overlay>(Rect{0, 0, 320, 568});
+    delegate->window->addSubview(overlay);
+    host.settle();
+    // The pointer rests at the window's corner, over the overlay.
+    for (const SDL_Event& event :
+         {key(SDLK_RIGHT), key(SDLK_LEFT), key(SDLK_DOWN), wheel(1, 0), wheel(-1, 0)}) {
+        send({event});
+        host.runFor(0.5);
+    }
+    EXPECT_EQ(overlay->swipes, (std::vector<std::string>{"left", "right", "down", "left", "right"}));
+    EXPECT_FLOAT_EQ(pager->contentOffset().x, 0);
+}
+
+TEST_F(HostTest, TheDesktopsKeysReachTheScreens) {
+    // Alt+Left goes back as Escape does: here, the alert's cancel button.
+    std::vector<int> answers;
+    auto alert = make<AlertView>("标题", "", std::weak_ptr<AlertViewDelegate>(), "取消",
+                                 std::vector<std::string>{"确定"});
+    alert->showWithCompletion([&](bool, int index) { answers.push_back(index); });
+    host.runFor(0.5);
+    send({key(SDLK_LEFT, KMOD_LALT)});
+    EXPECT_EQ(answers, std::vector<int>{0});
+    // Tab goes on to the next text input.
+    auto second = make<TextField>(Rect{0, 450, 320, 40});
+    delegate->window->addSubview(second);
+    ASSERT_TRUE(delegate->field->becomeFirstResponder());
+    send({key(SDLK_TAB)});
+    EXPECT_TRUE(second->isFirstResponder());
+    // Ctrl+Q ends the program as closing the window does.
+    send({key(SDLK_q, KMOD_LCTRL)});
+    EXPECT_TRUE(host.hasQuit());
+    EXPECT_TRUE(delegate->terminated);
+}
+
 // A screen laid over the others, counting the fingers put on it.
 struct Cover : View {
     using View::View;
@@ -397,6 +453,26 @@ TEST_F(HostDisplayTest, AWindowLargerThanTheDisplayIsScaledDownOnce) {
     EXPECT_EQ(
         lines,
         (std::vector<std::string>{"the window at scale 2 would not fit the display: scale 1.35 instead"}));
+}
+
+TEST(HostScaleTest, TheWindowWithItsDecorationsFitsTheUsableArea) {
+    const struct {
+        float wanted;
+        Size area, decorations;
+        float scale;
+    } cases[] = {
+        {4, {1280, 1024}, {0, 0}, 1.8f},
+        // A title bar of 20 pixels: 1024 - 20 pixels for 568 points.
+        {4, {1280, 1024}, {0, 20}, 1.76f},
+        {1, {1280, 1024}, {0, 20}, 1},
+        {2, {700, 2000}, {40, 0}, 2},
+        {3, {700, 2000}, {40, 0}, 2.06f},
+        // Decorations that leave no room change nothing.
+        {2, {600, 400}, {0, 400}, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Host::scaleThatFits({320, 568}, c.wanted, c.area, c.decorations), c.scale)
+            << c.wanted << " on " << c.area.width << "x" << c.area.height;
 }
 
 TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {

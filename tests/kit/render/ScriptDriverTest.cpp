@@ -242,6 +242,22 @@ TEST_F(ScriptDriverTest, DrivesTheProgramAndReportsWhatItSees) {
     EXPECT_EQ(text(*picture, "image"), (home() / "dot.png").string());
 }
 
+TEST_F(ScriptDriverTest, KeysAndTheWheelActAsInTheWindow) {
+    // Escape is the alert's cancel button; the wheel drags the list under the pointer by a notch, End
+    // takes it to its end.
+    EXPECT_EQ(runScript("tapon 设置\n"
+                        "waitfor \"清除缓存?\" 2\n"
+                        "key escape\n"
+                        "wheel down 160 400\n"
+                        "wait 0.5\n"),
+              std::nullopt)
+        << errors.str();
+    EXPECT_EQ(delegate->answers, std::vector<int>{0});
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, 90);
+    EXPECT_EQ(runScript("key end\nwait 0.5\n"), std::nullopt) << errors.str();
+    EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, delegate->list->maximumOffset().y);
+}
+
 TEST_F(ScriptDriverTest, FailedWaitShowsWhatWasOnScreen) {
     EXPECT_EQ(runScript("waitfor 壁纸列表\nwaitfor 没有这张壁纸 0.2\nquit\n"), ScriptDriver::Failed);
     EXPECT_NE(errors.str().find("script line 2: \"没有这张壁纸\" did not show"), std::string::npos)
@@ -274,7 +290,9 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"drag 1 2 3", ScriptDriver::Malformed},
         {"swipe sideways", ScriptDriver::Malformed},
         {"swipe up 10", ScriptDriver::Malformed},
-        {"key escape", ScriptDriver::Malformed},
+        {"key space", ScriptDriver::Malformed},
+        {"wheel sideways", ScriptDriver::Malformed},
+        {"wheel down 10", ScriptDriver::Malformed},
         {"alert first", ScriptDriver::Malformed},
         {"push [1, 2]", ScriptDriver::Malformed},
         {"push {\"acForza0\": ", ScriptDriver::Malformed},
