@@ -11,7 +11,7 @@ work=$(mktemp -d)
 busy=
 demo_pid=
 program=
-trap 'for pid in $busy $demo_pid $program; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for pid in $busy $demo_pid $program; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 fail() {
     echo "FAILED: $*" >&2
@@ -107,6 +107,7 @@ for target in program demo; do
     [ "$target" = demo ] || [ "$status" -eq 137 ] || fail "the killed program's status was not the demo's: $status"
     kill -0 "$program" 2>/dev/null && fail "the program still runs after the $target was stopped"
     server_left && fail "the demo server still runs after the $target was stopped"
+    demo_pid= program=
 done
 
 # The server cannot start (its data folder cannot be made): the program does not run.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Debian package of the build and has lintian check it: no error and no warning, at every
-# level of detail it offers (the informational and pedantic tags it prints are shown, not counted).
+# Makes the Debian package of the build and has lintian check it: no error, no warning, and none of
+# its hardening tags (informational: a build without Debian's hardening flags); the other
+# informational and pedantic tags are shown.
 # usage: package_lintian_test.sh BUILD_DIR
 # Exit status 77 (skipped) when lintian is not installed.
 set -euo pipefail
@@ -25,4 +26,5 @@ status=0
 lintian --display-info --pedantic --fail-on error,warning "$package" >"$work/lintian.txt" 2>&1 || status=$?
 cat "$work/lintian.txt"
 [ "$status" -eq 0 ] || fail "lintian found errors or warnings in the package"
+grep -q ' hardening-' "$work/lintian.txt" && fail "the programs lack some of Debian's hardening"
 echo "lintian found no error or warning in $(basename "$package")"
