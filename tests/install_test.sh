@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build under a fresh prefix and runs the installed program headless: it must find its
-# resources under ../share/talvex (a picture of them shows) and say its version; the desktop entry must
-# pass desktop-file-validate when that is installed.
+# Installs the build under a fresh prefix as the README says (stripped) and runs the installed program
+# headless: it must find its resources under ../share/talvex (a picture of them shows) and say its
+# version; both desktop entries must pass desktop-file-validate when that is installed, and the manual
+# pages are compressed.
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 
@@ -14,15 +15,24 @@ fail() {
     exit 1
 }
 
-cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" || fail "install: $(cat "$prefix/install.log")"
-for file in bin/talvex bin/talvex-demo-server share/applications/talvex.desktop \
+cmake --install "$build" --prefix "$prefix" --strip >"$prefix/install.log" || fail "install: $(cat "$prefix/install.log")"
+for file in bin/talvex bin/talvex-demo bin/talvex-demo-server share/applications/talvex.desktop \
+    share/applications/talvex-demo.desktop share/doc/talvex/copyright share/doc/talvex/changelog.gz \
     share/icons/hicolor/48x48/apps/talvex.png share/icons/hicolor/256x256/apps/talvex.png \
     share/icons/hicolor/scalable/apps/talvex.svg share/talvex/settings.json share/talvex/talvex-icon.png; do
     [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 [ -e "$prefix/share/talvex/pictures" ] && fail "the picture sources were installed"
+for program in talvex talvex-demo-server; do
+    file "$prefix/bin/$program" | grep -q ', stripped' || fail "$program was installed with its symbols"
+done
+for page in talvex talvex-demo talvex-demo-server; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "no compressed manual page of $page"
+done
 if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/talvex.desktop" || fail "the desktop entry is not valid"
+    for entry in talvex talvex-demo; do
+        desktop-file-validate "$prefix/share/applications/$entry.desktop" || fail "the desktop entry $entry is not valid"
+    done
 fi
 "$prefix/bin/talvex" --version | grep -Eq '^talvex [0-9]+\.[0-9]+\.[0-9]+$' || fail "no version"
 status=0
