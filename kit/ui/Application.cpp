@@ -3,6 +3,7 @@
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Url.h"
+#include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/ApplicationDelegate.h"
@@ -152,6 +153,7 @@ void Application::enterBackground() {
     resignActive();
     state_ = ApplicationState::Background;
     if (delegate_) delegate_->applicationDidEnterBackground(*this);
+    NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
@@ -163,6 +165,7 @@ void Application::enterForeground() {
 
 void Application::terminate() {
     if (delegate_) delegate_->applicationWillTerminate(*this);
+    NotificationCenter::defaultCenter().post(WillTerminateNotification);
 }
 
 void Application::receiveRemoteNotification(const Value& payload) {

@@ -38,6 +38,10 @@ class Application {
     // The launch options' key of the push payload a launch came from.
     static constexpr const char* LaunchOptionsRemoteNotificationKey =
         "UIApplicationLaunchOptionsRemoteNotificationKey";
+    // Posted (no object) after the delegate has heard of entering the background, and of the end.
+    static constexpr const char* DidEnterBackgroundNotification =
+        "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* WillTerminateNotification = "UIApplicationWillTerminateNotification";
 
     static Application& shared();
     // Puts every process-wide object back as the program found it (ProcessState::reset), this one
