@@ -61,15 +61,16 @@ int main(int argc, char** argv) {
     std::filesystem::path fonts = kit::Bundle::resourceRoot() / "fonts.conf";
     if (std::filesystem::exists(fonts)) kit::TextRenderer::useFontConfiguration(fonts);
     kit::Host host({.headless = options->headless, .windowScale = options->windowScale});
-    // Text is measured from the launch on.
-    kit::TextRenderer::shared();
 
-    // The display is connected before the launch starts any thread (connecting may fork a helper); the
-    // launch comes before the window, so its first requests and reads of stored lists are under way
-    // while the window opens. The status bar is hidden while the program starts; the launch shows it
-    // when the cover has gone.
+    // The display's connection starts first, while this is the only thread (reaching the desktop bus
+    // may fork a helper); it goes on on a thread of its own while text measuring is set up and the
+    // application launches (its first requests leave, its stored lists are read), and the window opens
+    // once it is done, showing its first frame at once. The status bar is hidden while the program
+    // starts; the launch shows it when the cover has gone.
     auto opened = host.connect();
     if (opened) {
+        // Text is measured from the launch on.
+        kit::TextRenderer::shared();
         kit::Application::shared().setStatusBarHidden(true);
         kit::Application::shared().launch(kit::make<talvex::VELKAppDelegate>(), options->launchOptions());
         opened = host.open();

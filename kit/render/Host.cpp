@@ -25,8 +25,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -55,6 +57,16 @@ bool runsWithoutDisplay() {
     if (chosen != "offscreen" && chosen != "dummy") return false;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return !asked || std::string_view(asked).find(chosen) == std::string_view::npos;
+}
+
+// Whether the environment names a display to connect to, or SDL_VIDEODRIVER asks for a driver.
+bool namesADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && *asked;
 }
 
 // The largest scale up to wanted at which a screen of points fits the display's usable area.
@@ -217,30 +229,90 @@ class Host::Wakeup {
     std::thread thread_;
 };
 
+// What the display's thread found: no error once the video subsystem is up. Shared with that thread,
+// which outlives the host when the display never answers.
+struct Host::Display {
+    std::mutex mutex;
+    bool done = false;
+    std::optional<std::string> error;
+};
+
 Host::Host(Options options) : options_(options) {}
 
 Host::~Host() {
     if (clockSource_) RunLoop::main().removeClockSource(clockSource_);
     RunLoop::main().cancelPerforms(wheelToken_.get());
     wakeup_.reset();
+    if (displayThread_.joinable()) {
+        displayThread_.join();
+        connected_ = !display_->error;
+    }
+    // A display that never answered is left to the end of the process: its thread is still in SDL.
+    if (abandoned_) return;
     if (window_) SDL_DestroyWindow(window_);
     if (connected_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (eventsUp_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 ErrorOr<void> Host::connect() {
-    if (options_.headless || connected_) return {};
+    if (options_.headless || display_) return {};
     // Ctrl-C ends the program as usual; only closing the window is the application's termination.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // SDL reaches the desktop bus when it is first set up, whatever the subsystem.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return Error{.description = std::string("no display for the window: ") + SDL_GetError()};
-    // A driver that shows nothing would leave the program running unseen for ever.
-    if (runsWithoutDisplay()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Error{.description =
-                         "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)"};
+    eventsUp_ = true;
+    display_ = std::make_shared<Display>();
+    displayThread_ = std::thread([display = display_] {
+        std::optional<std::string> error;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display for the window: ") + SDL_GetError();
+        } else if (runsWithoutDisplay()) {
+            // A driver that shows nothing would leave the program running unseen for ever.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)";
+        }
+        {
+            std::lock_guard lock(display->mutex);
+            display->done = true;
+            display->error = std::move(error);
+        }
+        RunLoop::main().wakeUp();
+    });
+    // With no display named, the one SDL may find is waited for before anything else starts.
+    if (!namesADisplay()) return awaitDisplay();
+    return {};
+}
+
+ErrorOr<void> Host::awaitDisplay() {
+    if (connected_) return {};
+    using Seconds = std::chrono::duration<double>;
+    const auto started = std::chrono::steady_clock::now();
+    auto waited = [&] { return Seconds(std::chrono::steady_clock::now() - started).count(); };
+    auto done = [this] {
+        std::lock_guard lock(display_->mutex);
+        return display_->done;
+    };
+    double notice = kWaitNotice;
+    while (!done()) {
+        // Answers that have come are handled now: their next requests leave while the display connects.
+        RunLoop::main().runTurn();
+        if (RunLoop::main().hasPostedTasks()) continue;
+        if (waited() >= kDisplayTimeout) {
+            displayThread_.detach();
+            abandoned_ = true;
+            return Error{.description = format("the display did not answer within %@ s", kDisplayTimeout)};
+        }
+        if (waited() >= notice) {
+            logWarning(format("waiting for the display to answer (%@ s)", int(waited())));
+            notice += kWaitNotice;
+        }
+        RunLoop::main().waitForWork(Clock::current().now() + std::min(notice, kDisplayTimeout) - waited());
     }
+    displayThread_.join();
+    if (display_->error) return Error{.description = *display_->error};
     connected_ = true;
     return {};
 }
@@ -250,7 +322,9 @@ ErrorOr<void> Host::open() {
     TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
     if (options_.headless) return {};
-    if (auto connected = connect(); !connected) return connected;
+    if (auto connecting = connect(); !connecting) return connecting;
+    if (auto connected = awaitDisplay(); !connected) return connected;
+    awaitFirstFrameHolds();
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
 
     Size points = Screen::mainScreen().bounds().size;
@@ -275,7 +349,28 @@ ErrorOr<void> Host::open() {
     clockSource_ =
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
     updateTitle();
+    // The first frame at once: the work of answers that come meanwhile waits for the next turn.
+    View::layoutPendingViews();
+    paint();
     return {};
+}
+
+// The first frame waits, a bounded while, for what the application holds it for (a picture of the first
+// screen decoding elsewhere); turns run meanwhile, so that what has come shows.
+void Host::awaitFirstFrameHolds() {
+    double until = Clock::current().now() + kFirstFrameHoldLimit;
+    while (!Application::shared().firstFrameHolds().empty()) {
+        if (Clock::current().now() >= until) {
+            std::string held;
+            for (const auto& what : Application::shared().firstFrameHolds())
+                held += (held.empty() ? "" : ", ") + what;
+            logWarning(
+                format("the first frame shows without %@, not ready after %@ s", held, kFirstFrameHoldLimit));
+            return;
+        }
+        RunLoop::main().runTurn();
+        if (!RunLoop::main().hasPostedTasks()) RunLoop::main().waitForWork(until);
+    }
 }
 
 void Host::run() {

@@ -20,6 +20,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace kit {
@@ -112,7 +114,13 @@ std::shared_ptr<ViewController> topmostController() {
 
 }  // namespace
 
-Application::Application() = default;
+struct Application::Holds {
+    mutable std::mutex mutex;
+    std::map<std::uint64_t, std::string> named;
+    std::uint64_t next = 0;
+};
+
+Application::Application() : holds_(std::make_shared<Holds>()) {}
 
 Application& Application::shared() {
     static Application application;
@@ -246,6 +254,28 @@ std::shared_ptr<Window> Application::keyWindow() const {
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     return Window::windows();
+}
+
+std::shared_ptr<void> Application::holdFirstFrame(std::string what) {
+    std::uint64_t id;
+    {
+        std::lock_guard lock(holds_->mutex);
+        id = holds_->next++;
+        holds_->named.emplace(id, std::move(what));
+    }
+    return std::shared_ptr<void>(nullptr, [weak = std::weak_ptr(holds_), id](void*) {
+        if (auto holds = weak.lock()) {
+            std::lock_guard lock(holds->mutex);
+            holds->named.erase(id);
+        }
+    });
+}
+
+std::vector<std::string> Application::firstFrameHolds() const {
+    std::lock_guard lock(holds_->mutex);
+    std::vector<std::string> held;
+    for (const auto& [id, what] : holds_->named) held.push_back(what);
+    return held;
 }
 
 }  // namespace kit
