@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         kit::TextRenderer::shared();
         kit::Application::shared().setStatusBarHidden(true);
         kit::Application::shared().launch(kit::make<talvex::VELKAppDelegate>(), options->launchOptions());
+        kit::StartupTimeline::mark("launched");
         opened = host.open();
     }
     std::optional<int> status;

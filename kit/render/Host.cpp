@@ -274,6 +274,7 @@ ErrorOr<void> Host::connect() {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             error = "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)";
         }
+        if (!error) StartupTimeline::mark("display");
         {
             std::lock_guard lock(display->mutex);
             display->done = true;
