@@ -15,6 +15,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +24,19 @@
 #include <memory>
 #include <optional>
 
+namespace {
+
+// Blocks from this size on come straight from the system (the default threshold's first value).
+constexpr int kLargeBlock = 128 * 1024;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
+    // Decoded pictures are megabytes each, made and let go on several threads: the allocator takes them
+    // from the system and gives them back whole, rather than keeping what was freed in per-thread heaps
+    // where it stays as free memory (its own threshold for that rises with every large block freed).
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     auto options = kit::ProgramOptions::parse({argv + 1, argv + argc});
     if (!options) {
         std::cerr << "talvex: " << options.error().description << "\n(talvex --help lists the options)\n";
