@@ -301,6 +301,7 @@ ErrorOr<void> Host::awaitDisplay() {
         // Answers that have come are handled now: their next requests leave while the display connects.
         RunLoop::main().runTurn();
         if (RunLoop::main().hasPostedTasks()) continue;
+        drawAhead();
         if (waited() >= kDisplayTimeout) {
             displayThread_.detach();
             abandoned_ = true;
@@ -333,7 +334,7 @@ ErrorOr<void> Host::open() {
     if (scale < options_.windowScale)
         logWarning(format("the window at scale %@ would not fit the display: scale %@ instead",
                           options_.windowScale, scale));
-    painter_ = std::make_unique<Painter>(points, scale);
+    if (!painter_ || painter_->scale() != scale) painter_ = std::make_unique<Painter>(points, scale);
     window_ =
         SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, painter_->pixelWidth(),
                          painter_->pixelHeight(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -350,10 +351,20 @@ ErrorOr<void> Host::open() {
     clockSource_ =
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
     updateTitle();
-    // The first frame at once: the work of answers that come meanwhile waits for the next turn.
+    // The first frame at once, whole: the work of answers that come meanwhile waits for the next turn.
     View::layoutPendingViews();
-    paint();
+    painter_->paint(DisplayListRecorder::recordScreen());
+    present(std::nullopt);
+    StartupTimeline::frameShown(painter_->current());
     return {};
+}
+
+// While the display connects, the first frame is drawn ahead at the scale asked for, once nothing
+// holds it: the window then only repaints what changed since and shows it.
+void Host::drawAhead() {
+    if (painter_ || !Application::shared().firstFrameHolds().empty()) return;
+    painter_ = std::make_unique<Painter>(Screen::mainScreen().bounds().size, options_.windowScale);
+    painter_->paint(DisplayListRecorder::recordScreen());
 }
 
 // The first frame waits, a bounded while, for what the application holds it for (a picture of the first

@@ -55,11 +55,11 @@ class Host {
     // is named and none opens (SDL's drivers that show nothing count only when SDL_VIDEODRIVER asks for
     // them). open() connects when this was not called.
     ErrorOr<void> connect();
-    // Waits for the display, running the loop's turns meanwhile so that answers are handled as they
-    // come, at most kDisplayTimeout (saying on standard error what it waits for), then opens the window,
-    // lowering the scale, with a warning, to one that fits the display, and shows the first frame at
-    // once, once what the first frame is held for has come (at most kFirstFrameHoldLimit). Headless, only
-    // text measuring is set up.
+    // Waits for the display, running the loop's turns meanwhile (answers are handled as they come, and
+    // the first frame is drawn ahead) at most kDisplayTimeout, saying on standard error what it waits
+    // for; then opens the window, lowering the scale, with a warning, to one that fits the display, and
+    // shows the first frame at once, once what the first frame is held for has come (at most
+    // kFirstFrameHoldLimit). Headless, only text measuring is set up.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();
@@ -83,6 +83,7 @@ class Host {
     ErrorOr<void> awaitDisplay();
     // Runs turns until nothing holds the first frame, or the wait is over.
     void awaitFirstFrameHolds();
+    void drawAhead();
 
     // One pass of the loop: events, a turn, drawing; then sleep until there is work or deadline.
     void step(std::optional<double> deadline);
