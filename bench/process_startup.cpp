@@ -31,8 +31,9 @@ namespace {
 
 using namespace talvex::bench;
 
-// Every run reaches these; "display" only with the window.
-const char* const kMoments[] = {"main", "launched", "first-frame", "categories", "grid", "uncovered"};
+// Every run reaches these; "launched" and "display" (the window only) are counted when the program marks
+// them (an earlier build's does not).
+const char* const kMoments[] = {"main", "first-frame", "categories", "grid", "uncovered"};
 constexpr double kRunSeconds = 60;
 
 DemoServer& server() {
@@ -62,7 +63,6 @@ std::map<std::string, double> launch(const fs::path& home, bool window, std::str
     while (lines >> name >> at) moments[name] = at - start;
     for (const char* moment : kMoments)
         if (!moments.contains(moment)) *why = std::string("the program did not reach ") + moment;
-    if (window && !moments.contains("display")) *why = "the program did not mark the display";
     return moments;
 }
 
