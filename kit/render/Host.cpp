@@ -289,6 +289,10 @@ ErrorOr<void> Host::connect() {
 
 ErrorOr<void> Host::awaitDisplay() {
     if (connected_) return {};
+    auto unanswered = [] {
+        return Error{.description = format("the display did not answer within %@ s", kDisplayTimeout)};
+    };
+    if (abandoned_) return unanswered();
     using Seconds = std::chrono::duration<double>;
     const auto started = std::chrono::steady_clock::now();
     auto waited = [&] { return Seconds(std::chrono::steady_clock::now() - started).count(); };
@@ -305,7 +309,7 @@ ErrorOr<void> Host::awaitDisplay() {
         if (waited() >= kDisplayTimeout) {
             displayThread_.detach();
             abandoned_ = true;
-            return Error{.description = format("the display did not answer within %@ s", kDisplayTimeout)};
+            return unanswered();
         }
         if (waited() >= notice) {
             logWarning(format("waiting for the display to answer (%@ s)", int(waited())));
@@ -313,7 +317,7 @@ ErrorOr<void> Host::awaitDisplay() {
         }
         RunLoop::main().waitForWork(Clock::current().now() + std::min(notice, kDisplayTimeout) - waited());
     }
-    displayThread_.join();
+    if (displayThread_.joinable()) displayThread_.join();
     if (display_->error) return Error{.description = *display_->error};
     connected_ = true;
     return {};

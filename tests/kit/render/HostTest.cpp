@@ -434,6 +434,10 @@ TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
     EXPECT_FALSE(opened);
     const std::string& error = opened.error().description;
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    // Asked again, the window is refused again, for the same reason.
+    auto again = host.open();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().description, error);
     for (const auto& [name, value] : saved)
         if (value) ::setenv(name, value->c_str(), 1);
 }
