@@ -41,10 +41,11 @@ DemoServer& server() {
     return s;
 }
 
-// Until the daily list's title shows, a moment longer, and out.
+// Until the daily list's title shows (under the start-up cover), past the cover's fading, and out: a
+// program that quits before a thumbnail is seen has not reached "uncovered".
 fs::path script() {
     fs::path file = server().work / "script.txt";
-    if (!fs::exists(file)) std::ofstream(file) << "waitfor 每日精选 20\nwait 0.5\nquit\n";
+    if (!fs::exists(file)) std::ofstream(file) << "waitfor 每日精选 20\nwait 1.5\nquit\n";
     return file;
 }
 
