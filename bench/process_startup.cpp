@@ -8,7 +8,7 @@
 //   categories   the category list handed to the application
 //   grid         the first frame in which every visible thumbnail of the grid has its picture
 //   uncovered    the first frame in which a thumbnail can be seen (the start-up cover fading, 1.0 s after
-//                the category list, is the design's)
+//                the category list, is the program's own pause)
 // Cold starts from an empty home; warm from the home an earlier run left (stored lists, cached pictures).
 // The window is 640 x 1136 pixels (scale 2) and needs a display; on a machine without one:
 //   xvfb-run -a -s "-screen 0 1280x1400x24" build/release/bench/bench_process_startup
