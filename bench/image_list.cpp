@@ -119,7 +119,7 @@ void BM_FirstPageToFrame(benchmark::State& state) {
         world.paint();
         state.ResumeTiming();
         world.list->WallpaperModelUpdateWallpaperListComplete(page, "1700000000");
-        while (world.list->initdata().empty())
+        while (world.list->contents().isEmpty())
             if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
         world.paint();
     }

@@ -72,15 +72,6 @@ int clampCount(std::int64_t n) {
 
 }  // namespace
 
-// A first page parsed off the main thread: what it replaces, and for a category its banner.
-struct ImageListViewController::FirstPage {
-    int type = 0;
-    ImageListContents contents;
-    bool hasBanner = false;
-    std::string bannerImageUrl, bannerID, bannerImageTxtUrl, bannerTxt;
-    std::optional<std::string> pravik;
-};
-
 // ---- Structure, content switching and life cycle
 
 void ImageListViewController::init() {
@@ -196,9 +187,7 @@ void ImageListViewController::initNewCateShow() {
     endNextPageWait();
     barHiddenByCycle_ = false;
     updateTime_.clear();
-    bannerImageUrl_.clear();
-    bannerID_.clear();
-    bannerImageTxtUrl_.clear();
+    contents_.clearBanner();
 
     collectionView_->setAlpha(0);
     myBannerVC_->view()->setAlpha(0);
@@ -246,7 +235,7 @@ void ImageListViewController::initNewCateShow() {
     hideendPage();
 
     if (kind_ == ListKind::Daily || kind_ == ListKind::Category) {
-        contents_.initdata = kit::Value::array();
+        contents_.clearGrid();
         collectionView_->reloadData();
     }
     slideTopBar(2, 0, kit::AnimationOptionNone);
@@ -334,7 +323,7 @@ void ImageListViewController::showOrHideADWebView() {
         view()->addSubview(pravikImageView_);
     else
         view()->bringSubviewToFront(pravikImageView_);
-    kit::ImageLoader::shared()->setImageWithURL(pravikImageView_, pravikADWebUrl_.value_or(""),
+    kit::ImageLoader::shared()->setImageWithURL(pravikImageView_, contents_.advertisement().value_or(""),
                                                 kit::Image::named("tuiguang_banner"),
                                                 kit::ImageLoader::kCacheMemoryOnly);
 }
@@ -384,7 +373,7 @@ void ImageListViewController::WallpaperModelUpdateWallpaperNoneed(const std::opt
     isListDataUpdate_ = false;
     if (isPullDownUpdate_) topNavigationVC_->showTip("暂无更新", float(kTipSeconds));
     isPullDownUpdate_ = false;
-    if (!contents_.initdata.empty()) {
+    if (!contents_.isEmpty()) {
         stopPullToRefresh();
         kit::RunLoop::main().performAfter(kSlideDuration, self<ImageListViewController>(),
                                           &ImageListViewController::showTopNavigationBar);
@@ -428,15 +417,15 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const ki
     updateTime_ = time;
     pageIndex_ = 1;
 
-    const std::string count = textOf(answer, "count");
+    const auto count = ImageListContents::pageCount(answer);
     std::int64_t stored = getPicCountByCateID(cate_id_);
     allWallpaperCount_ = int(stored);
-    if (count.empty()) {
+    if (!count) {
         showNoSearchDataView();
         endCycle();
         return;
     }
-    const std::int64_t server = clampCount(kit::intOfText(count));
+    const std::int64_t server = clampCount(*count);
     if (stored == kNoStoredCount) stored = server;
     const int newCount = server > stored ? clampCount(server - stored) : getRandomNumber(14, 41);
     allWallpaperCount_ = int(server);
@@ -446,69 +435,42 @@ void ImageListViewController::WallpaperModelUpdateWallpaperListComplete(const ki
     // list has moved on, when it is only kept as the snapshot of the content it was asked for.
     kit::Dispatch::global().async([list = self<ImageListViewController>(), answer, newCount,
                                    content = content_, model = myWallpaperModel_, id = cate_id_,
-                                   name = cate_name_] {
-        FirstPage page;
-        page.type = ImageListContents::pageType(answer);
-        if (page.type == 1) {
-            page.contents.appendDays(answer);
-            page.pravik = kit::text(answer, "banner");
-        } else if (page.type == 0) {
-            const kit::Value& banner = kit::get(answer, "banner");
-            if (banner.is_array() && !banner.empty()) {
-                const kit::Value& entry = banner[0];
-                const std::string tail = PingbackService::sharedPingbackService()->getHRV();
-                page.hasBanner = true;
-                page.bannerImageUrl = textOf(entry, "banner_pic") + "?" + tail;
-                page.bannerID = textOf(entry, "banner_id");
-                page.bannerTxt = textOf(entry, "banner_txt");
-                page.bannerImageTxtUrl = page.bannerTxt + "?" + tail;
-            }
-            page.contents.addBannerPhoto(page.bannerID);
-            page.contents.appendItems(answer, 1);
-        }
+                                   name = cate_name_,
+                                   tail = PingbackService::sharedPingbackService()->getHRV()] {
+        auto kind = ImageListContents::pageKind(answer);
+        auto page = ImageListContents::firstPage(answer, tail);
         kit::Dispatch::main().async(
-            [list, answer, newCount, content, model, id, name, page = std::move(page)]() mutable {
+            [list, answer, newCount, content, model, id, name, kind, page = std::move(page)]() mutable {
                 if (content == list->content_) {
-                    list->installFirstPage(std::move(page), answer, newCount);
+                    list->installFirstPage(std::move(page), kind, answer, newCount);
                     return;
                 }
-                if (page.type != 0 && page.type != 1) return;
-                ImageListContents::Snapshot s;
-                s.pageIndex = 1;
-                s.kind = page.type == 1 ? ListKind::Daily : ListKind::Category;
-                s.name = name;
-                s.id = id;
-                s.offset = page.type == 1 ? 0.0f : -defaultY;
-                s.pravik = page.pravik;
-                s.endPage = ImageListContents::pageEnd(answer) != PageEnd::More;
-                s.bannerImageTxtUrl = page.bannerImageTxtUrl;
-                s.bannerImageUrl = page.bannerImageUrl;
-                s.bannerID = page.bannerID;
-                if (!id.empty() && !page.contents.initdata.empty())
-                    model->wallpaperWriteListData(page.contents.snapshotValue(s), id);
+                if (!kind) return;
+                ImageListContents::Place place;
+                place.pageIndex = 1;
+                place.kind = *kind;
+                place.name = name;
+                place.id = id;
+                place.offset = kind == ListKind::Daily ? 0.0f : -defaultY;
+                place.ended = ImageListContents::pageEnd(answer) != PageEnd::More;
+                if (!id.empty() && !page.isEmpty())
+                    model->wallpaperWriteListData(page.snapshotValue(place), id);
             });
     });
 }
 
-void ImageListViewController::installFirstPage(FirstPage page, const kit::Value& answer, int newCount) {
-    if (page.type == 1) {
-        contents_ = std::move(page.contents);
-        pravikADWebUrl_ = page.pravik;
-        kind_ = ListKind::Daily;
-    } else if (page.type == 0) {
-        // The day headers of an earlier daily list stay; no category reads them.
-        contents_.initdata = std::move(page.contents.initdata);
-        contents_.photos = std::move(page.contents.photos);
-        contents_.bigPhotoSource = std::move(page.contents.bigPhotoSource);
-        if (page.hasBanner) {
-            bannerImageUrl_ = page.bannerImageUrl;
-            bannerID_ = page.bannerID;
-            bannerImageTxtUrl_ = page.bannerImageTxtUrl;
-            myBannerVC_->bannerImageViewURL(bannerImageUrl_);
-            myBannerVC_->setBannerID(bannerID_);
-            myBannerVC_->bannerImageTxtViewURL(page.bannerTxt);
+void ImageListViewController::installFirstPage(ImageListContents page, std::optional<ListKind> kind,
+                                               const kit::Value& answer, int newCount) {
+    if (kind) {
+        const auto banner = page.banner();
+        contents_.replaceWith(std::move(page), *kind);
+        madePhotos_.clear();
+        kind_ = *kind;
+        if (banner) {
+            myBannerVC_->bannerImageViewURL(banner->imageUrl);
+            myBannerVC_->setBannerID(banner->id);
+            myBannerVC_->bannerImageTxtViewURL(banner->caption);
         }
-        kind_ = ListKind::Category;
     }
     showOrHideADWebView();
     collectionView_->reloadData();
@@ -599,19 +561,17 @@ void ImageListViewController::WallpaperModelGetWallpaperListComplete(const kit::
 
 void ImageListViewController::addListData(const kit::Value& answer) {
     // A page of another list type adds nothing to this one.
-    const int type = ImageListContents::pageType(answer);
-    if (type == 1 && kind_ == ListKind::Daily) {
-        if (ImageListContents::itemsOf(answer).empty()) {
+    const auto type = ImageListContents::pageKind(answer);
+    if (type == ListKind::Daily && kind_ == ListKind::Daily) {
+        if (!ImageListContents::hasEntries(answer)) {
             PingbackService::sharedPingbackService()->doPingback_slideend(cate_id_);
             endPage_ = true;
             kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),
                                               &ImageListViewController::showendPage);
             return;
         }
-        contents_.appendDays(answer);
-    } else if (type == 0 && kind_ == ListKind::Category) {
-        contents_.appendItems(answer, int(contents_.bigPhotoSource.size()));
     }
+    contents_.appendPage(answer, kind_);
 }
 
 void ImageListViewController::WallpaperModelGetWallpaperListError() {
@@ -630,17 +590,15 @@ void ImageListViewController::WallpaperModelGetSearchWordComplete(const kit::Val
     endCycle();
     removeNetRequestError();
     removeNoSearchDataView();
-    contents_.initdata = kit::Value::array();
+    contents_.clearGrid();
     collectionView_->reloadData();
-    if (ImageListContents::itemsOf(answer).empty()) {
+    if (!ImageListContents::hasEntries(answer)) {
         showNoSearchDataView();
         PingbackService::sharedPingbackService()->doPingback_searchReturnNull(cate_name_);
         return;
     }
-    ImageListContents found = ImageListContents::fromSearch(answer);
-    contents_.photos = std::move(found.photos);
-    contents_.bigPhotoSource = std::move(found.bigPhotoSource);
-    contents_.initdata = std::move(found.initdata);
+    contents_.replaceWith(ImageListContents::fromSearch(answer), ListKind::Search);
+    madePhotos_.clear();
     collectionView_->reloadData();
     kind_ = ListKind::Search;
     fadeIn();
@@ -704,7 +662,7 @@ void ImageListViewController::SearchDataErrorViewRefreshBtnOnClick() {
 // ---- The grid
 
 int ImageListViewController::numberOfSectionsInCollectionView(kit::CollectionView&) {
-    return int(contents_.initdata.size());
+    return contents_.sectionCount();
 }
 
 int ImageListViewController::numberOfItemsInSection(kit::CollectionView&, int section) {
@@ -731,15 +689,12 @@ std::shared_ptr<kit::CollectionReusableView> ImageListViewController::viewForSup
         collectionView.dequeueReusableSupplementaryViewOfKind(kind, kHeaderId, indexPath));
     if (!header) return nullptr;
     header->setDelegate(self<HeaderViewDelegate>());
-    const auto s = std::size_t(std::max(indexPath.section, 0));
-    const auto& days = contents_.firstImageArray;
-    const auto& captions = contents_.firstImageTxtArray;
-    if (kind_ == ListKind::Daily && s < days.size() && s < captions.size()) {
-        const kit::Value& day = days[s];
-        header->setSmallImage(textOf(day, "purl"));
-        header->setSectionNum(int(s));
-        header->setPID(textOf(day, "pid"));
-        header->setSmallImageTxt(kit::asText(captions[s]).value_or(""));
+    if (kind_ != ListKind::Daily) return header;
+    if (auto day = contents_.dayHeader(indexPath.section)) {
+        header->setSmallImage(day->pictureUrl);
+        header->setSectionNum(std::max(indexPath.section, 0));
+        header->setPID(day->id);
+        header->setSmallImageTxt(day->captionUrl);
     }
     return header;
 }
@@ -784,7 +739,7 @@ void ImageListViewController::BannerViewControllerOnClick() {
 // The browser's hand-off.
 
 void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath>) {
-    if (index < 0 || index >= int(contents_.photos.size())) {
+    if (index < 0 || index >= int(contents_.photos().size())) {
         openedPhotoIndex_.reset();
         return;
     }
@@ -813,11 +768,24 @@ void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<k
 }
 
 unsigned ImageListViewController::numberOfPhotosInPhotoBrowser(ZBPhotoBrowser&) {
-    return unsigned(contents_.photos.size());
+    return unsigned(contents_.photos().size());
 }
 
 std::shared_ptr<ZBPhotoProtocol> ImageListViewController::photoAtIndex(ZBPhotoBrowser&, unsigned index) {
-    return index < contents_.photos.size() ? contents_.photos[index] : nullptr;
+    const auto& photos = contents_.photos();
+    if (index >= photos.size()) return nullptr;
+    // One object per photo while the contents hold it, as the browser and its actions tell photos apart
+    // by object.
+    if (madePhotos_.size() < photos.size()) madePhotos_.resize(photos.size());
+    auto& made = madePhotos_[index];
+    if (!made) {
+        const auto& photo = photos[index];
+        made = std::make_shared<VelkZBphoto>(photo.id);
+        made->setIsHeader(photo.isHeader);
+        made->setPhotoSection(photo.section);
+        made->setPhotoRow(photo.row);
+    }
+    return made;
 }
 
 std::optional<float> ImageListViewController::heightForNavigationBarInInterfaceOrientation(
@@ -1035,20 +1003,16 @@ void ImageListViewController::saveImageListDataToLocal() {
 
 void ImageListViewController::SaveListDataByType(int type) {
     // A search result is asked afresh every time, and its word could name a category's file.
-    if (contents_.initdata.empty() || type == 0 || cate_id_.empty()) return;
-    ImageListContents::Snapshot s;
-    s.pageIndex = pageIndex_;
-    s.kind = ListKind(type);
-    s.name = cate_name_;
-    s.id = cate_id_;
-    s.offset = collectionView_->contentOffset().y;
-    s.pravik = pravikADWebUrl_;
-    s.endPage = endPage_;
-    s.bannerImageTxtUrl = bannerImageTxtUrl_;
-    s.bannerImageUrl = bannerImageUrl_;
-    s.bannerID = bannerID_;
+    if (contents_.isEmpty() || type == 0 || cate_id_.empty()) return;
+    ImageListContents::Place place;
+    place.pageIndex = pageIndex_;
+    place.kind = ListKind(type);
+    place.name = cate_name_;
+    place.id = cate_id_;
+    place.offset = collectionView_->contentOffset().y;
+    place.ended = endPage_;
     // The model's serial writer keeps the saves of one list in order.
-    myWallpaperModel_->wallpaperWriteListData(contents_.snapshotValue(s), cate_id_);
+    myWallpaperModel_->wallpaperWriteListData(contents_.snapshotValue(place), cate_id_);
 }
 
 std::optional<kit::Value> ImageListViewController::readSnapshot(const std::string& cateId) {
@@ -1070,18 +1034,15 @@ bool ImageListViewController::parseLocalData(const kit::Value& snapshot) {
         myWallpaperModel_->wallpaperSetAsideListDataForKey(cate_id_);
         return false;
     }
-    auto& [s, contents] = *restored;
+    auto& [place, contents] = *restored;
     contents_ = std::move(contents);
-    if (s.name) cate_name_ = *s.name;
+    madePhotos_.clear();
+    if (place.name) cate_name_ = *place.name;
     // The id stays the one the snapshot was read under.
-    kind_ = s.kind;
-    scrollviewPostion_ = s.offset;
-    bannerImageUrl_ = s.bannerImageUrl;
-    bannerID_ = s.bannerID;
-    bannerImageTxtUrl_ = s.bannerImageTxtUrl;
-    pageIndex_ = s.pageIndex;
-    endPage_ = s.endPage;
-    pravikADWebUrl_ = s.pravik;
+    kind_ = place.kind;
+    scrollviewPostion_ = place.offset;
+    pageIndex_ = place.pageIndex;
+    endPage_ = place.ended;
     updateTime_ = myWallpaperModel_->getPicUpdateTimeByCateID(cate_id_);
     parseLocalDataComplete();
     return true;
@@ -1090,9 +1051,11 @@ bool ImageListViewController::parseLocalData(const kit::Value& snapshot) {
 void ImageListViewController::parseLocalDataComplete() {
     stopPullToRefresh();
     collectionView_->reloadData();
-    if (!bannerImageTxtUrl_.empty()) myBannerVC_->bannerImageTxtViewURL(bannerImageTxtUrl_);
-    if (!bannerImageUrl_.empty()) myBannerVC_->bannerImageViewURL(bannerImageUrl_);
-    if (!bannerID_.empty()) myBannerVC_->setBannerID(bannerID_);
+    if (const auto& banner = contents_.banner()) {
+        if (!banner->captionUrl.empty()) myBannerVC_->bannerImageTxtViewURL(banner->captionUrl);
+        if (!banner->imageUrl.empty()) myBannerVC_->bannerImageViewURL(banner->imageUrl);
+        if (!banner->id.empty()) myBannerVC_->setBannerID(banner->id);
+    }
     if (kind_ == ListKind::Category) myBannerVC_->view()->setHidden(false);
     if (endPage_)
         kit::RunLoop::main().performAfter(0, self<ImageListViewController>(),

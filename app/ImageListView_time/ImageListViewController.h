@@ -194,12 +194,6 @@ class ImageListViewController : public kit::ViewController,
     const std::shared_ptr<kit::ImageView>& noSearchDateTip() const { return noSearchDateTip_; }
     const std::shared_ptr<kit::ImageView>& pravikImageView() const { return pravikImageView_; }
     const ImageListContents& contents() const { return contents_; }
-    const kit::Value& initdata() const { return contents_.initdata; }
-    const std::vector<std::shared_ptr<VelkZBphoto>>& photoDataSource() const { return contents_.photos; }
-    const kit::Value& bigPhotoSource() const { return contents_.bigPhotoSource; }
-    const kit::Value& firstImageArray() const { return contents_.firstImageArray; }
-    const kit::Value& firstImageTxtArray() const { return contents_.firstImageTxtArray; }
-    int biggestSection() const { return contents_.biggestSection; }
     int pageIndex() const { return pageIndex_; }
     bool endPage() const { return endPage_; }
     const std::string& updateTime() const { return updateTime_; }
@@ -207,18 +201,12 @@ class ImageListViewController : public kit::ViewController,
     bool isPullDownUpdate() const { return isPullDownUpdate_; }
     int allWallpaperCount() const { return allWallpaperCount_; }
     int toolbarmoveDirection() const { return toolbarmoveDirection_; }
-    const std::string& bannerImageUrl() const { return bannerImageUrl_; }
-    const std::string& bannerID() const { return bannerID_; }
-    const std::string& bannerImageTxtUrl() const { return bannerImageTxtUrl_; }
-    const std::optional<std::string>& pravikADWebUrl() const { return pravikADWebUrl_; }
     float scrollviewPostion() const { return scrollviewPostion_; }
     const std::optional<kit::IndexPath>& selectedIndexPath() const { return selectedIndexPath_; }
     // Whether an update check, search or page request of the list runs.
     bool isRequestRunning() const { return cycleRunning_ || nextPageRunning_; }
 
   private:
-    struct FirstPage;
-
     void showTitle();
     float topBarHeight() const;
     void slideTopBar(int direction, float y, unsigned options);
@@ -226,7 +214,8 @@ class ImageListViewController : public kit::ViewController,
     // A pull-down hid the top bar; it comes back when its cycle ends, however it ends.
     void endCycle();
     bool appBegining() const;
-    void installFirstPage(FirstPage page, const kit::Value& answer, int newCount);
+    void installFirstPage(ImageListContents page, std::optional<ListKind> kind, const kit::Value& answer,
+                          int newCount);
     void decideEndOfFirstPage(const kit::Value& answer);
     void addListData(const kit::Value& answer);
     void fadeIn();
@@ -249,9 +238,6 @@ class ImageListViewController : public kit::ViewController,
     std::shared_ptr<LastpageViewController> endview_;
     int toolbarmoveDirection_ = 0;
     float scrollviewPostion_ = 0;
-    std::string bannerImageUrl_;
-    std::string bannerID_;
-    std::string bannerImageTxtUrl_;
     std::string updateTime_;
     bool isListDataUpdate_ = false;
     int allWallpaperCount_ = 0;
@@ -263,7 +249,6 @@ class ImageListViewController : public kit::ViewController,
     std::shared_ptr<kit::ActivityIndicatorView> loadingActivityIndicatior_;
     std::shared_ptr<kit::View> loadingView_;
     std::optional<kit::IndexPath> selectedIndexPath_;
-    std::optional<std::string> pravikADWebUrl_;
     std::shared_ptr<kit::CollectionView> collectionView_;
 
     // Counts restarts: a first page parsed for earlier content is never installed.
@@ -279,6 +264,8 @@ class ImageListViewController : public kit::ViewController,
     void browserPageFailed();
     void endNextPageWait();
     void reloadVisibleThumbnails();
+    // The browser's objects of the photos held, made when it asks for them.
+    std::vector<std::shared_ptr<VelkZBphoto>> madePhotos_;
     // Kept while a browser shows, and after a push closed it without telling the list.
     std::shared_ptr<VelkZBPhotoBrowser> photoBrowser_;
     bool nowShowBigPicture_ = false;

@@ -140,17 +140,28 @@ class ImageListFixture : public ListViewsFixture {
     }
     std::vector<std::string> images(int section = 0) const {
         std::vector<std::string> out;
-        for (const auto& image : kit::get(kit::get(list->initdata(), std::size_t(section)), "images"))
-            out.push_back(image.get<std::string>());
+        const auto& contents = list->contents();
+        for (int row = 0; row < contents.imageCount(section); ++row)
+            out.push_back(contents.thumbnailAt(section, row).value());
         return out;
+    }
+    // A section's title, as the list stores it.
+    std::string sectionTitle(int section) const {
+        const kit::Value stored = list->contents().snapshotValue({});
+        return kit::text(kit::get(kit::get(stored, "smallPicurlArray"), std::size_t(section)), "time")
+            .value_or("");
     }
     // Photos as "id:section:row", headers marked with "H".
     std::vector<std::string> photos() const {
         std::vector<std::string> out;
-        for (const auto& photo : list->photoDataSource())
-            out.push_back((photo->isHeader() ? "H" : "") + photo->pID() + ":" +
-                          std::to_string(photo->photoSection()) + ":" + std::to_string(photo->photoRow()));
+        for (const auto& photo : list->contents().photos())
+            out.push_back((photo.isHeader ? "H" : "") + photo.id + ":" + std::to_string(photo.section) + ":" +
+                          std::to_string(photo.row));
         return out;
+    }
+    // The banner's fields; empty when there is none.
+    ImageListContents::Banner banner() const {
+        return list->contents().banner().value_or(ImageListContents::Banner{});
     }
     std::string tip() const {
         auto strip = list->topNavigationVC()->tipVC();

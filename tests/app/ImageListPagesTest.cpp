@@ -81,8 +81,8 @@ TEST_F(ImageListPagesTest, CategoryFirstPageIsInstalledShownCountedAndStored) {
     EXPECT_EQ(images(), (std::vector<std::string>{"http://img.test/t1.jpg", "http://img.test/t2.jpg",
                                                   "http://img.test/t3.jpg"}));
     EXPECT_EQ(photos(), (std::vector<std::string>{"Hb1:0:0", "p1:0:1", "p2:0:2", "p3:0:3"}));
-    EXPECT_EQ(list->bannerImageUrl(), "http://img.test/b.jpg?" + hrv());
-    EXPECT_EQ(list->bannerImageTxtUrl(), "http://img.test/bt.png?" + hrv());
+    EXPECT_EQ(banner().imageUrl, "http://img.test/b.jpg?" + hrv());
+    EXPECT_EQ(banner().captionUrl, "http://img.test/bt.png?" + hrv());
     EXPECT_TRUE(requested("http://img.test/b.jpg?" + hrv()));
     EXPECT_TRUE(requested("http://img.test/bt.png"));
     EXPECT_EQ(list->myBannerVC()->bannerID(), "b1");
@@ -147,15 +147,15 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(days));
 
-    ASSERT_EQ(list->initdata().size(), 2u);
-    EXPECT_EQ(kit::text(list->initdata()[0], "time"),
+    ASSERT_EQ(list->contents().sectionCount(), 2);
+    EXPECT_EQ(sectionTitle(0),
               "2023-11-15|精选壁纸");  // 22:13 UTC is the next day there
-    EXPECT_EQ(kit::text(list->initdata()[1], "time"), "2023-11-16|%G1x");
+    EXPECT_EQ(sectionTitle(1), "2023-11-16|%G1x");
     EXPECT_EQ(photos(), (std::vector<std::string>{"HA:0:-1", "p1:0:0", "p2:0:1", "HC:1:-1", "p1:1:0"}));
-    EXPECT_EQ(list->biggestSection(), 2);
-    EXPECT_EQ(kit::text(list->firstImageArray()[1], "pid"), "C");
-    EXPECT_EQ(kit::asText(list->firstImageTxtArray()[1]), "http://img.test/Ct.png");
-    EXPECT_EQ(list->pravikADWebUrl(), "http://img.test/ad.png");
+    EXPECT_EQ(list->contents().daySections(), 2);
+    EXPECT_EQ(list->contents().dayHeader(1)->id, "C");
+    EXPECT_EQ(list->contents().dayHeader(1)->captionUrl, "http://img.test/Ct.png");
+    EXPECT_EQ(list->contents().advertisement(), "http://img.test/ad.png");
     EXPECT_EQ(list->listType(), 1);
     ASSERT_TRUE(list->pravikImageView());
     EXPECT_EQ(list->pravikImageView()->frame(), (kit::Rect{0, 568 - 80, 320, 80}));
@@ -165,7 +165,7 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     list->showNextPageData();
     reply(pageUrl("200", 2, "9"), dailyPage(kit::Value::array({day("1700172800", 1, "D")})));
     EXPECT_EQ(photos().back(), "p1:2:0");
-    EXPECT_EQ(list->biggestSection(), 3);
+    EXPECT_EQ(list->contents().daySections(), 3);
 }
 
 TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
@@ -300,7 +300,7 @@ TEST_F(ImageListPagesTest, FurtherPageOfAnotherListTypeAddsNothing) {
     reply(pageUrl("7", 2, "150"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     EXPECT_EQ(images().size(), 30u);
     EXPECT_EQ(list->listType(), 2);
-    EXPECT_EQ(list->biggestSection(), 0);
+    EXPECT_EQ(list->contents().daySections(), 0);
     EXPECT_EQ(list->pageIndex(), 2);  // paging goes on
 }
 
@@ -427,8 +427,8 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     auto footer = infiniteScrollingView(*list->collectionView());
     EXPECT_TRUE(footer->enabled());
     EXPECT_FALSE(hudVisible());
-    EXPECT_TRUE(list->bannerImageUrl().empty());
-    EXPECT_TRUE(list->bannerID().empty());
+    EXPECT_TRUE(banner().imageUrl.empty());
+    EXPECT_TRUE(banner().id.empty());
     EXPECT_EQ(list->updateTime(), "");
     EXPECT_TRUE(list->isRequestRunning());
     EXPECT_TRUE(list->collectionView()->visibleCells().empty());  // the dropped sections left the grid
@@ -436,7 +436,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     // A first page parsed for "8" after the list moved on to "9" is kept for "8", never shown.
     list->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(), "77");
     open(2, "9", "third");
-    EXPECT_TRUE(list->initdata().empty());
+    EXPECT_TRUE(list->contents().isEmpty());
     EXPECT_TRUE(loadingShows());
     auto kept = stored("8");
     ASSERT_TRUE(kept);
@@ -452,7 +452,7 @@ TEST_F(ImageListPagesTest, PageWithoutCountShowsTheNoResultPicture) {
     page.erase("count");
     reply(pageUrl("7", 1, "150"), page.dump());
     EXPECT_TRUE(list->noSearchDateTip() && list->noSearchDateTip()->superview());
-    EXPECT_TRUE(list->initdata().empty());
+    EXPECT_TRUE(list->contents().isEmpty());
     EXPECT_EQ(list->pageIndex(), 1);
     EXPECT_FALSE(stored("7"));
     EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), -100);

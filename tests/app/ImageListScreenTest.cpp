@@ -228,7 +228,7 @@ TEST_F(ImageListScreenTest, SnapshotRoundTripWithPositionAndCounts) {
     EXPECT_EQ(photos().size(), 31u);
     EXPECT_EQ(list->cate_name(), "name");
     EXPECT_EQ(list->listType(), 2);
-    EXPECT_EQ(list->bannerID(), "b1");
+    EXPECT_EQ(banner().id, "b1");
     EXPECT_EQ(list->pageIndex(), 1);
     EXPECT_EQ(list->collectionView()->contentOffset().y, 812.5f);
     EXPECT_FALSE(list->myBannerVC()->view()->isHidden());
