@@ -79,7 +79,7 @@ struct World {
         list = kit::make<talvex::ImageListViewController>();
         window->addSubview(list->view());
         window->makeKeyAndVisible();
-        list->setListType(2);
+        list->setListKind(talvex::ListKind::Category);
         list->setCate_id("7");
         list->setCate_name("风景");
         settle();

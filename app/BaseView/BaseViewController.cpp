@@ -42,12 +42,12 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
 
     velkImageListVC_ = kit::make<ImageListViewController>();
     if (id == kDailyListId) {
-        velkImageListVC_->setListType(1);
+        velkImageListVC_->setListKind(ListKind::Daily);
         velkImageListVC_->setCate_id(id);
     } else if (id == kSearchListId) {
-        velkImageListVC_->setListType(0);
+        velkImageListVC_->setListKind(ListKind::Search);
     } else {
-        velkImageListVC_->setListType(2);
+        velkImageListVC_->setListKind(ListKind::Category);
         velkImageListVC_->setCate_id(id);
     }
     if (catalogName.empty()) {
@@ -67,7 +67,7 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
     velkCatalogVC_ = kit::make<CatalogViewController>();
     velkCatalogVC_->setDelegate(self<CatalogViewControllerDelegate>());
     velkCatalogVC_->setListArray(catalogArray);
-    if (velkImageListVC_->listType() != 0) {
+    if (velkImageListVC_->listKind() != ListKind::Search) {
         velkCatalogVC_->setDefaultID(velkImageListVC_->cate_id());
     } else {
         SearchViewControllerDoSomeSearch();
@@ -94,7 +94,7 @@ void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& ent
     velkImageListVC_->ThisCateSaveScrollPosition();
     velkImageListVC_->setCate_id(cateId);
     velkImageListVC_->setCate_name(kit::text(entry, "cate_name").value_or(""));
-    velkImageListVC_->setListType(cateId == kDailyListId ? 1 : 2);
+    velkImageListVC_->setListKind(cateId == kDailyListId ? ListKind::Daily : ListKind::Category);
     restartList();
 }
 

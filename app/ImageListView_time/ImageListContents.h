@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListKind.h"
 #include "kit/base/Value.h"
 
 #include <cstdint>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace talvex {
-
-// Which list the wallpaper list shows; the values are those its snapshot stores.
-enum class ListKind { Search = 0, Daily = 1, Category = 2 };
 
 // How a list page ends the list: more pages follow, it was the last, or the server said it failed.
 enum class PageEnd { More, Last, Failed };

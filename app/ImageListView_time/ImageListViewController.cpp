@@ -136,8 +136,8 @@ void ImageListViewController::init() {
     view()->addSubview(loadingActivityIndicatior_);
 }
 
-void ImageListViewController::setListType(int type) {
-    kind_ = ListKind(type);
+void ImageListViewController::setListKind(ListKind kind) {
+    kind_ = kind;
     showTitle();
 }
 
@@ -754,7 +754,7 @@ void ImageListViewController::showPhotoBrowserAtIndex(int index, std::optional<k
     }
     nowShowBigPicture_ = true;
     photoBrowser_->setInitialPageIndex(unsigned(index));
-    photoBrowser_->setParentListType(int(kind_));
+    photoBrowser_->setParentListType(kind_);
     kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
     auto navigation = kit::make<kit::NavigationController>(photoBrowser_);
     navigation->setModalTransitionStyle(kit::ModalTransitionStyle::CoverVertical);
@@ -998,15 +998,11 @@ void ImageListViewController::ThisCateSaveScrollPositionToZero() {
 }
 
 void ImageListViewController::saveImageListDataToLocal() {
-    SaveListDataByType(int(kind_));
-}
-
-void ImageListViewController::SaveListDataByType(int type) {
     // A search result is asked afresh every time, and its word could name a category's file.
-    if (contents_.isEmpty() || type == 0 || cate_id_.empty()) return;
+    if (contents_.isEmpty() || kind_ == ListKind::Search || cate_id_.empty()) return;
     ImageListContents::Place place;
     place.pageIndex = pageIndex_;
-    place.kind = ListKind(type);
+    place.kind = kind_;
     place.name = cate_name_;
     place.id = cate_id_;
     place.offset = collectionView_->contentOffset().y;

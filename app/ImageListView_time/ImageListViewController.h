@@ -65,11 +65,9 @@ class ImageListViewController : public kit::ViewController,
 
     void init() override;
 
-    // 0 a search result, 1 the daily list, 2 a category list.
-    int listType() const { return int(kind_); }
     ListKind listKind() const { return kind_; }
-    // The title follows the type as well as the name: a category's name is shown decoded.
-    void setListType(int type);
+    // The title follows the kind as well as the name: a category's name is shown decoded.
+    void setListKind(ListKind kind);
     const std::string& cate_id() const { return cate_id_; }
     void setCate_id(std::string cateId) { cate_id_ = std::move(cateId); }
     // As received: a category's name may carry GB 18030 escapes, which only the title removes.
@@ -168,7 +166,6 @@ class ImageListViewController : public kit::ViewController,
     void ThisCateSaveScrollPosition();
     void ThisCateSaveScrollPositionToZero();
     void saveImageListDataToLocal();
-    void SaveListDataByType(int type);
     // Restores the stored list of cate_id, or shows the error panel.
     void checkLocalData();
     // Restores a stored list; false (and nothing changed) when it cannot stand for cate_id.

@@ -2,6 +2,7 @@
 
 #include "CenterMenuView/VELKCenterMenuViewControllerDelegate.h"
 #include "DetailView/DetailViewControllerDelegate.h"
+#include "ListKind.h"
 #include "PhotoBrowser/ScreenPreview/PreviewViewControllerDelegate.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
 #include "TutorialViews/TutorialBigPicSlideDownCloseViewControllerDelegate.h"
@@ -47,8 +48,9 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void setVelkDelegate(std::weak_ptr<VelkZBPhotoBrowserDelegate> delegate) {
         velkDelegate_ = std::move(delegate);
     }
-    int parentListType() const { return parentListType_; }
-    void setParentListType(int type) { parentListType_ = type; }
+    // The list it was opened from.
+    ListKind parentListType() const { return parentListType_; }
+    void setParentListType(ListKind kind) { parentListType_ = kind; }
 
     // After the list handed over a further page: back to the current page, animated.
     void showCurrentPage();
@@ -107,7 +109,7 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     bool composerShows() const;
 
     std::weak_ptr<VelkZBPhotoBrowserDelegate> velkDelegate_;
-    int parentListType_ = 0;
+    ListKind parentListType_ = ListKind::Search;
     std::shared_ptr<VELKCenterMenuViewController> centerMenu_;
     std::shared_ptr<DetailViewController> detailView_;
     std::shared_ptr<PreviewViewController> previewVC_;

@@ -181,8 +181,8 @@ void VelkZBPhotoBrowserActions::photoBecameCurrent(const std::shared_ptr<const V
     lastSavedPhoto_.reset();
 }
 
-void VelkZBPhotoBrowserActions::checkPravikAlertShow(int parentListType) {
-    if (parentListType != 1) return;
+void VelkZBPhotoBrowserActions::checkPravikAlertShow(ListKind parentListType) {
+    if (parentListType != ListKind::Daily) return;
     const std::string sisterApp = kit::Settings::current().sisterAppUrl();
     if (kit::Application::shared().canOpenURL(sisterApp)) return;
     auto& defaults = kit::UserDefaults::standard();

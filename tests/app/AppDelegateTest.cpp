@@ -145,28 +145,30 @@ TEST_F(AppDelegateTest, TheCategoryListCompletesTheFrameAsTheLaunchPushSays) {
         const char* what;
         kit::Value payload;
         std::string defaultId;
-        int type;
+        ListKind kind;
         std::string cateId, name;
     } cases[] = {
-        {"no push", kit::Value(), "200", 1, "200", "每日精选"},
+        {"no push", kit::Value(), "200", ListKind::Daily, "200", "每日精选"},
         {"a pushed category", kit::Value{{"acForza0", "cate"}, {"acForza1", "5"}, {"acForza2", "新名字"}},
-         "200", 2, "5", "新名字"},
+         "200", ListKind::Category, "5", "新名字"},
         {"a pushed category id is taken as it is", kit::Value{{"acForza0", "cate"}, {"acForza1", "x1"}},
-         "200", 2, "x1", ""},
-        {"a pushed word", kit::Value{{"acForza0", "search"}, {"acForza2", "海边"}}, "200", 0, "", "海边"},
+         "200", ListKind::Category, "x1", ""},
+        {"a pushed word", kit::Value{{"acForza0", "search"}, {"acForza2", "海边"}}, "200", ListKind::Search,
+         "", "海边"},
         {"a pushed address", kit::Value{{"acForza0", "openurl"}, {"acForza2", "http://example.test/a"}}, "7",
-         2, "7", "风景"},
-        {"an unknown type", kit::Value{{"acForza0", "other"}, {"acForza1", "5"}}, "7", 2, "7", "风景"},
-        {"no type", kit::Value{{"acForza1", "5"}}, "7", 2, "7", "风景"},
-        {"a default id that is not all digits", kit::Value(), "12a", 2, "0", ""},
-        {"leading zeros stay", kit::Value(), "007", 2, "007", ""},
-        {"an empty default id stays empty", kit::Value(), "", 2, "", ""},
+         ListKind::Category, "7", "风景"},
+        {"an unknown type", kit::Value{{"acForza0", "other"}, {"acForza1", "5"}}, "7", ListKind::Category,
+         "7", "风景"},
+        {"no type", kit::Value{{"acForza1", "5"}}, "7", ListKind::Category, "7", "风景"},
+        {"a default id that is not all digits", kit::Value(), "12a", ListKind::Category, "0", ""},
+        {"leading zeros stay", kit::Value(), "007", ListKind::Category, "007", ""},
+        {"an empty default id stays empty", kit::Value(), "", ListKind::Category, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         launch(c.payload);
         arrive(c.defaultId);
-        EXPECT_EQ(list()->listType(), c.type);
+        EXPECT_EQ(list()->listKind(), c.kind);
         EXPECT_EQ(list()->cate_id(), c.cateId);
         EXPECT_EQ(list()->cate_name(), c.name);
         EXPECT_EQ(menu()->nowShowID(), c.cateId);

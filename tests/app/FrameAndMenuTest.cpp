@@ -87,22 +87,22 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
     struct Case {
         const char* what;
         std::string id, name;
-        int type;
+        ListKind kind;
         std::string cateId, cateName, menuShows;
     } cases[] = {
-        {"the daily list takes its entry's name", "200", "", 1, "200", "每日精选", "200"},
-        {"a category's name stays escaped", "5", "", 2, "5", "%B6%AF%C2%FE", "5"},
-        {"a search list for a word", "-999", "海边", 0, "", "海边", ""},
-        {"an id no entry has", "42", "", 2, "42", "", "42"},
-        {"a given name wins", "7", "推送的名字", 2, "7", "推送的名字", "7"},
-        {"the first of two entries", "7", "", 2, "7", "风景", "7"},
+        {"the daily list takes its entry's name", "200", "", ListKind::Daily, "200", "每日精选", "200"},
+        {"a category's name stays escaped", "5", "", ListKind::Category, "5", "%B6%AF%C2%FE", "5"},
+        {"a search list for a word", "-999", "海边", ListKind::Search, "", "海边", ""},
+        {"an id no entry has", "42", "", ListKind::Category, "42", "", "42"},
+        {"a given name wins", "7", "推送的名字", ListKind::Category, "7", "推送的名字", "7"},
+        {"the first of two entries", "7", "", ListKind::Category, "7", "风景", "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         defaults().setObject(kit::Value{{"3", "120.000000"}}, "imagelistPositionByCate");
         complete(c.id, c.name, twice);
         EXPECT_TRUE(positions().is_null());
-        EXPECT_EQ(list()->listType(), c.type);
+        EXPECT_EQ(list()->listKind(), c.kind);
         EXPECT_EQ(list()->cate_id(), c.cateId);
         EXPECT_EQ(list()->cate_name(), c.cateName);
         auto center = std::dynamic_pointer_cast<kit::NavigationController>(frame->centerPanel());
@@ -113,7 +113,7 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
         ASSERT_TRUE(right);
         EXPECT_EQ(right->topViewController(), menu());
         EXPECT_EQ(menu()->nowShowID(), c.menuShows);
-        EXPECT_EQ(menu()->deselected(), c.type == 0);
+        EXPECT_EQ(menu()->deselected(), c.kind == ListKind::Search);
         EXPECT_EQ(menu()->listArray().size(), 4u);
         EXPECT_EQ(menu()->delegate(), frame);
     }
@@ -231,7 +231,7 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
 
     advance(0.16);
     EXPECT_EQ(list()->cate_id(), "5");
-    EXPECT_EQ(list()->listType(), 2);
+    EXPECT_EQ(list()->listKind(), ListKind::Category);
     EXPECT_EQ(list()->cate_name(), "%B6%AF%C2%FE");
     EXPECT_EQ(list()->topTitle(), "动漫");
     EXPECT_EQ(positions(), (kit::Value{{"200", "0.000000"}}));
@@ -244,12 +244,12 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     tapRow(0);
     advance(1);
     EXPECT_EQ(list()->cate_id(), "200");
-    EXPECT_EQ(list()->listType(), 1);
+    EXPECT_EQ(list()->listKind(), ListKind::Daily);
 }
 
 TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
     complete("200");
-    list()->setListType(0);
+    list()->setListKind(ListKind::Search);
     list()->setSearchWord("星空", "");
     list()->initNewCateShow();
     drain();
@@ -258,7 +258,7 @@ TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
     openMenu();
     tapRow(1);
     advance(1);
-    EXPECT_EQ(list()->listType(), 2);
+    EXPECT_EQ(list()->listKind(), ListKind::Category);
     EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "动漫");
 }
 
@@ -412,16 +412,16 @@ TEST_F(FrameTest, BeforeTheMenuIsShownItsOperationsChangeOnlyItsFields) {
 TEST_F(FrameTest, TheListStandInShowsCategoryNamesDecodedAndWordsAsTyped) {
     auto list = kit::make<ImageListViewController>();
     struct Case {
-        int type;
+        ListKind kind;
         std::string name, title;
     } cases[] = {
-        {2, "%B6%AF%C2%FE", "动漫"},
-        {1, "每日精选", "每日精选"},
-        {2, "%B6%AF%C2", "%B6%AF%C2"},  // a malformed escape shows as received
-        {0, "%B6%AF%C2%FE", "%B6%AF%C2%FE"},
+        {ListKind::Category, "%B6%AF%C2%FE", "动漫"},
+        {ListKind::Daily, "每日精选", "每日精选"},
+        {ListKind::Category, "%B6%AF%C2", "%B6%AF%C2"},  // a malformed escape shows as received
+        {ListKind::Search, "%B6%AF%C2%FE", "%B6%AF%C2%FE"},
     };
     for (const auto& c : cases) {
-        list->setListType(c.type);
+        list->setListKind(c.kind);
         list->setCate_name(c.name);
         list->initNewCateShow();
         EXPECT_EQ(list->topTitle(), c.title);

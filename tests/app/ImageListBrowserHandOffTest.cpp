@@ -82,7 +82,7 @@ TEST_F(ImageListBrowserHandOffTest, TheNextPageAtTheEndWaitsUnderTheMaskThenRelo
 }
 
 TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictureOfTheNewList) {
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 6, "D0")})));
     list->headViewOnClicked(0, "D0");
@@ -120,7 +120,7 @@ TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMea
     const Case cases[] = {{"7", "0", 1, ""}, {"8", "1", 0, "已是最后一张了"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        open(2, c.id);
+        open(ListKind::Category, c.id);
         reply(checkUrl(c.id), R"({"date":"150"})");
         reply(pageUrl(c.id, 1, "150"), categoryPage(6));
         advance(1.5);
@@ -211,7 +211,7 @@ TEST_F(ImageListBrowserHandOffTest, ClosingDropsTheBrowserAndScrollsBackByListTy
         close(1, 0, c.version);
         EXPECT_EQ(offset(), c.searchFirstLine);
 
-        open(1, "200");
+        open(ListKind::Daily, "200");
         reply(checkUrl("200"), R"({"date":"9"})");
         reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 4, "D0")})));
         list->headViewOnClicked(0, "D0");
@@ -224,42 +224,43 @@ TEST_F(ImageListBrowserHandOffTest, ClosingDropsTheBrowserAndScrollsBackByListTy
 TEST_F(ImageListBrowserHandOffTest, TheScrollBackFindsTheGridLineOfThePictureLastShown) {
     // Lists long enough that no target lies past their content; the top bar's height A is 72.
     struct Case {
-        int type, row, section;
+        ListKind kind;
+        int row, section;
         const char* version;
         float offset;
     };
     const Case cases[] = {
         // Category: photo row r is grid item r - 1, on grid line floor(r / 3) less one at a multiple of 3.
-        {2, 2, 0, "7.0", -72 + 20},
-        {2, 3, 0, "7.0", -72 + 20},
-        {2, 4, 0, "7.0", 163 - 72 + 20},
-        {2, 6, 0, "6.1", 163 - 72},
-        {2, 7, 0, "6.1", 326 - 72},
+        {ListKind::Category, 2, 0, "7.0", -72 + 20},
+        {ListKind::Category, 3, 0, "7.0", -72 + 20},
+        {ListKind::Category, 4, 0, "7.0", 163 - 72 + 20},
+        {ListKind::Category, 6, 0, "6.1", 163 - 72},
+        {ListKind::Category, 7, 0, "6.1", 326 - 72},
         // Search: item r on line floor(r / 3).
-        {0, 4, 0, "7.0", 163 - 72 + 20},
-        {0, 9, 0, "6.1", 489 - 72},
+        {ListKind::Search, 4, 0, "7.0", 163 - 72 + 20},
+        {ListKind::Search, 9, 0, "6.1", 489 - 72},
         // Daily (days of 30 pictures, 1886 points a section): the sections above, the lines down to the
         // picture, then for a picture (not a header) one more line less the bar, and 28 less below 7.0.
-        {1, 4, 1, "7.0", 1886 + 326 + 164 - 72 - 72 + 20},
-        {1, 4, 1, "6.1", 1886 + 326 + 164 - 72 - 28 - 72},
-        {1, 0, 0, "7.0", 163 + 164 - 72 - 72 + 20},
-        {1, -1, 2, "7.0", 2 * 1886 - 72 + 20},
-        {1, -1, 1, "6.1", 1886 - 72},
+        {ListKind::Daily, 4, 1, "7.0", 1886 + 326 + 164 - 72 - 72 + 20},
+        {ListKind::Daily, 4, 1, "6.1", 1886 + 326 + 164 - 72 - 28 - 72},
+        {ListKind::Daily, 0, 0, "7.0", 163 + 164 - 72 - 72 + 20},
+        {ListKind::Daily, -1, 2, "7.0", 2 * 1886 - 72 + 20},
+        {ListKind::Daily, -1, 1, "6.1", 1886 - 72},
     };
     const kit::Value days = kit::Value::array(
         {day("1700000000", 30, "D0"), day("1700086400", 30, "D1"), day("1700172800", 30, "D2")});
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row) + " section " +
+        SCOPED_TRACE(std::to_string(int(c.kind)) + " row " + std::to_string(c.row) + " section " +
                      std::to_string(c.section) + " on " + c.version);
-        if (c.type == 2) {
+        if (c.kind == ListKind::Category) {
             showCategory(60);
-        } else if (c.type == 0) {
+        } else if (c.kind == ListKind::Search) {
             auto items = kit::Value::array();
             for (int i = 0; i < 60; ++i)
                 items.push_back(kit::Value{{"ae", "/s.jpg"}, {"aa", kit::format("s%i", i)}});
             search(kit::Value{{"wallpaper", items}, {"root_site", {{"root_site", "P"}}}}.dump());
         } else {
-            open(1, "200");
+            open(ListKind::Daily, "200");
             reply(checkUrl("200"), R"({"date":"9"})");
             reply(pageUrl("200", 1, "9"), dailyPage(days));
             advance(1.5);
@@ -284,7 +285,7 @@ TEST_F(ImageListBrowserHandOffTest, AScrollBackPastTheContentShowsTheLastScreenA
     advance(0.5);
 
     // A daily section the list does not hold counts only the sections it holds.
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 4, "D0")}), "1"));
     advance(1);

@@ -42,8 +42,8 @@ class ImageListFixture : public ListViewsFixture {
     }
 
     // Points the list at a content and restarts it; its first request is then waiting.
-    void open(int type, const std::string& id, const std::string& name = "name") {
-        list->setListType(type);
+    void open(ListKind kind, const std::string& id, const std::string& name = "name") {
+        list->setListKind(kind);
         list->setCate_id(id);
         list->setCate_name(name);
         list->initNewCateShow();
@@ -133,7 +133,7 @@ class ImageListFixture : public ListViewsFixture {
     }
     // A category list "7" showing the first page (its check found a change at time "150").
     void showCategory(int items = 30, const std::string& end = "0") {
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         reply(pageUrl("7", 1, "150"), categoryPage(items, end));
         advance(1.5);

@@ -35,31 +35,31 @@ class StartingDelegate : public VELKAppDelegate {
 
 TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
     struct Case {
-        int type;
+        ListKind kind;
         float topInset;
         bool pullDown;
         std::string request;
     };
     const Case cases[] = {
-        {0, 72, false, "http://search.test/iosquery?word=name&"},
-        {1, 0, true, checkUrl("7")},
-        {2, 255, true, checkUrl("7")},
+        {ListKind::Search, 72, false, "http://search.test/iosquery?word=name&"},
+        {ListKind::Daily, 0, true, checkUrl("7")},
+        {ListKind::Category, 255, true, checkUrl("7")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(int(c.kind));
         const auto before = countOf(c.request);
-        open(c.type, "7");
+        open(c.kind, "7");
         auto grid = list->collectionView();
         EXPECT_EQ(grid->contentInset().top, c.topInset);
         EXPECT_EQ(pullToRefreshView(*grid) != nullptr, c.pullDown);
         EXPECT_EQ(grid->alpha(), 0);
         EXPECT_TRUE(loadingShows());
         EXPECT_TRUE(list->loadingActivityIndicatior()->isAnimating());
-        if (c.type != 2) {
+        if (c.kind != ListKind::Category) {
             EXPECT_TRUE(list->myBannerVC()->view()->isHidden());
         }
         EXPECT_EQ(countOf(c.request) - before, 1u) << c.request;
-        EXPECT_EQ(list->pravikImageView() != nullptr, c.type == 1);
+        EXPECT_EQ(list->pravikImageView() != nullptr, c.kind == ListKind::Daily);
         fail(lastTo(c.request).value(), kit::ErrorCode::kCancelled);
     }
     // The load-more footer came with the first restart only; later restarts leave room for it.
@@ -69,7 +69,7 @@ TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
         if (std::dynamic_pointer_cast<KWInfiniteScrollingView>(v)) ++footers;
     EXPECT_EQ(footers, 1);
     // Two restarts show one loading panel.
-    open(2, "7");
+    open(ListKind::Category, "7");
     int panels = 0;
     for (const auto& v : list->view()->subviews())
         if (v == list->loadingView()) ++panels;
@@ -90,7 +90,7 @@ TEST_F(ImageListPagesTest, CategoryFirstPageIsInstalledShownCountedAndStored) {
     EXPECT_EQ(list->collectionView()->alpha(), 1);
     EXPECT_FALSE(loadingShows());
     EXPECT_EQ(list->collectionView()->contentOffset().y, -255);
-    EXPECT_EQ(list->listType(), 2);
+    EXPECT_EQ(list->listKind(), ListKind::Category);
     EXPECT_EQ(list->pageIndex(), 1);
     EXPECT_EQ(list->updateTime(), "150");
     EXPECT_FALSE(list->endPage());
@@ -124,7 +124,7 @@ TEST_F(ImageListPagesTest, NewPictureCountComparesWithTheStoredCount) {
         SCOPED_TRACE(c.stored + " -> " + c.server);
         defaults().setObject(kit::Value{{"7", c.stored}}, "WallPaperCountByCate");
         defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         auto page = kit::parseJson(categoryPage(2)).value();
         page["count"] = c.server;
@@ -143,7 +143,7 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     auto days = kit::Value::array({day("1700000000", 2, "A"), day("", 3, "B"), day("1700086400", 1, "C")});
     days[0]["subject"] = kit::Gb18030::escapeComponent("精选壁纸").value();
     days[2]["subject"] = "%G1x";  // not an escape: shown as received
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(days));
 
@@ -156,7 +156,7 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     EXPECT_EQ(list->contents().dayHeader(1)->id, "C");
     EXPECT_EQ(list->contents().dayHeader(1)->captionUrl, "http://img.test/Ct.png");
     EXPECT_EQ(list->contents().advertisement(), "http://img.test/ad.png");
-    EXPECT_EQ(list->listType(), 1);
+    EXPECT_EQ(list->listKind(), ListKind::Daily);
     ASSERT_TRUE(list->pravikImageView());
     EXPECT_EQ(list->pravikImageView()->frame(), (kit::Rect{0, 568 - 80, 320, 80}));
     EXPECT_EQ(list->collectionView()->contentOffset().y, 0);
@@ -184,7 +184,7 @@ TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         auto page = kit::parseJson(categoryPage(30)).value();
         page.erase("end");
@@ -299,13 +299,13 @@ TEST_F(ImageListPagesTest, FurtherPageOfAnotherListTypeAddsNothing) {
     list->showNextPageData();
     reply(pageUrl("7", 2, "150"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     EXPECT_EQ(images().size(), 30u);
-    EXPECT_EQ(list->listType(), 2);
+    EXPECT_EQ(list->listKind(), ListKind::Category);
     EXPECT_EQ(list->contents().daySections(), 0);
     EXPECT_EQ(list->pageIndex(), 2);  // paging goes on
 }
 
 TEST_F(ImageListPagesTest, EmptyDailyFurtherPageEndsTheListOnce) {
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     const auto before = pings().size();
@@ -331,7 +331,7 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
     EXPECT_EQ(list->toolbarmoveDirection(), 0);
 
     // Nothing shown: the stored list comes back, without a tip.
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(images().size(), 30u);
     EXPECT_EQ(list->updateTime(), "150");
@@ -339,7 +339,7 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
 
     // Nothing shown and nothing stored: the first page is asked with the stored time.
     list->myWallpaperModel()->savePicUpdateTimeByCateID("8", "120");
-    open(2, "8");
+    open(ListKind::Category, "8");
     reply(checkUrl("8"), R"({"time":"1"})");
     EXPECT_TRUE(pending(pageUrl("8", 1, "120")));
     reply(pageUrl("8", 1, "120"), categoryPage(4));
@@ -348,7 +348,7 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
 }
 
 TEST_F(ImageListPagesTest, FailedCheckShowsTheStoredListOrTheErrorPanel) {
-    open(2, "9");
+    open(ListKind::Category, "9");
     failRequest(checkUrl("9"));
     EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
@@ -366,7 +366,7 @@ TEST_F(ImageListPagesTest, FailedCheckShowsTheStoredListOrTheErrorPanel) {
     EXPECT_EQ(images().size(), 2u);
 
     // With a stored list the failure restores it.
-    open(2, "9");
+    open(ListKind::Category, "9");
     failRequest(checkUrl("9"));
     EXPECT_FALSE(errorPanelShows());
     EXPECT_EQ(images().size(), 2u);
@@ -387,7 +387,7 @@ TEST_F(ImageListPagesTest, FailedPullDownBringsTheTopBarBackAndKeepsItsMark) {
 
 TEST_F(ImageListPagesTest, WhileStartingNoSpinnerAndNoMessage) {
     kit::Application::shared().launch(kit::make<StartingDelegate>());
-    open(2, "7");
+    open(ListKind::Category, "7");
     list->loadingActivityIndicatior()->stopAnimating();
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_FALSE(list->loadingActivityIndicatior()->isAnimating());
@@ -422,7 +422,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     showCategory(30);
     list->showNextPageData();
     const auto oldPage = transport->find(pageUrl("7", 2, "150")).value();
-    open(2, "8", "other");
+    open(ListKind::Category, "8", "other");
     EXPECT_NE(transport->state(oldPage), kit::ScriptedTransport::State::Pending);
     auto footer = infiniteScrollingView(*list->collectionView());
     EXPECT_TRUE(footer->enabled());
@@ -435,7 +435,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
 
     // A first page parsed for "8" after the list moved on to "9" is kept for "8", never shown.
     list->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(), "77");
-    open(2, "9", "third");
+    open(ListKind::Category, "9", "third");
     EXPECT_TRUE(list->contents().isEmpty());
     EXPECT_TRUE(loadingShows());
     auto kept = stored("8");
@@ -446,7 +446,7 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
 }
 
 TEST_F(ImageListPagesTest, PageWithoutCountShowsTheNoResultPicture) {
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     auto page = kit::parseJson(categoryPage(3)).value();
     page.erase("count");

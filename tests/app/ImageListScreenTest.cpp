@@ -26,7 +26,7 @@ class ImageListScreenTest : public ImageListFixture {
         for (std::size_t i = 0; i < pictures.size(); ++i)
             days.push_back(
                 day(std::to_string(1700000000 + 86400 * int(i)), pictures[i], "D" + std::to_string(i)));
-        open(1, "200");
+        open(ListKind::Daily, "200");
         reply(checkUrl("200"), R"({"date":"9"})");
         reply(pageUrl("200", 1, "9"), dailyPage(days));
     }
@@ -144,7 +144,7 @@ TEST_F(ImageListScreenTest, EndViewLiesUnderTheLastRow) {
     EXPECT_EQ(list->collectionView()->contentInset().bottom, 80);
     EXPECT_TRUE(endViewShows());
     // A restart drops it.
-    open(2, "7");
+    open(ListKind::Category, "7");
     EXPECT_FALSE(list->endview());
     EXPECT_FALSE(list->endPage());
 }
@@ -171,7 +171,7 @@ TEST_F(ImageListScreenTest, SearchResults) {
         search(c.answer);
         EXPECT_EQ(images(), c.images);
         EXPECT_EQ(photos(), (std::vector<std::string>{"s1:0:0", "s2:0:1", ":0:2"}));
-        EXPECT_EQ(list->listType(), 0);
+        EXPECT_EQ(list->listKind(), ListKind::Search);
         EXPECT_EQ(list->collectionView()->contentOffset().y, -72);
         EXPECT_TRUE(list->endPage());
         auto footer = infiniteScrollingView(*list->collectionView());
@@ -222,12 +222,12 @@ TEST_F(ImageListScreenTest, SnapshotRoundTripWithPositionAndCounts) {
     drain();
 
     showDaily({2});
-    open(2, "7", "ignored");
+    open(ListKind::Category, "7", "ignored");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(images().size(), 30u);
     EXPECT_EQ(photos().size(), 31u);
     EXPECT_EQ(list->cate_name(), "name");
-    EXPECT_EQ(list->listType(), 2);
+    EXPECT_EQ(list->listKind(), ListKind::Category);
     EXPECT_EQ(banner().id, "b1");
     EXPECT_EQ(list->pageIndex(), 1);
     EXPECT_EQ(list->collectionView()->contentOffset().y, 812.5f);
@@ -238,7 +238,7 @@ TEST_F(ImageListScreenTest, SnapshotRoundTripWithPositionAndCounts) {
     list->refresh();
     EXPECT_EQ(kit::text(defaults().objectForKey("imagelistPositionByCate"), "7"), "-255.000000");
     reply(checkUrl("7"), R"({"date":"150"})");
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(list->collectionView()->contentOffset().y, -255);
 }
@@ -271,7 +271,7 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
             {"isEndPage", "0"}};
         list->myWallpaperModel()->wallpaperWriteListData(snapshot, "5");
         drain();
-        open(2, "5");
+        open(ListKind::Category, "5");
         failRequest(checkUrl("5"));
         EXPECT_EQ(errorPanelShows(), !c.restored);
         // One it cannot stand for is set aside, so the next good one takes its place.
@@ -291,7 +291,7 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
 
 TEST_F(ImageListScreenTest, BackgroundSaveKeepsTheShownList) {
     // Nothing shown yet: nothing written.
-    open(1, "200");
+    open(ListKind::Daily, "200");
     kit::NotificationCenter::defaultCenter().post(VELKAppDelegate::DidEnterBackgroundNotification);
     drain();
     EXPECT_FALSE(stored("200"));
@@ -322,15 +322,16 @@ TEST_F(ImageListScreenTest, PushSwitchesTheListAndShowsTheCentre) {
 
     struct Case {
         std::string type, id, name;
-        int listType;
+        ListKind listKind;
         std::string title;
         std::string request;
     };
     const Case cases[] = {
-        {"cate", "200", kit::Gb18030::escapeComponent("每日").value(), 1, "每日", checkUrl("200")},
-        {"cate", "12", "x", 2, "x", checkUrl("12")},
-        {"search", "12", "dog", 0, "dog", "http://search.test/iosquery?word=dog&"},
-        {"openurl", "", "http://a.test/", 0, "dog", ""},
+        {"cate", "200", kit::Gb18030::escapeComponent("每日").value(), ListKind::Daily, "每日",
+         checkUrl("200")},
+        {"cate", "12", "x", ListKind::Category, "x", checkUrl("12")},
+        {"search", "12", "dog", ListKind::Search, "dog", "http://search.test/iosquery?word=dog&"},
+        {"openurl", "", "http://a.test/", ListKind::Search, "dog", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type + " " + c.id);
@@ -344,7 +345,7 @@ TEST_F(ImageListScreenTest, PushSwitchesTheListAndShowsTheCentre) {
         drain();
         EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
         EXPECT_EQ(container->state(), kit::SidePanelState::CenterVisible);
-        EXPECT_EQ(list->listType(), c.listType);
+        EXPECT_EQ(list->listKind(), c.listKind);
         EXPECT_EQ(list->topTitle(), c.title);
         if (c.request.empty())
             EXPECT_EQ(transport->count(), before);

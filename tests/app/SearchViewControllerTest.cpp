@@ -112,7 +112,7 @@ class SearchViewControllerTest : public FrameFixture {
     kit::Value positions() { return defaults().objectForKey("imagelistPositionByCate"); }
     // The list as a line: its type, word or category, id and title.
     std::string listState() const {
-        return std::to_string(list->listType()) + " " + list->cate_name() + "/" + list->cate_id() + " " +
+        return std::to_string(int(list->listKind())) + " " + list->cate_name() + "/" + list->cate_id() + " " +
                list->topTitle();
     }
     std::string centre() const {

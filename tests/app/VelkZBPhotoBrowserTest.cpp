@@ -71,7 +71,7 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
 
     // Opens a browser on count photos ("10", "11", ...; row = index, section 0) at index, as the list
     // does: made with the list, then the list type and first page, presented in a bar-less navigation.
-    void open(std::size_t count, unsigned index, int listType = 2) {
+    void open(std::size_t count, unsigned index, ListKind listType = ListKind::Category) {
         for (std::size_t i = list->photos.size(); i < count; ++i) {
             auto photo = std::make_shared<VelkZBphoto>(std::to_string(10 + i));
             photo->setPhotoRow(int(i));
@@ -451,7 +451,7 @@ TEST_F(VelkZBPhotoBrowserTest, ThePromotionCheckRunsFromSystem7OnOpeningsFromThe
         SCOPED_TRACE(version);
         setSystemVersion(version);
         browser.reset();
-        open(1, 0, 1);
+        open(1, 0, ListKind::Daily);
         EXPECT_EQ(alert() != nullptr, std::string(version) == "7.0");
         if (alert()) tapAlertButton("取消");
         root->dismissViewControllerAnimated(false);
