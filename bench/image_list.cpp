@@ -30,6 +30,8 @@
 
 namespace {
 
+const talvex::ListChoice kList{talvex::ListKind::Category, "7", "风景"};
+
 kit::Value categoryPage(int items) {
     auto wallpaper = kit::Value::array();
     for (int i = 0; i < items; ++i) {
@@ -79,9 +81,7 @@ struct World {
         list = kit::make<talvex::ImageListViewController>();
         window->addSubview(list->view());
         window->makeKeyAndVisible();
-        list->setListKind(talvex::ListKind::Category);
-        list->setCate_id("7");
-        list->setCate_name("风景");
+        list->showList(kList);
         settle();
     }
     ~World() {
@@ -114,7 +114,7 @@ void BM_FirstPageToFrame(benchmark::State& state) {
     const kit::Value page = categoryPage(30);
     for (auto _ : state) {
         state.PauseTiming();
-        world.list->initNewCateShow();
+        world.list->showList(kList);
         world.settle();
         world.paint();
         state.ResumeTiming();

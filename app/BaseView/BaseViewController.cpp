@@ -40,28 +40,17 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
                                       const std::string& catalogName) {
     kit::UserDefaults::standard().removeObjectForKey(kListPositionsKey);
 
-    velkImageListVC_ = kit::make<ImageListViewController>();
-    if (id == kDailyListId) {
-        velkImageListVC_->setListKind(ListKind::Daily);
-        velkImageListVC_->setCate_id(id);
-    } else if (id == kSearchListId) {
-        velkImageListVC_->setListKind(ListKind::Search);
-    } else {
-        velkImageListVC_->setListKind(ListKind::Category);
-        velkImageListVC_->setCate_id(id);
-    }
-    if (catalogName.empty()) {
-        if (catalogArray.is_array()) {
-            for (const auto& entry : catalogArray) {
-                if (kit::text(entry, "cate_id") != id) continue;
-                if (auto name = kit::text(entry, "cate_name")) velkImageListVC_->setCate_name(*name);
-                break;
-            }
+    std::string name = catalogName;
+    if (name.empty() && catalogArray.is_array()) {
+        for (const auto& entry : catalogArray) {
+            if (kit::text(entry, "cate_id") != id) continue;
+            name = kit::text(entry, "cate_name").value_or("");
+            break;
         }
-    } else {
-        velkImageListVC_->setCate_name(catalogName);
     }
-    velkImageListVC_->initNewCateShow();
+    velkImageListVC_ = kit::make<ImageListViewController>();
+    velkImageListVC_->showList(id == kSearchListId ? ListChoice{ListKind::Search, "", name}
+                                                   : ListChoice::category(id, name));
     setCenterPanel(withHiddenBar(velkImageListVC_));
 
     velkCatalogVC_ = kit::make<CatalogViewController>();
@@ -84,23 +73,19 @@ void BaseViewController::SearchViewControllerDoSomeSearch() {
 void BaseViewController::SearchViewControllerShowSearch(const std::string& word, const std::string& id) {
     if (!velkImageListVC_) return;
     velkImageListVC_->ThisCateSaveScrollPosition();
-    velkImageListVC_->setSearchWord(word, id);
-    restartList();
+    showList({ListKind::Search, id, word});
 }
 
 void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& entry) {
     if (!velkImageListVC_) return;
     auto cateId = kit::text(entry, "cate_id").value_or("");
     velkImageListVC_->ThisCateSaveScrollPosition();
-    velkImageListVC_->setCate_id(cateId);
-    velkImageListVC_->setCate_name(kit::text(entry, "cate_name").value_or(""));
-    velkImageListVC_->setListKind(cateId == kDailyListId ? ListKind::Daily : ListKind::Category);
-    restartList();
+    showList(ListChoice::category(cateId, kit::text(entry, "cate_name").value_or("")));
 }
 
-void BaseViewController::restartList() {
+void BaseViewController::showList(const ListChoice& choice) {
     kit::ImageLoader::shared()->cancelAll();
-    velkImageListVC_->initNewCateShow();
+    velkImageListVC_->showList(choice);
 }
 
 void BaseViewController::CatalogViewChangeSelectedItem(const std::string& cateId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogView/CatalogViewControllerDelegate.h"
+#include "ListChoice.h"
 #include "SearchView/SearchViewControllerDelegate.h"
 #include "kit/base/Value.h"
 #include "kit/components/SidePanelController.h"
@@ -47,7 +48,8 @@ class BaseViewController : public kit::SidePanelController,
     const std::shared_ptr<SearchViewController>& velkSearchVC() const { return velkSearchVC_; }
 
   private:
-    void restartList();
+    // The pictures the list was loading go first.
+    void showList(const ListChoice& choice);
 
     std::shared_ptr<ImageListViewController> velkImageListVC_;
     std::shared_ptr<CatalogViewController> velkCatalogVC_;

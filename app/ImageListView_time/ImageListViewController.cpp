@@ -136,21 +136,12 @@ void ImageListViewController::init() {
     view()->addSubview(loadingActivityIndicatior_);
 }
 
-void ImageListViewController::setListKind(ListKind kind) {
-    kind_ = kind;
+void ImageListViewController::showList(const ListChoice& choice) {
+    kind_ = choice.kind;
+    cate_id_ = choice.id;
+    cate_name_ = choice.name;
     showTitle();
-}
-
-void ImageListViewController::setCate_name(std::string name) {
-    cate_name_ = std::move(name);
-    showTitle();
-}
-
-void ImageListViewController::setSearchWord(const std::string& word, const std::string& searchId) {
-    kind_ = ListKind::Search;
-    cate_name_ = word;
-    cate_id_ = searchId;
-    showTitle();
+    initNewCateShow();
 }
 
 std::string ImageListViewController::topTitle() const {
@@ -277,19 +268,10 @@ void ImageListViewController::applicationDidBecomeActive(const kit::Notification
     application.setStatusBarHidden(false, kit::StatusBarAnimation::Fade);
     const kit::Value& payload = notification.userInfo;
     const std::string type = textOf(payload, "notiType");
-    if (type == "cate") {
-        const std::string id = textOf(payload, "notiID");
-        kind_ = id == DailyListId ? ListKind::Daily : ListKind::Category;
-        cate_id_ = id;
-        cate_name_ = textOf(payload, "notiName");
-        showTitle();
-        initNewCateShow();
-    } else if (type == "search") {
-        kind_ = ListKind::Search;
-        cate_name_ = textOf(payload, "notiName");
-        showTitle();
-        initNewCateShow();
-    }
+    if (type == "cate")
+        showList(ListChoice::category(textOf(payload, "notiID"), textOf(payload, "notiName")));
+    else if (type == "search")  // the word stands under the id of the list shown before
+        showList({ListKind::Search, cate_id_, textOf(payload, "notiName")});
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (container &&
         (container->state() != kit::SidePanelState::CenterVisible || container->isCenterPanelHidden()))

@@ -5,6 +5,7 @@
 #include "ImageListView_time/HeaderViewDelegate.h"
 #include "ImageListView_time/ImageListContents.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationDelegate.h"
+#include "ListChoice.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
 #include "WallpaperModel/WallpaperModelDelegrate.h"
@@ -43,9 +44,9 @@ class VelkZBphoto;
 class WallpaperModel;
 
 // The one wallpaper list of the frame's centre panel: the daily list (one grid section per day), a
-// category's list under its banner, or a search result. Callers configure it (type, category or
-// word) and restart it with initNewCateShow. Each content gets its own model, so answers for content
-// the list no longer shows never reach it; one update cycle or page request runs at a time.
+// category's list under its banner, or a search result. showList points it at a list and restarts it.
+// Each content gets its own model, so answers for content the list no longer shows never reach it; one
+// update cycle or page request runs at a time.
 class ImageListViewController : public kit::ViewController,
                                 public kit::CollectionViewDataSource,
                                 public kit::CollectionViewDelegateFlowLayout,
@@ -61,25 +62,20 @@ class ImageListViewController : public kit::ViewController,
   public:
     // The banner's height, a day header's height and a category grid's top inset.
     static constexpr float defaultY = 255;
-    static constexpr const char* DailyListId = kDailyListId;
 
     void init() override;
 
+    // Shows choice from its start: the title, then everything of the list shown before goes and the
+    // first request of the new one leaves.
+    void showList(const ListChoice& choice);
     ListKind listKind() const { return kind_; }
-    // The title follows the kind as well as the name: a category's name is shown decoded.
-    void setListKind(ListKind kind);
     const std::string& cate_id() const { return cate_id_; }
-    void setCate_id(std::string cateId) { cate_id_ = std::move(cateId); }
-    // As received: a category's name may carry GB 18030 escapes, which only the title removes.
+    // As received: a category's name may carry GB 18030 escapes, which only the title removes; a
+    // search word is kept as typed.
     const std::string& cate_name() const { return cate_name_; }
-    void setCate_name(std::string name);
-    // Makes the list a search list for word (kept as typed; never unescaped).
-    void setSearchWord(const std::string& word, const std::string& searchId);
-    // The title on the list's bar.
+    // The title on the list's bar: a category's name decoded, a word as typed.
     std::string topTitle() const;
 
-    // Restarts the list for its category or word.
-    void initNewCateShow();
     // The pull-down: a new update check of a category or daily list.
     void refresh();
     void goGetSearchData();
@@ -205,6 +201,7 @@ class ImageListViewController : public kit::ViewController,
 
   private:
     void showTitle();
+    void initNewCateShow();
     float topBarHeight() const;
     void slideTopBar(int direction, float y, unsigned options);
     void stopPullToRefresh();

@@ -249,9 +249,7 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
 
 TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
     complete("200");
-    list()->setListKind(ListKind::Search);
-    list()->setSearchWord("星空", "");
-    list()->initNewCateShow();
+    list()->showList({ListKind::Search, "", "星空"});
     drain();
     EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "星空");
 
@@ -421,13 +419,11 @@ TEST_F(FrameTest, TheListStandInShowsCategoryNamesDecodedAndWordsAsTyped) {
         {ListKind::Search, "%B6%AF%C2%FE", "%B6%AF%C2%FE"},
     };
     for (const auto& c : cases) {
-        list->setListKind(c.kind);
-        list->setCate_name(c.name);
-        list->initNewCateShow();
+        list->showList({c.kind, "", c.name});
         EXPECT_EQ(list->topTitle(), c.title);
         EXPECT_EQ(list->cate_name(), c.name);
     }
-    list->setSearchWord("%B6%AF", "");
+    list->showList({ListKind::Search, "", "%B6%AF"});
     EXPECT_EQ(list->topTitle(), "%B6%AF");
     list->ThisCateSaveScrollPosition();  // a search list keeps no position
     EXPECT_TRUE(positions().is_null());

@@ -16,8 +16,7 @@ namespace {
 class ImageListBrowserHandOffTest : public ImageListFixture {
   protected:
     void search(const std::string& body) {
-        list->setSearchWord("猫", "");
-        list->initNewCateShow();
+        list->showList({ListKind::Search, "", "猫"});
         drain();
         answer(lastTo("http://search.test/").value(), body);
     }

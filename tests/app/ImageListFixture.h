@@ -43,10 +43,7 @@ class ImageListFixture : public ListViewsFixture {
 
     // Points the list at a content and restarts it; its first request is then waiting.
     void open(ListKind kind, const std::string& id, const std::string& name = "name") {
-        list->setListKind(kind);
-        list->setCate_id(id);
-        list->setCate_name(name);
-        list->initNewCateShow();
+        list->showList({kind, id, name});
         drain();
     }
     static std::string checkUrl(const std::string& id) {

@@ -31,8 +31,7 @@ class ImageListScreenTest : public ImageListFixture {
         reply(pageUrl("200", 1, "9"), dailyPage(days));
     }
     void search(const std::string& body) {
-        list->setSearchWord("猫", "");
-        list->initNewCateShow();
+        list->showList({ListKind::Search, "", "猫"});
         drain();
         answer(lastTo("http://search.test/").value(), body);
     }
@@ -196,8 +195,7 @@ TEST_F(ImageListScreenTest, SearchWithoutResultOrWithError) {
     const auto reports = pings();
     EXPECT_EQ(std::count(reports.begin(), reports.end(), returnNull), 2);
 
-    list->setSearchWord("猫", "");
-    list->initNewCateShow();
+    list->showList({ListKind::Search, "", "猫"});
     drain();
     fail(lastTo("http://search.test/").value());
     EXPECT_TRUE(errorPanelShows());

@@ -99,10 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.window->addSubview(list->view());
     world.drain();
     bool daily = input.byte() & 1;
-    list->setListKind(daily ? talvex::ListKind::Daily : talvex::ListKind::Search);
-    list->setCate_id(daily ? "200" : "7");
-    list->setCate_name("name");
-    list->initNewCateShow();
+    list->showList({daily ? talvex::ListKind::Daily : talvex::ListKind::Search, daily ? "200" : "7", "name"});
     world.drain();
     while (true) {
         auto before = fuzz::filesUnder(kit::AppHome::documents());
