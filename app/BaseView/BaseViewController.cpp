@@ -70,20 +70,17 @@ void BaseViewController::SearchViewControllerDoSomeSearch() {
     velkCatalogVC_->TableViewDissmisToRooViewForShowItem("");
 }
 
-void BaseViewController::SearchViewControllerShowSearch(const std::string& word, const std::string& id) {
-    if (!velkImageListVC_) return;
-    velkImageListVC_->ThisCateSaveScrollPosition();
-    showList({ListKind::Search, id, word});
+void BaseViewController::SearchViewControllerShowSearch(const ListChoice& choice) {
+    showList(choice);
 }
 
-void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& entry) {
-    if (!velkImageListVC_) return;
-    auto cateId = kit::text(entry, "cate_id").value_or("");
-    velkImageListVC_->ThisCateSaveScrollPosition();
-    showList(ListChoice::category(cateId, kit::text(entry, "cate_name").value_or("")));
+void BaseViewController::CatalogViewControllerShowCategory(const ListChoice& choice) {
+    showList(choice);
 }
 
 void BaseViewController::showList(const ListChoice& choice) {
+    if (!velkImageListVC_) return;
+    velkImageListVC_->ThisCateSaveScrollPosition();
     kit::ImageLoader::shared()->cancelAll();
     velkImageListVC_->showList(choice);
 }

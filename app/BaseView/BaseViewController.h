@@ -34,8 +34,8 @@ class BaseViewController : public kit::SidePanelController,
     // A search starts: the menu selects nothing and an open settings screen closes.
     void SearchViewControllerDoSomeSearch() override;
     // The list keeps its position for the category it leaves and starts afresh on the new content.
-    void SearchViewControllerShowSearch(const std::string& word, const std::string& id) override;
-    void CatalogViewControllerShowCategory(const kit::Value& entry) override;
+    void SearchViewControllerShowSearch(const ListChoice& choice) override;
+    void CatalogViewControllerShowCategory(const ListChoice& choice) override;
     // A pushed category: typing ends, an open settings screen closes and the menu selects cateId.
     void CatalogViewChangeSelectedItem(const std::string& cateId);
 
@@ -48,7 +48,7 @@ class BaseViewController : public kit::SidePanelController,
     const std::shared_ptr<SearchViewController>& velkSearchVC() const { return velkSearchVC_; }
 
   private:
-    // The pictures the list was loading go first.
+    // The list keeps its position for what it showed; the pictures it was loading go.
     void showList(const ListChoice& choice);
 
     std::shared_ptr<ImageListViewController> velkImageListVC_;

@@ -170,14 +170,15 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
         return;
     }
     if (container) container->setCenterPanelHidden(true, true, HideDuration);
-    scheduleSwitch(entry, cateId);
+    scheduleSwitch(ListChoice::category(cateId.value_or(""), kit::text(entry, "cate_name").value_or("")),
+                   cateId);
 }
 
-void CatalogViewController::scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId) {
+void CatalogViewController::scheduleSwitch(ListChoice choice, std::optional<std::string> cateId) {
     // Each tap's switch runs at its own time, so taps in quick succession all switch, in tap order.
-    auto call = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(), [this, entry] {
+    auto call = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(), [this, choice] {
         pendingSwitches_.pop_front();
-        changeCatalogCenterWithDic(entry);
+        changeCatalogCenterWithDic(choice);
     });
     pendingSwitches_.push_back({call, std::move(cateId)});
 }
@@ -191,12 +192,12 @@ void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit
     moveBar(indexPath.row, false, true);
 }
 
-void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) {
-    if (auto d = delegate()) d->CatalogViewControllerShowCategory(entry);
+void CatalogViewController::changeCatalogCenterWithDic(const ListChoice& choice) {
+    if (auto d = delegate()) d->CatalogViewControllerShowCategory(choice);
     if (auto container = kit::SidePanelController::sidePanelController(*this))
         container->showCenterPanelAnimated(true);
     deselected_ = false;
-    nowShowID_ = cateIdOf(entry).value_or("");
+    nowShowID_ = choice.id;
 }
 
 void CatalogViewController::settingBtnClick() {

@@ -66,9 +66,8 @@ class CatalogViewController : public kit::ViewController,
     void didSelectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
     void didDeselectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
 
-    // Has the delegate switch the centre list to entry (a category entry) and brings the centre panel
-    // back.
-    void changeCatalogCenterWithDic(const kit::Value& entry);
+    // Has the delegate switch the centre list to choice and brings the centre panel back.
+    void changeCatalogCenterWithDic(const ListChoice& choice);
     void initSettingButtonView();
     void settingBtnClick();
     // A search: no row selected, nothing shown as far as the menu knows.
@@ -87,7 +86,7 @@ class CatalogViewController : public kit::ViewController,
     std::optional<int> rowOfCategory(const std::string& cateId) const;
     void moveBar(int row, bool full, bool animated);
     void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
-    void scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId);
+    void scheduleSwitch(ListChoice choice, std::optional<std::string> cateId);
     void cancelPendingSwitches();
 
     std::shared_ptr<kit::TableView> catalogListTableview_;

@@ -164,7 +164,7 @@ void SearchViewController::scrollViewWillBeginDragging(kit::ScrollView&) {
 void SearchViewController::SearchBarGoSearch(const std::string& word) {
     if (auto d = delegate()) d->SearchViewControllerDoSomeSearch();
     kit::ImageLoader::shared()->cancelAll();
-    changeCatalogCenterWithDic(kit::Value{{"cate_id", ""}, {"cate_name", word}});
+    changeCatalogCenterWithDic({ListKind::Search, "", word});
 }
 
 void SearchViewController::defautRecommendTableViewCell1OnClick(const std::string& word,
@@ -172,18 +172,17 @@ void SearchViewController::defautRecommendTableViewCell1OnClick(const std::strin
     if (auto d = delegate()) d->SearchViewControllerDoSomeSearch();
     kit::ImageLoader::shared()->cancelAll();
     PingbackService::sharedPingbackService()->doPingback_editorrecommend(id);
-    kit::Value dic{{"cate_id", id}, {"cate_name", word}};
+    ListChoice choice{ListKind::Search, id, word};
     if (auto container = kit::SidePanelController::sidePanelController(*this))
         container->setCenterPanelHidden(true, true, HideDuration);
     kit::RunLoop::main().performAfter(SearchDelay, self<SearchViewController>(),
-                                      [this, dic] { changeCatalogCenterWithDic(dic); });
+                                      [this, choice] { changeCatalogCenterWithDic(choice); });
 }
 
-void SearchViewController::changeCatalogCenterWithDic(const kit::Value& dic) {
+void SearchViewController::changeCatalogCenterWithDic(const ListChoice& choice) {
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (!container) return;
-    if (auto d = delegate())
-        d->SearchViewControllerShowSearch(textOf(dic, "cate_name"), textOf(dic, "cate_id"));
+    if (auto d = delegate()) d->SearchViewControllerShowSearch(choice);
     container->showCenterPanelAnimated(true);
 }
 

@@ -67,9 +67,8 @@ class SearchViewController : public kit::ViewController,
     void SearchDataErrorViewRefreshBtnOnClick() override;
 
     void defautRecommendTableViewCell1OnClick(const std::string& word, const std::string& id) override;
-    // Has the delegate make the centre list the search result of {"cate_name": word, "cate_id": id},
-    // and shows it.
-    void changeCatalogCenterWithDic(const kit::Value& dic);
+    // Has the delegate make the centre list the search result of choice, and shows it.
+    void changeCatalogCenterWithDic(const ListChoice& choice);
 
     void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
     void applicationDidBecomeActive();
