@@ -191,9 +191,9 @@ void DetailViewController::swipeGestureHandler(kit::GestureRecognizer& recognize
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!delegate || !swipe) return;
     if (swipe->direction() == kit::SwipeDirectionLeft)
-        delegate->DetailViewControllerSwipeToDirection(0);
+        delegate->DetailViewControllerSwipeToDirection(SwipeDirection::Left);
     else if (swipe->direction() == kit::SwipeDirectionRight)
-        delegate->DetailViewControllerSwipeToDirection(1);
+        delegate->DetailViewControllerSwipeToDirection(SwipeDirection::Right);
 }
 
 void DetailViewController::shareBtnClick(kit::Control& button) {

@@ -65,12 +65,12 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void handleZBPhotoImageDidFinishLoad(const kit::Notification& notification) override;
     bool prefersStatusBarHidden() const override { return true; }
 
-    void VELKCenterMenuViewControllerBtnOnClick(int item) override;
-    void VELKCenterMenuViewControllerSwipeToDirection(int direction) override;
+    void VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem item) override;
+    void VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection direction) override;
     void DetailViewControllerHided() override;
-    void DetailViewControllerSwipeToDirection(int direction) override;
+    void DetailViewControllerSwipeToDirection(SwipeDirection direction) override;
     void DetailViewControllerShareBtnOnClick(int platform) override;
-    void PreviewViewControllerSwipToDirection(int direction) override;
+    void PreviewViewControllerSwipToDirection(SwipeDirection direction) override;
 
     void handleSwipeUPandDown(kit::GestureRecognizer& recognizer);
     // Escape does what a downward swipe does.
@@ -98,7 +98,7 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     }
 
   private:
-    void swipeToDirection(int direction, bool withReports);
+    void swipeToDirection(SwipeDirection direction, bool withReports);
     // The downward swipe: closes the topmost of preview hint, preview, detail panel (not under an open
     // composer) and browser.
     void closeTopmost();

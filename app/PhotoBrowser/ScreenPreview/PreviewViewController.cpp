@@ -97,9 +97,9 @@ void PreviewViewController::swipMyView(kit::GestureRecognizer& recognizer) {
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!delegate || !swipe) return;
     if (swipe->direction() == kit::SwipeDirectionLeft)
-        delegate->PreviewViewControllerSwipToDirection(0);
+        delegate->PreviewViewControllerSwipToDirection(SwipeDirection::Left);
     else if (swipe->direction() == kit::SwipeDirectionRight)
-        delegate->PreviewViewControllerSwipToDirection(1);
+        delegate->PreviewViewControllerSwipToDirection(SwipeDirection::Right);
 }
 
 }  // namespace talvex
