@@ -48,16 +48,17 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
             break;
         }
     }
+    const ListChoice choice =
+        id == kSearchListId ? ListChoice{ListKind::Search, "", name} : ListChoice::category(id, name);
     velkImageListVC_ = kit::make<ImageListViewController>();
-    velkImageListVC_->showList(id == kSearchListId ? ListChoice{ListKind::Search, "", name}
-                                                   : ListChoice::category(id, name));
+    velkImageListVC_->showList(choice);
     setCenterPanel(withHiddenBar(velkImageListVC_));
 
     velkCatalogVC_ = kit::make<CatalogViewController>();
     velkCatalogVC_->setDelegate(self<CatalogViewControllerDelegate>());
     velkCatalogVC_->setListArray(catalogArray);
-    if (velkImageListVC_->listKind() != ListKind::Search) {
-        velkCatalogVC_->setDefaultID(velkImageListVC_->cate_id());
+    if (choice.kind != ListKind::Search) {
+        velkCatalogVC_->setDefaultID(choice.id);
     } else {
         SearchViewControllerDoSomeSearch();
     }

@@ -2,6 +2,7 @@
 #include "BaseView/WelcomeViewController.h"
 #include "CatalogView/CatalogViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 
@@ -168,9 +169,9 @@ TEST_F(AppDelegateTest, TheCategoryListCompletesTheFrameAsTheLaunchPushSays) {
         SCOPED_TRACE(c.what);
         launch(c.payload);
         arrive(c.defaultId);
-        EXPECT_EQ(list()->listKind(), c.kind);
-        EXPECT_EQ(list()->cate_id(), c.cateId);
-        EXPECT_EQ(list()->cate_name(), c.name);
+        EXPECT_EQ(list()->session()->kind(), c.kind);
+        EXPECT_EQ(list()->session()->id(), c.cateId);
+        EXPECT_EQ(list()->session()->name(), c.name);
         EXPECT_EQ(menu()->nowShowID(), c.cateId);
     }
     // A launch from a push reports nothing of the push.
@@ -447,7 +448,7 @@ TEST_F(PushTest, APushBeforeTheCategoriesReachesNoMenu) {
     EXPECT_EQ(menu(), nullptr);
     // The list arriving afterwards opens as without a push.
     arrive();
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
 }
 
 TEST_F(PushTest, APushedCategoryDuringTheFadeReachesTheMenu) {

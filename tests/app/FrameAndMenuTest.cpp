@@ -3,6 +3,7 @@
 #include "CatalogView/CatalogTableViewCell.h"
 #include "CatalogView/CatalogViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
 #include "SearchView/SearchViewController.h"
@@ -102,9 +103,9 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
         defaults().setObject(kit::Value{{"3", "120.000000"}}, "imagelistPositionByCate");
         complete(c.id, c.name, twice);
         EXPECT_TRUE(positions().is_null());
-        EXPECT_EQ(list()->listKind(), c.kind);
-        EXPECT_EQ(list()->cate_id(), c.cateId);
-        EXPECT_EQ(list()->cate_name(), c.cateName);
+        EXPECT_EQ(list()->session()->kind(), c.kind);
+        EXPECT_EQ(list()->session()->id(), c.cateId);
+        EXPECT_EQ(list()->session()->name(), c.cateName);
         auto center = std::dynamic_pointer_cast<kit::NavigationController>(frame->centerPanel());
         ASSERT_TRUE(center);
         EXPECT_EQ(center->topViewController(), list());
@@ -227,13 +228,13 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     EXPECT_EQ(bar(0), "strip");
     advance(0.2);
     EXPECT_TRUE(frame->isCenterPanelHidden());
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
 
     advance(0.16);
-    EXPECT_EQ(list()->cate_id(), "5");
-    EXPECT_EQ(list()->listKind(), ListKind::Category);
-    EXPECT_EQ(list()->cate_name(), "%B6%AF%C2%FE");
-    EXPECT_EQ(list()->topTitle(), "动漫");
+    EXPECT_EQ(list()->session()->id(), "5");
+    EXPECT_EQ(list()->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list()->session()->name(), "%B6%AF%C2%FE");
+    EXPECT_EQ(list()->session()->title(), "动漫");
     EXPECT_EQ(positions(), (kit::Value{{"200", "0.000000"}}));
     EXPECT_EQ(menu()->nowShowID(), "5");
     advance(1);
@@ -243,8 +244,8 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     openMenu();
     tapRow(0);
     advance(1);
-    EXPECT_EQ(list()->cate_id(), "200");
-    EXPECT_EQ(list()->listKind(), ListKind::Daily);
+    EXPECT_EQ(list()->session()->id(), "200");
+    EXPECT_EQ(list()->session()->kind(), ListKind::Daily);
 }
 
 TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
@@ -256,7 +257,7 @@ TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
     openMenu();
     tapRow(1);
     advance(1);
-    EXPECT_EQ(list()->listKind(), ListKind::Category);
+    EXPECT_EQ(list()->session()->kind(), ListKind::Category);
     EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "动漫");
 }
 
@@ -294,9 +295,9 @@ TEST_F(FrameTest, ASecondTapWhileASwitchWaitsEndsOnWhatTheMenuShows) {
         tapRow(c.second);
         EXPECT_EQ(pings().size(), before + 1);
         advance(0.1);
-        EXPECT_EQ(list()->cate_id(), c.atFirstSwitch);
+        EXPECT_EQ(list()->session()->id(), c.atFirstSwitch);
         advance(1);
-        EXPECT_EQ(list()->cate_id(), c.listEnds);
+        EXPECT_EQ(list()->session()->id(), c.listEnds);
         EXPECT_EQ(menu()->nowShowID(), c.listEnds);
         EXPECT_EQ(selectedRow(), c.selectedRow);
         EXPECT_FALSE(frame->isCenterPanelHidden());
@@ -310,7 +311,7 @@ TEST_F(FrameTest, ASearchClearsTheSelectionAndCancelsAWaitingSwitch) {
     tapRow(1);
     frame->SearchViewControllerDoSomeSearch();
     advance(1);
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
     EXPECT_EQ(selectedRow(), std::nullopt);
     EXPECT_EQ(bar(1), "strip");
     EXPECT_TRUE(menu()->deselected());
@@ -348,7 +349,7 @@ TEST_F(FrameTest, APushedCategoryClosesSettingsAndWhatTheyShowThenSelectsItsRow)
     EXPECT_EQ(menu()->defaultID(), "7");
     advance(1);
     EXPECT_FALSE(frame->isCenterPanelHidden());
-    EXPECT_EQ(list()->cate_id(), "200");  // the list switches itself on the push
+    EXPECT_EQ(list()->session()->id(), "200");  // the list switches itself on the push
     EXPECT_EQ(pings(), std::vector<std::string>{"setconfig.gif?"});
 
     // An id no row has keeps the table's selection and takes the fields.
@@ -420,11 +421,11 @@ TEST_F(FrameTest, TheListStandInShowsCategoryNamesDecodedAndWordsAsTyped) {
     };
     for (const auto& c : cases) {
         list->showList({c.kind, "", c.name});
-        EXPECT_EQ(list->topTitle(), c.title);
-        EXPECT_EQ(list->cate_name(), c.name);
+        EXPECT_EQ(list->session()->title(), c.title);
+        EXPECT_EQ(list->session()->name(), c.name);
     }
     list->showList({ListKind::Search, "", "%B6%AF"});
-    EXPECT_EQ(list->topTitle(), "%B6%AF");
+    EXPECT_EQ(list->session()->title(), "%B6%AF");
     list->ThisCateSaveScrollPosition();  // a search list keeps no position
     EXPECT_TRUE(positions().is_null());
 }

@@ -1,17 +1,149 @@
 #include "ImageListFixture.h"
+#include "ModelFixture.h"
 
 #include "PhotoBrowser/VelkZBPhotoBrowser.h"
 #include "VELKAppDelegate.h"
 #include "kit/base/DeviceProfile.h"
 #include "kit/components/ProgressHUD.h"
 #include "kit/runtime/NotificationCenter.h"
+#include "kit/testing/Recorder.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 
+#include <functional>
+
 namespace talvex::test {
 namespace {
+
+// The hand-off alone, over a session on the scripted transport, without the list's screen.
+class BrowserHandOffTest : public ModelFixture {
+  protected:
+    // The screen's load-more: it starts the next page unless it is told to refuse.
+    class Screen : public ImageListBrowserHandOffDelegate, public kit::testing::Recorder {
+      public:
+        std::shared_ptr<ImageListSession> session;
+        bool refuses = false;
+        void ImageListBrowserHandOffWantsNextPage() override {
+            record("wants next page");
+            if (!refuses) session->showNextPage();
+        }
+    };
+
+    BrowserHandOffTest() {
+        screen->session = session;
+        handOff->setDelegate(screen);
+    }
+    // Category "7" stored with pictures p1... on page 1, ended or not, and shown from the store.
+    void restore(int pictures, bool ended = false) {
+        auto contents = ImageListContents::firstPage(page(pictures, 1), "");
+        ImageListContents::Place place;
+        place.pageIndex = 1;
+        place.id = "7";
+        place.ended = ended;
+        session->setChoice({ListKind::Category, "7", "name"});
+        session->restart();
+        ASSERT_TRUE(session->restore(contents.snapshotValue(place)));
+        drain();
+    }
+    static kit::Value page(int pictures, int first) {
+        auto items = kit::Value::array();
+        for (int i = first; i < first + pictures; ++i)
+            items.push_back(kit::Value{{"ae", kit::format("/t%i.jpg", i)}, {"aa", kit::format("p%i", i)}});
+        return kit::Value{{"list_type", "0"}, {"end", "0"}, {"wallpaper", items}};
+    }
+    std::shared_ptr<ZBPhotoProtocol> photo(unsigned index) { return handOff->photoAtIndex(*browser, index); }
+    static bool maskShows() {
+        return kit::ProgressHUD::isVisible() &&
+               kit::ProgressHUD::sharedView()->maskType() == kit::ProgressHUDMaskTypeBlack;
+    }
+
+    std::shared_ptr<ImageListSession> session = kit::make<ImageListSession>();
+    std::shared_ptr<ImageListBrowserHandOff> handOff =
+        kit::make<ImageListBrowserHandOff>(session, ImageListBrowserHandOff::ListViews{});
+    std::shared_ptr<ZBPhotoBrowser> browser = kit::make<ZBPhotoBrowser>(handOff, handOff);
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+};
+
+TEST_F(BrowserHandOffTest, ThePhotoObjectsStayWhileTheListGrowsAndAreMadeAfreshWhenItsPhotosAreReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool sameObjects;
+    };
+    const Case cases[] = {
+        {"asked again", [] {}, true},
+        {"a further page", [this] { session->WallpaperModelGetWallpaperListComplete(page(2, 4)); }, true},
+        {"a restart", [this] { session->restart(); }, true},
+        {"the same list stored again", [this] { restore(3); }, false},
+        {"a search result", [this] { session->WallpaperModelGetSearchWordComplete(page(3, 1)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(3);
+        std::vector<std::shared_ptr<ZBPhotoProtocol>> before;
+        for (unsigned i = 0; i < 4; ++i) before.push_back(photo(i));
+        c.change();
+        for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(photo(i) == before[i], c.sameObjects) << i;
+    }
+    // Each object carries its record; none lies past the photos.
+    restore(3);
+    auto first = std::dynamic_pointer_cast<VelkZBphoto>(photo(1));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pID(), "p1");
+    EXPECT_EQ(first->photoRow(), 1);
+    EXPECT_FALSE(first->isHeader());
+    EXPECT_TRUE(std::dynamic_pointer_cast<VelkZBphoto>(photo(0))->isHeader());
+    EXPECT_EQ(photo(4), nullptr);
+    EXPECT_EQ(handOff->numberOfPhotosInPhotoBrowser(*browser), 4u);
+}
+
+TEST_F(BrowserHandOffTest, TheBrowsersAskForTheNextPageWaitsUnderTheMaskOnlyForAPageOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool ended, refuses, pending;
+        std::vector<std::string> asks;
+        bool mask;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the list goes on", false, false, false, {"wants next page"}, true, ""},
+        {"the load-more refuses", false, true, false, {"wants next page"}, false, ""},
+        {"a page is awaited already", false, false, true, {}, true, ""},
+        {"the list has ended", true, false, false, {}, false, "已是最后一张了"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::ProgressHUD::dismiss();
+        advance(1);
+        restore(3, c.ended);
+        screen->take();
+        screen->refuses = c.refuses;
+        if (c.pending) {
+            handOff->VelkZBPhotoBrowserWantNextPagePictureData();
+            screen->take();
+        }
+        handOff->photoBrowserNextPagePictureData();
+        EXPECT_EQ(screen->take(), c.asks);
+        EXPECT_EQ(maskShows(), c.mask);
+        EXPECT_EQ(handOff->nextPagePending(), c.mask);
+        if (!c.message.empty()) {
+            EXPECT_EQ(kit::ProgressHUD::sharedView()->statusLabel()->text(), c.message);
+        }
+        // The page, or its failure, ends the wait; the error message then takes the mask's place.
+        if (c.mask) {
+            handOff->pageFailed();
+            EXPECT_FALSE(handOff->nextPagePending());
+            EXPECT_TRUE(maskShows());
+            handOff->VelkZBPhotoBrowserWantNextPagePictureData();
+            handOff->pageArrived();
+            advance(1);
+            EXPECT_FALSE(handOff->nextPagePending());
+            EXPECT_FALSE(kit::ProgressHUD::isVisible());
+        }
+    }
+}
 
 class ImageListBrowserHandOffTest : public ImageListFixture {
   protected:
@@ -27,7 +159,7 @@ class ImageListBrowserHandOffTest : public ImageListFixture {
     }
     void close(int row, int section, const std::string& version = "7.0") {
         setSystemVersion(version);
-        list->VelkZBPhotoBrowserDismissFromRow(row, section);
+        list->browserHandOff()->VelkZBPhotoBrowserDismissFromRow(row, section);
         setSystemVersion("7.0");
         list->dismissViewControllerAnimated(false);
         advance(0.5);
@@ -40,44 +172,44 @@ TEST_F(ImageListBrowserHandOffTest, TheNextPageAtTheEndWaitsUnderTheMaskThenRelo
     list->BannerViewControllerOnClick();
     advance(1);
     ASSERT_TRUE(browserShows());
-    auto browser = list->photoBrowser();
-    EXPECT_TRUE(list->nowShowBigPicture());
+    auto browser = list->browserHandOff()->photoBrowser();
+    EXPECT_TRUE(list->browserHandOff()->nowShowBigPicture());
     EXPECT_TRUE(kit::Application::shared().isStatusBarHidden());
     EXPECT_EQ(browser->numberOfPhotos(), 7u);  // the banner's photo and six pictures
 
-    list->VelkZBPhotoBrowserWantNextPagePictureData();
-    list->photoBrowserNextPagePictureData();  // a second ask while waiting starts nothing
+    list->browserHandOff()->VelkZBPhotoBrowserWantNextPagePictureData();
+    list->browserHandOff()->photoBrowserNextPagePictureData();  // a second ask while waiting starts nothing
     advance(0.2);
     EXPECT_EQ(countOf(pageUrl("7", 2, "150")), 1u);
-    EXPECT_TRUE(list->nextPagePending());
+    EXPECT_TRUE(list->browserHandOff()->nextPagePending());
     EXPECT_TRUE(maskShows());
     EXPECT_EQ(hudText(), "");
 
     reply(pageUrl("7", 2, "150"), categoryPage(6, "0", 7));
     advance(1);
-    EXPECT_FALSE(list->nextPagePending());
+    EXPECT_FALSE(list->browserHandOff()->nextPagePending());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
     EXPECT_EQ(browser->numberOfPhotos(), 13u);
 
     // A failed page: the error message replaces the mask and the next ask tries again.
-    list->VelkZBPhotoBrowserWantNextPagePictureData();
+    list->browserHandOff()->VelkZBPhotoBrowserWantNextPagePictureData();
     failRequest(pageUrl("7", 3, "150"));
-    EXPECT_FALSE(list->nextPagePending());
+    EXPECT_FALSE(list->browserHandOff()->nextPagePending());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
     advance(2);
-    list->VelkZBPhotoBrowserWantNextPagePictureData();
+    list->browserHandOff()->VelkZBPhotoBrowserWantNextPagePictureData();
     EXPECT_EQ(countOf(pageUrl("7", 3, "150")), 2u);
-    EXPECT_TRUE(list->nextPagePending());
+    EXPECT_TRUE(list->browserHandOff()->nextPagePending());
 
     // A push closes the browser without telling the list: the mask goes with it.
     kit::NotificationCenter::defaultCenter().post(
         VELKAppDelegate::RemoteNotificationOpenedNotification, nullptr,
         kit::Value{{"notiType", ""}, {"notiName", ""}, {"notiID", ""}});
     advance(1);
-    EXPECT_FALSE(list->nextPagePending());
+    EXPECT_FALSE(list->browserHandOff()->nextPagePending());
     EXPECT_FALSE(maskShows());
     EXPECT_FALSE(browserShows());
-    EXPECT_EQ(list->photoBrowser(), browser);  // kept, and shown again at the next opening
+    EXPECT_EQ(list->browserHandOff()->photoBrowser(), browser);  // kept, and shown again at the next opening
 }
 
 TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictureOfTheNewList) {
@@ -86,7 +218,7 @@ TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictur
     reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 6, "D0")})));
     list->headViewOnClicked(0, "D0");
     advance(1);
-    auto browser = list->photoBrowser();
+    auto browser = list->browserHandOff()->photoBrowser();
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->numberOfPhotos(), 7u);
 
@@ -103,7 +235,7 @@ TEST_F(ImageListBrowserHandOffTest, ABrowserKeptAfterAPushOpensAtTheTappedPictur
     list->didSelectItemAtIndexPath(*list->collectionView(), kit::IndexPath::forRow(20, 0));
     advance(1);
     ASSERT_TRUE(browserShows());
-    EXPECT_EQ(list->photoBrowser(), browser);
+    EXPECT_EQ(list->browserHandOff()->photoBrowser(), browser);
     EXPECT_EQ(browser->currentPageIndex(), 21u);
     ASSERT_TRUE(browser->currentPhoto());
     EXPECT_EQ(browser->currentPhoto()->pID(), "p21");
@@ -127,7 +259,7 @@ TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMea
         ASSERT_TRUE(pending(pageUrl(c.id, 2, "150")));
         list->BannerViewControllerOnClick();
         advance(1);
-        auto browser = list->photoBrowser();
+        auto browser = list->browserHandOff()->photoBrowser();
         ASSERT_TRUE(browser);
         EXPECT_EQ(browser->numberOfPhotos(), 7u);
 
@@ -137,7 +269,7 @@ TEST_F(ImageListBrowserHandOffTest, APageTheGridAskedForReachesABrowserOpenedMea
         EXPECT_FALSE(kit::ProgressHUD::isVisible());
 
         // At its end the browser asks for the page after, never the one it has.
-        list->VelkZBPhotoBrowserWantNextPagePictureData();
+        list->browserHandOff()->VelkZBPhotoBrowserWantNextPagePictureData();
         EXPECT_EQ(countOf(pageUrl(c.id, 2, "150")), 1u);
         EXPECT_EQ(countOf(pageUrl(c.id, 3, "150")), c.thirdPageAsks);
         EXPECT_EQ(hudText(), c.hud);
@@ -162,7 +294,7 @@ TEST_F(ImageListBrowserHandOffTest, TheBrowserIsPresentedFullScreenWithTheCallOf
         auto navigation =
             std::dynamic_pointer_cast<kit::NavigationController>(list->presentedViewController());
         ASSERT_TRUE(navigation);
-        EXPECT_EQ(navigation->topViewController(), list->photoBrowser());
+        EXPECT_EQ(navigation->topViewController(), list->browserHandOff()->photoBrowser());
         EXPECT_EQ(navigation->presentedByModalCall(), c.modalCall);
         EXPECT_EQ(navigation->modalTransitionStyle(), kit::ModalTransitionStyle::CoverVertical);
         EXPECT_EQ(navigation->modalPresentationStyle(), kit::ModalPresentationStyle::FullScreen);
@@ -176,9 +308,9 @@ TEST_F(ImageListBrowserHandOffTest, AtTheEndOfTheListTheBrowserHearsItIsTheLastP
     showCategory(6, "1");
     list->BannerViewControllerOnClick();
     advance(1);
-    list->VelkZBPhotoBrowserWantNextPagePictureData();
+    list->browserHandOff()->VelkZBPhotoBrowserWantNextPagePictureData();
     EXPECT_EQ(hudText(), "已是最后一张了");
-    EXPECT_FALSE(list->nextPagePending());
+    EXPECT_FALSE(list->browserHandOff()->nextPagePending());
     EXPECT_EQ(countOf(pageUrl("7", 2, "150")), 0u);
 }
 
@@ -198,14 +330,14 @@ TEST_F(ImageListBrowserHandOffTest, ClosingDropsTheBrowserAndScrollsBackByListTy
             advance(1);
             close(row, 0, c.version);
             EXPECT_EQ(offset(), expected) << row;
-            EXPECT_FALSE(list->photoBrowser());
-            EXPECT_FALSE(list->nowShowBigPicture());
+            EXPECT_FALSE(list->browserHandOff()->photoBrowser());
+            EXPECT_FALSE(list->browserHandOff()->nowShowBigPicture());
             EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
         }
 
         search(
             R"({"wallpaper":[{"ae":"/a","aa":"s1"},{"ae":"/b","aa":"s2"}],"root_site":{"root_site":"P"}})");
-        list->showPhotoBrowserAtIndex(1, std::nullopt);
+        list->browserHandOff()->showPhotoBrowserAtIndex(1);
         advance(1);
         close(1, 0, c.version);
         EXPECT_EQ(offset(), c.searchFirstLine);
@@ -264,7 +396,7 @@ TEST_F(ImageListBrowserHandOffTest, TheScrollBackFindsTheGridLineOfThePictureLas
             reply(pageUrl("200", 1, "9"), dailyPage(days));
             advance(1.5);
         }
-        list->showPhotoBrowserAtIndex(1, std::nullopt);
+        list->browserHandOff()->showPhotoBrowserAtIndex(1);
         advance(1);
         ASSERT_TRUE(browserShows());
         close(c.row, c.section, c.version);
@@ -277,7 +409,7 @@ TEST_F(ImageListBrowserHandOffTest, AScrollBackPastTheContentShowsTheLastScreenA
     const float viewHeight = list->view()->frame().height();
     list->BannerViewControllerOnClick();
     advance(1);
-    list->VelkZBPhotoBrowserDismissFromRow(6, 0);
+    list->browserHandOff()->VelkZBPhotoBrowserDismissFromRow(6, 0);
     EXPECT_EQ(list->collectionView()->contentSize().height, viewHeight);  // raised to the view's height
     EXPECT_EQ(offset(), 20);
     list->dismissViewControllerAnimated(false);
@@ -290,7 +422,7 @@ TEST_F(ImageListBrowserHandOffTest, AScrollBackPastTheContentShowsTheLastScreenA
     advance(1);
     list->headViewOnClicked(0, "D0");
     advance(1);
-    list->VelkZBPhotoBrowserDismissFromRow(2, 99);
+    list->browserHandOff()->VelkZBPhotoBrowserDismissFromRow(2, 99);
     const float daily = list->collectionView()->contentSize().height;
     EXPECT_EQ(offset(), std::max(daily, viewHeight) - viewHeight + 80);  // the list has ended
     list->dismissViewControllerAnimated(false);
@@ -305,7 +437,7 @@ TEST_F(ImageListBrowserHandOffTest, AfterClosingTheVisibleThumbnailsLoadAgain) {
     list->BannerViewControllerOnClick();
     advance(1);
     // The browser's closing cancels every picture transfer, the grid's as well.
-    list->photoBrowser()->dismissMe();
+    list->browserHandOff()->photoBrowser()->dismissMe();
     advance(1);
     EXPECT_FALSE(browserShows());
     EXPECT_EQ(countOf(thumbnail), before + 1);

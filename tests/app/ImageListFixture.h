@@ -3,6 +3,8 @@
 #include "ListViewsFixture.h"
 #include "PhotoBrowser/VelkZBPhotoBrowser.h"
 
+#include "ImageListView_time/ImageListBrowserHandOff.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "ImageListView_time/LastpageViewController.h"
 #include "ImageListView_time/TopNavigationView/TipViewController.h"
@@ -36,7 +38,7 @@ class ImageListFixture : public ListViewsFixture {
     }
     ~ImageListFixture() override {
         // An open browser holds the list as its data source until it closes.
-        if (auto browser = list->photoBrowser()) browser->dismissMe();
+        if (auto browser = list->browserHandOff()->photoBrowser()) browser->dismissMe();
         kit::ProgressHUD::dismiss();
         advance(1);
     }
@@ -137,28 +139,28 @@ class ImageListFixture : public ListViewsFixture {
     }
     std::vector<std::string> images(int section = 0) const {
         std::vector<std::string> out;
-        const auto& contents = list->contents();
+        const auto& contents = list->session()->contents();
         for (int row = 0; row < contents.imageCount(section); ++row)
             out.push_back(contents.thumbnailAt(section, row).value());
         return out;
     }
     // A section's title, as the list stores it.
     std::string sectionTitle(int section) const {
-        const kit::Value stored = list->contents().snapshotValue({});
+        const kit::Value stored = list->session()->contents().snapshotValue({});
         return kit::text(kit::get(kit::get(stored, "smallPicurlArray"), std::size_t(section)), "time")
             .value_or("");
     }
     // Photos as "id:section:row", headers marked with "H".
     std::vector<std::string> photos() const {
         std::vector<std::string> out;
-        for (const auto& photo : list->contents().photos())
+        for (const auto& photo : list->session()->contents().photos())
             out.push_back((photo.isHeader ? "H" : "") + photo.id + ":" + std::to_string(photo.section) + ":" +
                           std::to_string(photo.row));
         return out;
     }
     // The banner's fields; empty when there is none.
     ImageListContents::Banner banner() const {
-        return list->contents().banner().value_or(ImageListContents::Banner{});
+        return list->session()->contents().banner().value_or(ImageListContents::Banner{});
     }
     std::string tip() const {
         auto strip = list->topNavigationVC()->tipVC();
@@ -173,7 +175,7 @@ class ImageListFixture : public ListViewsFixture {
                !list->endview()->view()->isHidden();
     }
     std::optional<kit::Value> stored(const std::string& key) const {
-        return list->myWallpaperModel()->wallpaperReadListDataForKey(key);
+        return list->session()->model()->wallpaperReadListDataForKey(key);
     }
 
     std::shared_ptr<ImageListViewController> list;

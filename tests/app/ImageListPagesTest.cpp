@@ -24,15 +24,6 @@ namespace {
 
 using ImageListPagesTest = ImageListFixture;
 
-// The program's delegate while the welcome cover still shows, without the rest of the launch.
-class StartingDelegate : public VELKAppDelegate {
-  public:
-    bool didFinishLaunchingWithOptions(kit::Application&, const kit::Value&) override {
-        setAppBegining(true);
-        return true;
-    }
-};
-
 TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
     struct Case {
         ListKind kind;
@@ -90,16 +81,16 @@ TEST_F(ImageListPagesTest, CategoryFirstPageIsInstalledShownCountedAndStored) {
     EXPECT_EQ(list->collectionView()->alpha(), 1);
     EXPECT_FALSE(loadingShows());
     EXPECT_EQ(list->collectionView()->contentOffset().y, -255);
-    EXPECT_EQ(list->listKind(), ListKind::Category);
-    EXPECT_EQ(list->pageIndex(), 1);
-    EXPECT_EQ(list->updateTime(), "150");
-    EXPECT_FALSE(list->endPage());
-    EXPECT_FALSE(list->isRequestRunning());
+    EXPECT_EQ(list->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list->session()->pageIndex(), 1);
+    EXPECT_EQ(list->session()->updateTime(), "150");
+    EXPECT_FALSE(list->session()->endPage());
+    EXPECT_FALSE(list->session()->isRequestRunning());
     // First visit: a random 14 to 41 new pictures, and the server's count kept.
     const int shown = kit::intOfText(tip().substr(std::string("更新了").size()));
     EXPECT_GE(shown, 14);
     EXPECT_LE(shown, 41);
-    EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), 500);
+    EXPECT_EQ(ImageListSession::getPicCountByCateID("7"), 500);
     auto snapshot = stored("7");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(kit::text(*snapshot, "myListType"), "2");
@@ -132,7 +123,8 @@ TEST_F(ImageListPagesTest, NewPictureCountComparesWithTheStoredCount) {
         const int shown = kit::intOfText(tip().substr(std::string("更新了").size()));
         EXPECT_GE(shown, c.low);
         EXPECT_LE(shown, c.high);
-        EXPECT_EQ(list->allWallpaperCount(), std::min<long long>(kit::intOfText(c.server), 2147483647));
+        EXPECT_EQ(list->session()->allWallpaperCount(),
+                  std::min<long long>(kit::intOfText(c.server), 2147483647));
     }
 }
 
@@ -147,16 +139,16 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(days));
 
-    ASSERT_EQ(list->contents().sectionCount(), 2);
+    ASSERT_EQ(list->session()->contents().sectionCount(), 2);
     EXPECT_EQ(sectionTitle(0),
               "2023-11-15|精选壁纸");  // 22:13 UTC is the next day there
     EXPECT_EQ(sectionTitle(1), "2023-11-16|%G1x");
     EXPECT_EQ(photos(), (std::vector<std::string>{"HA:0:-1", "p1:0:0", "p2:0:1", "HC:1:-1", "p1:1:0"}));
-    EXPECT_EQ(list->contents().daySections(), 2);
-    EXPECT_EQ(list->contents().dayHeader(1)->id, "C");
-    EXPECT_EQ(list->contents().dayHeader(1)->captionUrl, "http://img.test/Ct.png");
-    EXPECT_EQ(list->contents().advertisement(), "http://img.test/ad.png");
-    EXPECT_EQ(list->listKind(), ListKind::Daily);
+    EXPECT_EQ(list->session()->contents().daySections(), 2);
+    EXPECT_EQ(list->session()->contents().dayHeader(1)->id, "C");
+    EXPECT_EQ(list->session()->contents().dayHeader(1)->captionUrl, "http://img.test/Ct.png");
+    EXPECT_EQ(list->session()->contents().advertisement(), "http://img.test/ad.png");
+    EXPECT_EQ(list->session()->kind(), ListKind::Daily);
     ASSERT_TRUE(list->pravikImageView());
     EXPECT_EQ(list->pravikImageView()->frame(), (kit::Rect{0, 568 - 80, 320, 80}));
     EXPECT_EQ(list->collectionView()->contentOffset().y, 0);
@@ -165,7 +157,7 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     list->showNextPageData();
     reply(pageUrl("200", 2, "9"), dailyPage(kit::Value::array({day("1700172800", 1, "D")})));
     EXPECT_EQ(photos().back(), "p1:2:0");
-    EXPECT_EQ(list->contents().daySections(), 3);
+    EXPECT_EQ(list->session()->contents().daySections(), 3);
 }
 
 TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
@@ -193,7 +185,7 @@ TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
         const auto before = pings().size();
         reply(pageUrl("7", 1, "150"), page.dump());
         // The flag is set at once, so the snapshot taken now knows the list has ended.
-        EXPECT_EQ(list->endPage(), c.ends);
+        EXPECT_EQ(list->session()->endPage(), c.ends);
         EXPECT_EQ(kit::text(stored("7").value(), "isEndPage"), c.ends ? "1" : "0");
         advance(0.1);
         EXPECT_EQ(endViewShows(), c.ends);
@@ -218,7 +210,7 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     reply(pageUrl("7", 2, "150"), categoryPage(3, "0", 31));
     EXPECT_EQ(images().size(), 33u);
     EXPECT_EQ(photos().back(), "p33:0:33");
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     EXPECT_TRUE(footer->enabled());
 
     // A failed page is asked again.
@@ -227,13 +219,13 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
     EXPECT_TRUE(footer->enabled());
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     list->showNextPageData();
     EXPECT_EQ(countOf(pageUrl("7", 3, "150")), 2u);
 
     reply(pageUrl("7", 3, "150"), categoryPage(1, "1", 34));
-    EXPECT_TRUE(list->endPage());
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_TRUE(list->session()->endPage());
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     EXPECT_EQ(pings().back(), "slideend.gif?cate_id=7&");
     advance(0.1);
     EXPECT_TRUE(endViewShows());
@@ -299,9 +291,9 @@ TEST_F(ImageListPagesTest, FurtherPageOfAnotherListTypeAddsNothing) {
     list->showNextPageData();
     reply(pageUrl("7", 2, "150"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     EXPECT_EQ(images().size(), 30u);
-    EXPECT_EQ(list->listKind(), ListKind::Category);
-    EXPECT_EQ(list->contents().daySections(), 0);
-    EXPECT_EQ(list->pageIndex(), 2);  // paging goes on
+    EXPECT_EQ(list->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list->session()->contents().daySections(), 0);
+    EXPECT_EQ(list->session()->pageIndex(), 2);  // paging goes on
 }
 
 TEST_F(ImageListPagesTest, EmptyDailyFurtherPageEndsTheListOnce) {
@@ -312,7 +304,7 @@ TEST_F(ImageListPagesTest, EmptyDailyFurtherPageEndsTheListOnce) {
     list->showNextPageData();
     reply(pageUrl("200", 2, "9"), dailyPage(kit::Value::array(), "1"));
     EXPECT_EQ(pings().size() - before, 1u);
-    EXPECT_TRUE(list->endPage());
+    EXPECT_TRUE(list->session()->endPage());
     advance(0.1);
     EXPECT_TRUE(endViewShows());
 }
@@ -334,11 +326,11 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
     open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(images().size(), 30u);
-    EXPECT_EQ(list->updateTime(), "150");
+    EXPECT_EQ(list->session()->updateTime(), "150");
     EXPECT_FALSE(loadingShows());
 
     // Nothing shown and nothing stored: the first page is asked with the stored time.
-    list->myWallpaperModel()->savePicUpdateTimeByCateID("8", "120");
+    list->session()->model()->savePicUpdateTimeByCateID("8", "120");
     open(ListKind::Category, "8");
     reply(checkUrl("8"), R"({"time":"1"})");
     EXPECT_TRUE(pending(pageUrl("8", 1, "120")));
@@ -378,15 +370,15 @@ TEST_F(ImageListPagesTest, FailedPullDownBringsTheTopBarBackAndKeepsItsMark) {
     failRequest(checkUrl("7"));
     advance(2.1);
     EXPECT_EQ(list->topNavigationVC()->view()->frame().y(), 0);
-    EXPECT_TRUE(list->isPullDownUpdate());
+    EXPECT_TRUE(list->session()->isPullDownUpdate());
     // A later check of any origin that finds no change says so.
-    list->updateFirstPageData();
+    list->session()->askForUpdate();
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(tip(), "暂无更新");
 }
 
 TEST_F(ImageListPagesTest, WhileStartingNoSpinnerAndNoMessage) {
-    kit::Application::shared().launch(kit::make<StartingDelegate>());
+    list->setAppBegining(true);  // the welcome cover still shows
     open(ListKind::Category, "7");
     list->loadingActivityIndicatior()->stopAnimating();
     reply(checkUrl("7"), R"({"date":"150"})");
@@ -429,14 +421,15 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     EXPECT_FALSE(hudVisible());
     EXPECT_TRUE(banner().imageUrl.empty());
     EXPECT_TRUE(banner().id.empty());
-    EXPECT_EQ(list->updateTime(), "");
-    EXPECT_TRUE(list->isRequestRunning());
+    EXPECT_EQ(list->session()->updateTime(), "");
+    EXPECT_TRUE(list->session()->isRequestRunning());
     EXPECT_TRUE(list->collectionView()->visibleCells().empty());  // the dropped sections left the grid
 
     // A first page parsed for "8" after the list moved on to "9" is kept for "8", never shown.
-    list->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(), "77");
+    list->session()->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(),
+                                                               "77");
     open(ListKind::Category, "9", "third");
-    EXPECT_TRUE(list->contents().isEmpty());
+    EXPECT_TRUE(list->session()->contents().isEmpty());
     EXPECT_TRUE(loadingShows());
     auto kept = stored("8");
     ASSERT_TRUE(kept);
@@ -452,10 +445,10 @@ TEST_F(ImageListPagesTest, PageWithoutCountShowsTheNoResultPicture) {
     page.erase("count");
     reply(pageUrl("7", 1, "150"), page.dump());
     EXPECT_TRUE(list->noSearchDateTip() && list->noSearchDateTip()->superview());
-    EXPECT_TRUE(list->contents().isEmpty());
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_TRUE(list->session()->contents().isEmpty());
+    EXPECT_EQ(list->session()->pageIndex(), 1);
     EXPECT_FALSE(stored("7"));
-    EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), -100);
+    EXPECT_EQ(ImageListSession::getPicCountByCateID("7"), -100);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
@@ -65,7 +66,7 @@ bool answerAll(World& world, FuzzInput& input) {
 }
 
 void checkCounts(talvex::ImageListViewController& list) {
-    const auto& photos = list.contents().photos();
+    const auto& photos = list.session()->contents().photos();
     auto& grid = *list.collectionView();
     int sections = list.numberOfSectionsInCollectionView(grid);
     std::size_t items = 0;
@@ -82,7 +83,7 @@ void checkCounts(talvex::ImageListViewController& list) {
 
 // A page's ids and thumbnail addresses are bounded (an id 128 bytes, an address 1024).
 void checkBounds(talvex::ImageListViewController& list) {
-    const auto& contents = list.contents();
+    const auto& contents = list.session()->contents();
     for (const auto& photo : contents.photos()) FUZZ_CHECK(photo.id.size() <= 128);
     for (int s = 0; s < contents.sectionCount(); ++s)
         for (int row = 0; row < contents.imageCount(s); ++row)
