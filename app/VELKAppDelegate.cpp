@@ -142,6 +142,7 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
         id = kSearchListId;
         name = payloadField(notificationUserInfo_, "acForza2");
     }
+    myBaseVC_->setAppBegining(appBegining_);
     myBaseVC_->setDefaultID(id, array, name);
     fadeCover();
 }
@@ -159,6 +160,7 @@ void VELKAppDelegate::fadeCover() {
 
 void VELKAppDelegate::afterCoverFaded() {
     appBegining_ = false;
+    myBaseVC_->setAppBegining(false);
     auto& application = kit::Application::shared();
     application.setStatusBarHidden(
         false, systemVersion() < 7.0f ? kit::StatusBarAnimation::None : kit::StatusBarAnimation::Slide);

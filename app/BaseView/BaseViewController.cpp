@@ -51,6 +51,7 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
     const ListChoice choice =
         id == kSearchListId ? ListChoice{ListKind::Search, "", name} : ListChoice::category(id, name);
     velkImageListVC_ = kit::make<ImageListViewController>();
+    velkImageListVC_->setAppBegining(appBegining_);
     velkImageListVC_->showList(choice);
     setCenterPanel(withHiddenBar(velkImageListVC_));
 
@@ -89,6 +90,11 @@ void BaseViewController::showList(const ListChoice& choice) {
 void BaseViewController::CatalogViewChangeSelectedItem(const std::string& cateId) {
     if (velkSearchVC_) velkSearchVC_->searchBarTextEndEdit();
     if (velkCatalogVC_) velkCatalogVC_->TableViewDissmisToRooViewForShowItem(cateId);
+}
+
+void BaseViewController::setAppBegining(bool beginning) {
+    appBegining_ = beginning;
+    if (velkImageListVC_) velkImageListVC_->setAppBegining(beginning);
 }
 
 void BaseViewController::FlankbaySwapToLeft() {

@@ -39,6 +39,9 @@ class BaseViewController : public kit::SidePanelController,
     // A pushed category: typing ends, an open settings screen closes and the menu selects cateId.
     void CatalogViewChangeSelectedItem(const std::string& cateId);
 
+    // From the launch until the cover has faded; handed to the list.
+    void setAppBegining(bool beginning);
+
     void FlankbaySwapToLeft() override;
     void FlankbaySwapToRight() override;
     void stylePanel(kit::View& panelView) override;
@@ -54,6 +57,7 @@ class BaseViewController : public kit::SidePanelController,
     std::shared_ptr<ImageListViewController> velkImageListVC_;
     std::shared_ptr<CatalogViewController> velkCatalogVC_;
     std::shared_ptr<SearchViewController> velkSearchVC_;
+    bool appBegining_ = false;
 };
 
 }  // namespace talvex

@@ -178,6 +178,27 @@ TEST_F(AppDelegateTest, TheCategoryListCompletesTheFrameAsTheLaunchPushSays) {
     for (const auto& report : pings()) EXPECT_EQ(report, "firstlaunch.gif?");
 }
 
+// The list hears of the launch from the frame: while the cover shows, a failed update check says
+// nothing; once it has faded, the failure shows.
+TEST_F(AppDelegateTest, UnderTheCoverTheListSaysNoFailure) {
+    launch();
+    arrive();
+    const auto failCheck = [this] {
+        for (std::size_t i = 0; i < transport->count(); ++i)
+            if (transport->state(i) == kit::ScriptedTransport::State::Pending &&
+                transport->request(i).url.starts_with("http://content.test/date.php?cate_id=200"))
+                return fail(i);
+        ADD_FAILURE() << "no update check waits";
+    };
+    failCheck();
+    EXPECT_EQ(hudShows(), "<none>");
+    advance(1.5);
+    ASSERT_FALSE(app->appBegining());
+    list()->session()->askForUpdate();
+    failCheck();
+    EXPECT_EQ(hudShows(), "加载失败,请检查网络连接");
+}
+
 TEST_F(AppDelegateTest, AfterTheCategoriesTheCoverFadesAndThePostLaunchStepsFollowAtTheirTimes) {
     defaults().setObject(kit::Value{{"num", 2}}, "appraise");  // this launch makes it 3: the prompt shows
     launch();
