@@ -2,8 +2,8 @@
 
 #include "AppNames.h"
 #include "HTTPService/PingbackService.h"
-#include "SearchBarViewController.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
+#include "SearchView/SearchBarViewController.h"
 #include "SearchView/SearchDataErrorViewController.h"
 #include "SearchView/VelkUIImageView.h"
 #include "SearchView/defautRecommendTableViewCell1.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchBarViewControllerDelegate.h"
+#include "SearchView/SearchBarViewControllerDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
 #include "SearchView/SearchViewControllerDelegate.h"
 #include "SearchView/defautRecommendTableViewCell1Delegate.h"
