@@ -105,8 +105,8 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
 
     reportFirstLaunch();
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(false, "resetShowTutorial_slidedown");
-    defaults.setBool(false, "resetShowTutorial_preview");
+    defaults.setBool(false, kSlideDownHintShownKey);
+    defaults.setBool(false, kPreviewHintShownKey);
     defaults.synchronize();
     application.setApplicationIconBadgeNumber(0);
     application.registerForRemoteNotificationTypes(kit::RemoteNotificationTypeBadge |
@@ -134,13 +134,13 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
     kit::StartupTimeline::mark("categories");
     std::string id = checkedDefaultId(defaultId);
     std::string name;
-    std::string type = payloadField(notificationUserInfo_, "acForza0");
+    std::string type = payloadField(notificationUserInfo_, kPushTypeKey);
     if (type == "cate") {
-        id = payloadField(notificationUserInfo_, "acForza1");
-        name = payloadField(notificationUserInfo_, "acForza2");
+        id = payloadField(notificationUserInfo_, kPushIdKey);
+        name = payloadField(notificationUserInfo_, kPushNameKey);
     } else if (type == "search") {
         id = kSearchListId;
-        name = payloadField(notificationUserInfo_, "acForza2");
+        name = payloadField(notificationUserInfo_, kPushNameKey);
     }
     myBaseVC_->setAppBegining(appBegining_);
     myBaseVC_->setDefaultID(id, array, name);
@@ -169,8 +169,8 @@ void VELKAppDelegate::afterCoverFaded() {
     loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);
     loop.performAfter(4.0, self, &VELKAppDelegate::downloadWelcomePicture);
     myWallpaperModel_->wallpaperCheckVersion();
-    if (payloadField(notificationUserInfo_, "acForza0") == "openurl") {
-        auto address = payloadField(notificationUserInfo_, "acForza2");
+    if (payloadField(notificationUserInfo_, kPushTypeKey) == "openurl") {
+        auto address = payloadField(notificationUserInfo_, kPushNameKey);
         if (isOpenablePushedAddress(address)) application.openURL(address);
     }
     loop.performAfter(2.0, self, &VELKAppDelegate::pleaseStarUs);
@@ -197,9 +197,9 @@ void VELKAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(kit::Appl
 
 void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application,
                                                    const kit::Value& userInfo) {
-    std::string type = payloadField(userInfo, "acForza0");
-    std::string id = payloadField(userInfo, "acForza1");
-    std::string name = payloadField(userInfo, "acForza2");
+    std::string type = payloadField(userInfo, kPushTypeKey);
+    std::string id = payloadField(userInfo, kPushIdKey);
+    std::string name = payloadField(userInfo, kPushNameKey);
     // A push that arrives while the user is in the program changes nothing.
     if (application.applicationState() == kit::ApplicationState::Active) return;
 
@@ -215,7 +215,8 @@ void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application
             kit::Dispatch::main().async([name] { kit::Application::shared().openURL(name); });
         }
     }
-    notificationDic_ = kit::Value{{"notiType", type}, {"notiName", name}, {"notiID", id}};
+    notificationDic_ =
+        kit::Value{{kOpenedPushTypeKey, type}, {kOpenedPushNameKey, name}, {kOpenedPushIdKey, id}};
     if (application.applicationIconBadgeNumber() < 9)
         application.setApplicationIconBadgeNumber(application.applicationIconBadgeNumber() + 1);
     kit::NotificationCenter::defaultCenter().post(RemoteNotificationOpenedNotification, nullptr,
@@ -344,9 +345,9 @@ void VELKAppDelegate::sharePicToWeixin(const kit::Notification& notification) {
         WallpaperKWProgressHUD::showErrorWithStatus("您的微信版本太低,升级后才能分享.");
         return;
     }
-    const std::string imagePath = payloadField(notification.userInfo, "imagePath");
-    const std::string type = payloadField(notification.userInfo, "type");
-    const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>("image");
+    const std::string imagePath = payloadField(notification.userInfo, kSharedPictureFileKey);
+    const std::string type = payloadField(notification.userInfo, kSharedPictureTargetKey);
+    const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>(kSharedPictureKey);
     // Without the picture there is neither a thumbnail nor anything worth sending.
     if (!picture || !*picture) {
         WallpaperKWProgressHUD::showErrorWithStatus("分享到微信失败");

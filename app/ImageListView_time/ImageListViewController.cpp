@@ -227,11 +227,12 @@ void ImageListViewController::applicationDidBecomeActive(const kit::Notification
     auto& application = kit::Application::shared();
     application.setStatusBarHidden(false, kit::StatusBarAnimation::Fade);
     const kit::Value& payload = notification.userInfo;
-    const std::string type = textOf(payload, "notiType");
+    const std::string type = textOf(payload, kOpenedPushTypeKey);
     if (type == "cate")
-        showList(ListChoice::category(textOf(payload, "notiID"), textOf(payload, "notiName")));
+        showList(
+            ListChoice::category(textOf(payload, kOpenedPushIdKey), textOf(payload, kOpenedPushNameKey)));
     else if (type == "search")  // the word stands under the id of the list shown before
-        showList({ListKind::Search, session_->id(), textOf(payload, "notiName")});
+        showList({ListKind::Search, session_->id(), textOf(payload, kOpenedPushNameKey)});
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (container &&
         (container->state() != kit::SidePanelState::CenterVisible || container->isCenterPanelHidden()))

@@ -94,10 +94,10 @@ void VelkZBPhotoBrowserActions::shareToWeixin(const VelkZBphoto& photo,
                                               const std::shared_ptr<const kit::Image>& image, bool timeline) {
     pingback()->doPingback_shareplantform(timeline ? "weixin1" : "weixin0", photo.pID());
     kit::Value info = kit::Value::object();
-    info["imagePath"] = cacheFilePath(photo);
-    info["type"] = timeline ? "weixin_friend" : "weixin";
+    info[kSharedPictureFileKey] = cacheFilePath(photo);
+    info[kSharedPictureTargetKey] = timeline ? "weixin_friend" : "weixin";
     kit::NotificationCenter::defaultCenter().post(kSharePicToWeixinNotification, nullptr, std::move(info),
-                                                  {{"image", std::any(image)}});
+                                                  {{kSharedPictureKey, std::any(image)}});
 }
 
 void VelkZBPhotoBrowserActions::shareToSinaWeibo(const VelkZBphoto& photo,

@@ -42,7 +42,6 @@ constexpr std::string_view kNowAppVersion = "nowAppVersion";
 constexpr std::string_view kUpdateTimeByCate = "WallPaperUpdateTimeByCate";
 constexpr std::string_view kCatalogUpdateTime = "WallPaperCatalogdataUpdateTime";
 constexpr std::string_view kRecommondWordUpdateTime = "WallPaperSearchRecommonddataUpdateTime";
-constexpr std::string_view kWelcomePicture = "welcomePicture";
 
 constexpr std::string_view kCatalogFile = "Catalog.dat";
 constexpr std::string_view kRecommondWordFile = "SearchRecommondWord.dat";
@@ -713,7 +712,7 @@ void WallpaperModel::wallpaperDownloadWelcomePicture() {
 }
 
 void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
-    auto stored = defaults().objectForKey(kWelcomePicture);
+    auto stored = defaults().objectForKey(kWelcomePictureKey);
     auto storedTime = kit::text(stored, "time").value_or("");
     auto date = changeTimeOf(answer);
     if (!date || kit::doubleOfText(*date) <= kit::doubleOfText(storedTime)) return;
@@ -752,7 +751,7 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
             }
             if (storedName && kit::StoredName::staysInFolder(*storedName) && *storedName != name)
                 kit::AppHome::removeAll(folder / *storedName);
-            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
+            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePictureKey);
         });
     operation->start();
 }
