@@ -16,6 +16,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +25,19 @@
 #include <memory>
 #include <optional>
 
+namespace {
+
+// Blocks from this size on come straight from the system (the default threshold's first value).
+constexpr int kLargeBlock = 128 * 1024;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
+    // Decoded pictures are megabytes each, made and let go on several threads: the allocator takes them
+    // from the system and gives them back whole, rather than keeping what was freed in per-thread heaps
+    // where it stays as free memory (its own threshold for that rises with every large block freed).
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     auto options = kit::ProgramOptions::parse({argv + 1, argv + argc});
     if (!options) {
         std::cerr << "talvex: " << options.error().description << "\n(talvex --help lists the options)\n";
@@ -62,17 +75,19 @@ int main(int argc, char** argv) {
     std::filesystem::path fonts = kit::Bundle::resourceRoot() / "fonts.conf";
     if (std::filesystem::exists(fonts)) kit::TextRenderer::useFontConfiguration(fonts);
     kit::Host host({.headless = options->headless, .windowScale = options->windowScale});
-    // Text is measured from the launch on.
-    kit::TextRenderer::shared();
 
-    // The display is connected before the launch starts any thread (connecting may fork a helper); the
-    // launch comes before the window, so its first requests and reads of stored lists are under way
-    // while the window opens. The status bar is hidden while the program starts; the launch shows it
-    // when the cover has gone.
+    // The display's connection starts first, while this is the only thread (reaching the desktop bus
+    // may fork a helper); it goes on on a thread of its own while text measuring is set up and the
+    // application launches (its first requests leave, its stored lists are read), and the window opens
+    // once it is done, showing its first frame at once. The status bar is hidden while the program
+    // starts; the launch shows it when the cover has gone.
     auto opened = host.connect();
     if (opened) {
+        // Text is measured from the launch on.
+        kit::TextRenderer::shared();
         kit::Application::shared().setStatusBarHidden(true);
         kit::Application::shared().launch(kit::make<talvex::VELKAppDelegate>(), options->launchOptions());
+        kit::StartupTimeline::mark("launched");
         opened = host.open();
     }
     // A logout's SIGTERM and Ctrl-C end the program as closing its window does.

@@ -3,7 +3,6 @@
 #include "kit/graphics/Image.h"
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/Painter.h"
-#include "kit/render/ShrunkImageCache.h"
 #include "kit/render/TextRenderer.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Button.h"
@@ -127,7 +126,6 @@ void BM_FirstFrame(benchmark::State& state) {
     float scale = kit::Screen::mainScreen().scale();
     for (auto _ : state) {
         state.PauseTiming();
-        kit::ShrunkImageCache::shared().endFrame();
         renewPictures(screen);
         kit::Painter painter(size, scale);
         state.ResumeTiming();
@@ -155,7 +153,6 @@ void BM_ScrollFrame(benchmark::State& state) {
         offset = offset >= 500 ? 0 : offset + 7.3f;
         screen.grid->setContentOffset({0, offset});
         painter.paint(kit::DisplayListRecorder::recordScreen());
-        kit::ShrunkImageCache::shared().endFrame();
         benchmark::DoNotOptimize(painter.pixels());
     }
 }

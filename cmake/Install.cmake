@@ -113,6 +113,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts are read by path from the program's own font configuration, not linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-liberation")
+# The fonts are read by path from the program's own font configuration, not linked; libcurl and libpsl
+# are loaded when the network is first used, so the linked libraries do not name them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-liberation, libcurl4, libpsl5")
 include(CPack)

@@ -7,6 +7,7 @@
 #include "SearchView/SearchViewController.h"
 #include "kit/base/Make.h"
 #include "kit/components/ImageLoader.h"
+#include "kit/graphics/Image.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
@@ -25,6 +26,8 @@ std::shared_ptr<kit::NavigationController> withHiddenBar(std::shared_ptr<kit::Vi
 
 void BaseViewController::viewDidLoad() {
     kit::SidePanelController::viewDidLoad();
+    // The panels' shared background decodes off the main thread while the category list comes.
+    kit::Image::preloadNamed("testbg");
     velkSearchVC_ = kit::make<SearchViewController>();
     velkSearchVC_->setDelegate(self<SearchViewControllerDelegate>());
     setLeftPanel(velkSearchVC_);

@@ -5,11 +5,16 @@
 #include "kit/base/Make.h"
 #include "kit/base/Value.h"
 #include "kit/graphics/Image.h"
+#include "kit/runtime/Dispatch.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/StoredName.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
+
+#include <cmath>
 
 namespace talvex {
 namespace {
@@ -32,22 +37,35 @@ std::optional<std::filesystem::path> WelcomeViewController::welcomePicturePath()
 
 void WelcomeViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    auto path = welcomePicturePath();
     auto& screen = kit::Screen::mainScreen();
     myImageView_ = kit::make<kit::ImageView>(screen.bounds());
-    std::shared_ptr<const kit::Image> picture;
-    if (path && kit::AppHome::exists(*path)) {
-        // A file that does not decode leaves the cover empty; set aside, it leaves the next launch
-        // the built-in cover.
-        picture = kit::Image::fromFile(*path);
-        if (!picture) kit::AppHome::setAside(*path, "is not a picture that can be shown");
-    } else {
-        int pixelHeight = int(screen.bounds().height() * screen.scale());
-        picture = kit::Image::named(pixelHeight == kTallScreenPixels ? "test_cover1136" : "test_cover960");
-    }
-    myImageView_->setImage(std::move(picture));
     myImageView_->setContentMode(kit::ContentMode::ScaleToFill);
     view()->addSubview(myImageView_);
+
+    // The picture decodes on the global queue, a downloaded one at the pixels it is shown at, while the
+    // launch goes on; the first frame waits for it.
+    kit::Size size = screen.bounds().size;
+    float scale = screen.scale();
+    kit::PixelBox box{int(std::round(size.width * scale)), int(std::round(size.height * scale)),
+                      kit::ImageFit::Fill};
+    std::optional<std::filesystem::path> file = welcomePicturePath();
+    if (file && !kit::AppHome::exists(*file)) file.reset();
+    std::string builtIn = box.height == kTallScreenPixels ? "test_cover1136" : "test_cover960";
+    auto hold = kit::Application::shared().holdFirstFrame("the start-up cover");
+    kit::Dispatch::global().async([view = std::weak_ptr(myImageView_), file, builtIn, box, scale, hold] {
+        std::shared_ptr<const kit::Image> picture;
+        if (!file) {
+            picture = kit::Image::named(builtIn);
+        } else if (auto bytes = kit::AppHome::readFile(*file, kit::Image::kMaxFileBytes)) {
+            picture = kit::Image::fromBytes(*bytes, scale, file->string(), {.drawnInto = box});
+        }
+        // A file that does not decode leaves the cover empty; set aside, it leaves the next launch the
+        // built-in cover.
+        if (file && !picture) kit::AppHome::setAside(*file, "is not a picture that can be shown");
+        kit::RunLoop::main().post([view, picture, hold] {
+            if (auto shown = view.lock()) shown->setImage(picture);
+        });
+    });
 }
 
 }  // namespace talvex

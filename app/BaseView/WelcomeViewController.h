@@ -14,7 +14,8 @@ namespace talvex {
 
 // The start-up cover: a full-screen picture laid over the window at launch until the category list
 // has arrived. It shows the welcome picture an earlier run downloaded (see WallpaperModel), else the
-// built-in cover for the screen's pixel height. It has no timing of its own; the application fades it.
+// built-in cover for the screen's pixel height, decoded off the main thread (the application's first
+// frame waits for it). It has no timing of its own; the application fades it.
 class WelcomeViewController : public kit::ViewController {
   public:
     void viewDidLoad() override;

@@ -48,14 +48,18 @@ std::string textOf(const kit::Value& value, std::string_view key) {
 
 }  // namespace
 
+void SearchViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (!background_->image()) background_->setImage(kit::Image::named("testbg"));
+}
+
 void SearchViewController::init() {
     ViewController::init();
     view()->setBackgroundColor(kit::Color::white());
     const kit::Rect bounds = view()->bounds();
 
-    auto background = kit::make<kit::ImageView>(bounds);
-    background->setImage(kit::Image::named("testbg"));
-    view()->addSubview(background);
+    background_ = kit::make<kit::ImageView>(bounds);
+    view()->addSubview(background_);
 
     listTable_ = kit::make<kit::TableView>(kit::Rect{0, 0, bounds.width(), bounds.height() + 2},
                                            kit::TableViewStyle::Grouped);

@@ -14,6 +14,7 @@
 #include <string>
 
 namespace kit {
+class ImageView;
 struct Notification;
 class TableView;
 }  // namespace kit
@@ -28,6 +29,7 @@ class WallpaperModel;
 // each shown as a picture. A typed word or a tapped picture has the delegate (the frame) turn the
 // centre list into that word's search result. The words are asked for when the panel is made, whenever the
 // application comes back to the foreground and from the error panel laid over the table when none can be had.
+// Its background picture is put in when the panel first appears (the frame preloads it).
 class SearchViewController : public kit::ViewController,
                              public kit::TableViewDataSource,
                              public kit::TableViewDelegate,
@@ -44,6 +46,7 @@ class SearchViewController : public kit::ViewController,
     static constexpr double SearchDelay = 0.35;
 
     void init() override;
+    void viewWillAppear(bool animated) override;
 
     std::shared_ptr<SearchViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchViewControllerDelegate> delegate) {
@@ -95,6 +98,7 @@ class SearchViewController : public kit::ViewController,
     bool errorPanelShown() const;
     void hideKeyboard();
 
+    std::shared_ptr<kit::ImageView> background_;
     std::shared_ptr<SearchBarViewController> searchBarVC_;
     std::shared_ptr<kit::TableView> listTable_;
     std::shared_ptr<WallpaperModel> wallpaperModel_;

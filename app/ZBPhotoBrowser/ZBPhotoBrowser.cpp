@@ -32,6 +32,12 @@ ZBPhotoBrowser::ZBPhotoBrowser(std::shared_ptr<ZBPhotoBrowserDataSource> dataSou
                                std::shared_ptr<ZBPhotoBrowserDelegate> delegate)
     : dataSource_(std::move(dataSource)), delegate_(std::move(delegate)) {}
 
+ZBPhotoBrowser::~ZBPhotoBrowser() {
+    // Kept by no one any more, a picture would stay decoded beside the image cache's own copies.
+    for (const auto& photo : photos_)
+        if (photo) photo->unloadUnderlyingImage();
+}
+
 void ZBPhotoBrowser::init() {
     ViewController::init();
     if (kit::DeviceProfile::current().systemVersionNumber() < 7) setWantsFullScreenLayout(true);

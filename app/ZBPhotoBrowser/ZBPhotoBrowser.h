@@ -29,7 +29,8 @@ class ZBZoomingScrollView;
 // area alive, at most two kept for reuse), keeps the images of the current photo and its neighbours
 // (loading the neighbours once the current one has its image) and releases the others, and shows the
 // photos' load notifications on their pages. Scrolled left of the first page it says "已是第一张了";
-// right of the last it asks the delegate for the next page of pictures.
+// right of the last it asks the delegate for the next page of pictures. The photos are the data source's
+// and outlive the browser: when it goes, the images it had them keep go with it.
 //
 // The data source and delegate are held weakly: the list that opens the browser keeps it for re-use, so
 // a strong hold back would keep both alive for good. The current photo may be none
@@ -45,6 +46,7 @@ class ZBPhotoBrowser : public kit::ViewController, public kit::ScrollViewDelegat
 
     ZBPhotoBrowser(std::shared_ptr<ZBPhotoBrowserDataSource> dataSource,
                    std::shared_ptr<ZBPhotoBrowserDelegate> delegate);
+    ~ZBPhotoBrowser() override;
     void init() override;
 
     std::shared_ptr<ZBPhotoBrowserDataSource> dataSource() const { return dataSource_.lock(); }

@@ -3,10 +3,12 @@
 #include "kit/base/Date.h"
 #include "kit/base/Log.h"
 #include "kit/base/Text.h"
+#include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/security/Crypto.h"
 #include "kit/storage/AppHome.h"
+#include "kit/ui/Application.h"
 
 namespace kit {
 
@@ -26,7 +28,15 @@ std::shared_ptr<ImageCache> ImageCache::shared() {
         cache.reset();
     });
     std::lock_guard lock(mutex);
-    if (!cache) cache = std::make_shared<ImageCache>();
+    if (!cache) {
+        cache = std::make_shared<ImageCache>();
+        // As a platform's picture cache does: expired files go whenever the application leaves the
+        // screen, on the cache's own queue (at the end, the queues run out before the process does).
+        for (const char* name :
+             {Application::DidEnterBackgroundNotification, Application::WillTerminateNotification})
+            NotificationCenter::defaultCenter().addObserver(
+                cache, [shared = cache.get()](const Notification&) { shared->cleanDisk(); }, name);
+    }
     return cache;
 }
 

@@ -35,9 +35,10 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
         float scale = 1;
         bool operator==(const ViewPixels&) const = default;
     };
-    // Files older than this go when the disk cache is cleaned.
+    // Files older than this go when the disk is cleaned.
     static constexpr double kMaxAge = 7 * 24 * 3600;
 
+    // The program's cache; it cleans its disk when the application enters the background and when it ends.
     static std::shared_ptr<ImageCache> shared();
     explicit ImageCache(std::size_t memoryLimitBytes = kDefaultMemoryLimit);
     ~ImageCache();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "kit/graphics/ImageCodec.h"
 #include "kit/graphics/Resample.h"
+#include "kit/runtime/Dispatch.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 
@@ -27,7 +30,10 @@ int pixelsCovering(float points, float scale) {
 // Pictures resolved by name, keyed by the file found (so a changed resource folder finds its own).
 struct NamedCache {
     std::mutex mutex;
+    std::condition_variable decoded;
     std::unordered_map<std::string, std::shared_ptr<const Image>> images;
+    // Files being decoded now, on some thread: one decode a picture, however many ask for it at once.
+    std::unordered_set<std::string> decoding;
 };
 
 NamedCache& namedCache() {
@@ -65,17 +71,33 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
     std::string key = path->string();
     NamedCache& cache = namedCache();
     {
-        std::lock_guard lock(cache.mutex);
+        std::unique_lock lock(cache.mutex);
+        cache.decoded.wait(lock, [&] { return !cache.decoding.contains(key); });
         if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
+        cache.decoding.insert(key);
     }
+    // Whatever the decode does, those waiting for the picture go on.
+    struct Decoding {
+        NamedCache& cache;
+        const std::string& key;
+        ~Decoding() {
+            {
+                std::lock_guard lock(cache.mutex);
+                cache.decoding.erase(key);
+            }
+            cache.decoded.notify_all();
+        }
+    } decoding{cache, key};
     float scale = path->stem().string().ends_with("@2x") ? 2 : 1;
     std::optional<std::string> bytes = AppHome::readFile(*path, kMaxFileBytes);
-    if (!bytes) return nullptr;
-    std::shared_ptr<const Image> image = fromBytes(*bytes, scale, name);
+    std::shared_ptr<const Image> image = bytes ? fromBytes(*bytes, scale, name) : nullptr;
     if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
-    // Two threads may have decoded the same picture at once: the first kept is the one everyone gets.
-    return cache.images.emplace(key, image).first->second;
+    return cache.images.emplace(key, std::move(image)).first->second;
+}
+
+void Image::preloadNamed(const std::string& name) {
+    Dispatch::global().async([name] { named(name); });
 }
 
 std::shared_ptr<const Image> Image::fromFile(const std::filesystem::path& path, float scale) {

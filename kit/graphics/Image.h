@@ -29,8 +29,12 @@ class Image {
     static constexpr std::uint64_t kMaxFileBytes = 50 << 20;
 
     // The picture resource of that name in the main bundle: "name@2x.png" at scale 2, else "name.png"
-    // at scale 1. Resolved images are kept, so asking again is cheap and gives the same image.
+    // at scale 1. Resolved images are kept, so asking again is cheap and gives the same image; asked
+    // while another thread decodes it, the picture is waited for rather than decoded again.
     static std::shared_ptr<const Image> named(const std::string& name);
+    // Decodes the picture resource of that name on the global queue, so that the first named() finds it
+    // ready (or being decoded); returns at once.
+    static void preloadNamed(const std::string& name);
     // A JPEG or PNG file; none when it cannot be read, is larger than kMaxFileBytes or does not decode.
     static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path, float scale = 1);
     // JPEG or PNG bytes decoded within limits; none when they do not decode. origin says where they

@@ -1,9 +1,7 @@
 #include "kit/net/CookieStore.h"
 
 #include "kit/base/Text.h"
-
-#include <curl/curl.h>
-#include <libpsl.h>
+#include "kit/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,7 +50,10 @@ bool domainMatches(const std::string& host, const std::string& domain) {
 // The list of suffixes under which anyone may register a name (com, co.uk, github.io): the newest of
 // the library's own and the system's copy. Never freed: read from any thread until the process ends.
 const psl_ctx_t* publicSuffixes() {
-    static const psl_ctx_t* list = psl_latest(nullptr);
+    static const psl_ctx_t* list = [] {
+        const CurlLibrary* library = CurlLibrary::get();
+        return library ? library->psl_latest(nullptr) : nullptr;
+    }();
     return list;
 }
 
@@ -60,7 +61,7 @@ const psl_ctx_t* publicSuffixes() {
 // only as the answering host's own name, which makes a host-only cookie; without the list, only then.
 bool isPublicSuffix(const std::string& domain) {
     const psl_ctx_t* list = publicSuffixes();
-    return !list || psl_is_public_suffix(list, domain.c_str());
+    return !list || CurlLibrary::get()->psl_is_public_suffix(list, domain.c_str());
 }
 
 bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
@@ -129,7 +130,8 @@ std::optional<CookieStore::Cookie> parseCookie(const Url& url, const std::string
             hasMaxAge = true;
             cookie.expires = seconds <= 0 ? -1 : time + double(seconds);
         } else if (name == "expires" && !hasMaxAge) {
-            std::time_t when = curl_getdate(value.c_str(), nullptr);
+            const CurlLibrary* library = CurlLibrary::get();
+            std::time_t when = library ? library->curl_getdate(value.c_str(), nullptr) : -1;
             if (when != -1) cookie.expires = when <= time ? -1 : double(when);
         }
     }

@@ -1,12 +1,14 @@
 #include "kit/net/CurlTransport.h"
 
-#include <curl/curl.h>
+#include "kit/net/CurlLibrary.h"
+
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -35,9 +37,12 @@ struct Transfer {
     SteadyClock::time_point lastActivity = SteadyClock::now();
     char errorText[CURL_ERROR_SIZE] = {};
 
+    // Set up only once libcurl is loaded.
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
+        if (!easy && !headerList) return;
+        const CurlLibrary& curl = *CurlLibrary::get();
+        if (easy) curl.curl_easy_cleanup(easy);
+        curl.curl_slist_free_all(headerList);
     }
 
     void touch() { lastActivity = SteadyClock::now(); }
@@ -117,7 +122,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 }
 
 Error errorOf(CURLcode code, const Transfer& t) {
-    std::string description = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+    std::string description = t.errorText[0] ? t.errorText : CurlLibrary::get()->curl_easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             return {ErrorCode::kTimedOut, "The request timed out."};
@@ -149,11 +154,6 @@ Error errorOf(CURLcode code, const Transfer& t) {
     }
 }
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 struct CurlTransport::Engine {
@@ -162,9 +162,13 @@ struct CurlTransport::Engine {
     std::set<std::uint64_t> cancelled;
     bool stopping = false;
     std::uint64_t nextId = 1;
+    // Wakes a network thread that has no libcurl.
+    std::condition_variable changed;
 
+    // Made by the network thread, once it has loaded libcurl; from then on other threads wake it.
+    std::atomic<CURLM*> multi = nullptr;
     // The network thread's own.
-    CURLM* multi = nullptr;
+    const CurlLibrary* curl = nullptr;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
     std::thread thread;
     bool detached = false;
@@ -179,15 +183,18 @@ struct CurlTransport::Engine {
         std::uint64_t id;
     };
 
-    Engine() {
-        initialiseCurl();
-        multi = curl_multi_init();
+    ~Engine() {
+        if (!multi) return;
+        const CurlLibrary& library = *CurlLibrary::get();
+        for (auto& [id, t] : active) library.curl_multi_remove_handle(multi, t->easy);
+        active.clear();
+        library.curl_multi_cleanup(multi);
     }
 
-    ~Engine() {
-        for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
-        active.clear();
-        curl_multi_cleanup(multi);
+    // Any thread: the network thread looks at its work again.
+    void wake() {
+        if (CURLM* m = multi.load()) CurlLibrary::get()->curl_multi_wakeup(m);
+        changed.notify_all();
     }
 
     // The thread holds the engine until it ends.
@@ -205,7 +212,7 @@ struct CurlTransport::Engine {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        curl_multi_wakeup(multi);
+        wake();
         if (thread.joinable()) {
             if (thread.get_id() != std::this_thread::get_id()) {
                 thread.join();
@@ -228,7 +235,8 @@ struct CurlTransport::Engine {
         }
         std::map<std::uint64_t, std::unique_ptr<Transfer>> running;
         running.swap(active);
-        for (auto& [id, t] : running) curl_multi_remove_handle(multi, t->easy);
+        if (multi)
+            for (auto& [id, t] : running) curl->curl_multi_remove_handle(multi, t->easy);
         // Released last: the handlers may hold the only owners of this transport.
     }
 
@@ -243,7 +251,7 @@ struct CurlTransport::Engine {
         }
         // A refused transfer goes here, outside the lock: its handlers may hold this transport.
         transfer.reset();
-        curl_multi_wakeup(multi);
+        wake();
         return id;
     }
 
@@ -252,7 +260,7 @@ struct CurlTransport::Engine {
             std::lock_guard lock(mutex);
             cancelled.insert(id);
         }
-        curl_multi_wakeup(multi);
+        wake();
     }
 
     bool isCancelled(std::uint64_t id) {
@@ -261,40 +269,40 @@ struct CurlTransport::Engine {
     }
 
     void setUp(Transfer& t) {
-        CURL* e = t.easy = curl_easy_init();
+        CURL* e = t.easy = curl->curl_easy_init();
         const TransportRequest& r = t.request;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl->curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl->curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl->curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl->curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+        curl->curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl->curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
+        curl->curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl->curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl->curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        curl->curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl->curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl->curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl->curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
         // A kept-alive connection's next request must not wait for the last one's acknowledgement.
-        curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(r.timeout, 0.001) * 1000));
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Talvex");
+        curl->curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+        curl->curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl->curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(r.timeout, 0.001) * 1000));
+        curl->curl_easy_setopt(e, CURLOPT_USERAGENT, "Talvex");
         for (const auto& [name, value] : r.headers)
-            t.headerList = curl_slist_append(t.headerList, (name + ": " + value).c_str());
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+            t.headerList = curl->curl_slist_append(t.headerList, (name + ": " + value).c_str());
+        t.headerList = curl->curl_slist_append(t.headerList, "Expect:");
+        curl->curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
         if (r.method == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl->curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else if (r.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl->curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else {
-            if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            if (r.method != "POST") curl->curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            curl->curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+            curl->curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
         }
     }
 
@@ -304,13 +312,16 @@ struct CurlTransport::Engine {
         if (it == active.end()) return;
         std::unique_ptr<Transfer> t = std::move(it->second);
         active.erase(it);
-        curl_multi_remove_handle(multi, t->easy);
+        curl->curl_multi_remove_handle(multi, t->easy);
         if (isCancelled(id)) return;
         if (!error) t->sendResponse();
         if (t->handlers.complete) t->handlers.complete(std::move(error));
     }
 
     void run() {
+        curl = CurlLibrary::get();
+        if (curl) multi = curl->curl_multi_init();
+        if (!multi) return refuseAll();
         while (true) {
             std::vector<std::unique_ptr<Transfer>> added;
             std::set<std::uint64_t> dropped;
@@ -323,24 +334,24 @@ struct CurlTransport::Engine {
                 }
             }
             for (auto id : dropped) {
-                curl_multi_remove_handle(multi, active[id]->easy);
+                curl->curl_multi_remove_handle(multi, active[id]->easy);
                 active.erase(id);
             }
             for (auto& t : added) {
                 if (isCancelled(t->id)) continue;
                 setUp(*t);
-                curl_multi_add_handle(multi, t->easy);
+                curl->curl_multi_add_handle(multi, t->easy);
                 active[t->id] = std::move(t);
             }
             forgetCancelled();
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl->curl_multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* message = curl->curl_multi_info_read(multi, &left)) {
                 if (message->msg != CURLMSG_DONE) continue;
                 Transfer* t = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+                curl->curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
                 CURLcode code = message->data.result;
                 std::optional<Error> error;
                 if (code != CURLE_OK) error = t->stopError ? *t->stopError : errorOf(code, *t);
@@ -362,7 +373,23 @@ struct CurlTransport::Engine {
             }
             for (auto id : timedOut) finish(id, Error{ErrorCode::kTimedOut, "The request timed out."});
             if (!timedOut.empty()) continue;
-            curl_multi_poll(multi, nullptr, 0, int(wait.count()), nullptr);
+            curl->curl_multi_poll(multi, nullptr, 0, int(wait.count()), nullptr);
+        }
+    }
+
+    // Without libcurl every transfer fails, saying why, until the engine stops.
+    void refuseAll() {
+        const Error error{ErrorCode::kUnknown, "no network: " + CurlLibrary::failure()};
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            std::vector<std::unique_ptr<Transfer>> refused;
+            refused.swap(incoming);
+            lock.unlock();
+            for (auto& t : refused)
+                if (!isCancelled(t->id) && t->handlers.complete) t->handlers.complete(error);
+            refused.clear();
+            lock.lock();
+            changed.wait(lock, [&] { return stopping || !incoming.empty(); });
         }
     }
 

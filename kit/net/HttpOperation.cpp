@@ -1,7 +1,5 @@
 #include "kit/net/HttpOperation.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -9,6 +7,7 @@
 #include "kit/base/Format.h"
 #include "kit/base/Log.h"
 #include "kit/net/CookieStore.h"
+#include "kit/net/CurlLibrary.h"
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/RunLoop.h"
 
@@ -25,16 +24,18 @@ bool isRedirect(int status) {
 
 // location read against base, as an absolute address.
 std::optional<std::string> resolve(const std::string& base, const std::string& location) {
-    CURLU* url = curl_url();
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (!curl) return std::nullopt;
+    CURLU* url = curl->curl_url();
     std::optional<std::string> result;
     char* text = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    if (curl->curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl->curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) == CURLUE_OK &&
+        curl->curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
         result = text;
     }
-    curl_free(text);
-    curl_url_cleanup(url);
+    curl->curl_free(text);
+    curl->curl_url_cleanup(url);
     return result;
 }
 

@@ -119,8 +119,19 @@ void NetworkStatusMonitor::startNotifier() {
     std::erase_if(started, [](const auto& monitor) { return monitor.expired(); });
     started.push_back(weak_from_this());
     check();
-    timer_ =
-        RunLoop::main().scheduleTimer(kCheckInterval, true, shared_from_this(), &NetworkStatusMonitor::check);
+    keepChecking();
+}
+
+// A probed status is looked at again every kCheckInterval; a steered one changes only when the host
+// steers it, and is told at once then, so the loop need not wake for it.
+void NetworkStatusMonitor::keepChecking() {
+    if (simulatedStatus()) {
+        if (timer_) timer_->invalidate();
+        timer_.reset();
+    } else if (!timer_) {
+        timer_ = RunLoop::main().scheduleTimer(kCheckInterval, true, shared_from_this(),
+                                               &NetworkStatusMonitor::check);
+    }
 }
 
 NetworkStatus NetworkStatusMonitor::currentReachabilityStatus() const {
@@ -141,8 +152,12 @@ void NetworkStatusMonitor::postFound(NetworkStatus status) {
 
 void NetworkStatusMonitor::setSimulatedStatus(std::optional<NetworkStatus> status) {
     simulatedStatus() = status;
-    for (const auto& weakMonitor : startedMonitors())
-        if (auto monitor = weakMonitor.lock()) monitor->check();
+    for (const auto& weakMonitor : startedMonitors()) {
+        if (auto monitor = weakMonitor.lock()) {
+            monitor->check();
+            monitor->keepChecking();
+        }
+    }
 }
 
 void NetworkStatusMonitor::check() {

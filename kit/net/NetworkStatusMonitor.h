@@ -19,7 +19,7 @@ class NetworkStatusMonitor : public std::enable_shared_from_this<NetworkStatusMo
   public:
     // Posted on the main loop with the monitor as its object.
     static constexpr const char* kChangedNotification = "kNetworkReachabilityChangedNotification";
-    // How often a started monitor looks again, in seconds.
+    // How often a started monitor looks again, in seconds, unless the host steers the status.
     static constexpr double kCheckInterval = 5;
 
     // Finds the status of a host; it may block, and runs off the main thread.
@@ -45,6 +45,7 @@ class NetworkStatusMonitor : public std::enable_shared_from_this<NetworkStatusMo
 
   private:
     void check();
+    void keepChecking();
     // Takes status as found, on the main loop.
     void postFound(NetworkStatus status);
     void found(NetworkStatus status);

@@ -22,8 +22,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -47,6 +49,16 @@ bool runsWithoutDisplay() {
     if (chosen != "offscreen" && chosen != "dummy") return false;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return !asked || std::string_view(asked).find(chosen) == std::string_view::npos;
+}
+
+// Whether the environment names a display to connect to, or SDL_VIDEODRIVER asks for a driver.
+bool namesADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && *asked;
 }
 
 // The display's usable area in pixels; none when SDL cannot tell.
@@ -136,29 +148,95 @@ class Host::Wakeup {
     std::thread thread_;
 };
 
+// What the display's thread found: no error once the video subsystem is up. Shared with that thread,
+// which outlives the host when the display never answers.
+struct Host::Display {
+    std::mutex mutex;
+    bool done = false;
+    std::optional<std::string> error;
+};
+
 Host::Host(Options options) : options_(options) {}
 
 Host::~Host() {
     if (clockSource_) RunLoop::main().removeClockSource(clockSource_);
     wakeup_.reset();
+    if (displayThread_.joinable()) {
+        displayThread_.join();
+        connected_ = !display_->error;
+    }
+    // A display that never answered is left to the end of the process: its thread is still in SDL.
+    if (abandoned_) return;
     if (window_) SDL_DestroyWindow(window_);
     if (connected_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (eventsUp_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 ErrorOr<void> Host::connect() {
-    if (options_.headless || connected_) return {};
-    // Ctrl-C ends the program as usual; only closing the window is the application's termination.
+    if (options_.headless || display_) return {};
+    // SIGINT and SIGTERM are the program's own (StopSignals): SDL sets no handlers for them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's surface as it is, not through a renderer SDL would first probe OpenGL for.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // SDL reaches the desktop bus when it is first set up, whatever the subsystem.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return Error{.description = std::string("no display for the window: ") + SDL_GetError()};
-    // A driver that shows nothing would leave the program running unseen for ever.
-    if (runsWithoutDisplay()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Error{.description =
-                         "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)"};
+    eventsUp_ = true;
+    display_ = std::make_shared<Display>();
+    displayThread_ = std::thread([display = display_] {
+        std::optional<std::string> error;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display for the window: ") + SDL_GetError();
+        } else if (runsWithoutDisplay()) {
+            // A driver that shows nothing would leave the program running unseen for ever.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = "no display for the window (DISPLAY and WAYLAND_DISPLAY name none that opens)";
+        }
+        if (!error) StartupTimeline::mark("display");
+        {
+            std::lock_guard lock(display->mutex);
+            display->done = true;
+            display->error = std::move(error);
+        }
+        RunLoop::main().wakeUp();
+    });
+    // With no display named, the one SDL may find is waited for before anything else starts.
+    if (!namesADisplay()) return awaitDisplay();
+    return {};
+}
+
+ErrorOr<void> Host::awaitDisplay() {
+    if (connected_) return {};
+    auto unanswered = [] {
+        return Error{.description = format("the display did not answer within %@ s", kDisplayTimeout)};
+    };
+    if (abandoned_) return unanswered();
+    using Seconds = std::chrono::duration<double>;
+    const auto started = std::chrono::steady_clock::now();
+    auto waited = [&] { return Seconds(std::chrono::steady_clock::now() - started).count(); };
+    auto done = [this] {
+        std::lock_guard lock(display_->mutex);
+        return display_->done;
+    };
+    double notice = kWaitNotice;
+    while (!done()) {
+        // Answers that have come are handled now: their next requests leave while the display connects.
+        RunLoop::main().runTurn();
+        if (RunLoop::main().hasPostedTasks()) continue;
+        drawAhead();
+        if (waited() >= kDisplayTimeout) {
+            displayThread_.detach();
+            abandoned_ = true;
+            return unanswered();
+        }
+        if (waited() >= notice) {
+            logWarning(format("waiting for the display to answer (%@ s)", int(waited())));
+            notice += kWaitNotice;
+        }
+        RunLoop::main().waitForWork(Clock::current().now() + std::min(notice, kDisplayTimeout) - waited());
     }
+    if (displayThread_.joinable()) displayThread_.join();
+    if (display_->error) return Error{.description = *display_->error};
     connected_ = true;
     return {};
 }
@@ -168,13 +246,16 @@ ErrorOr<void> Host::open() {
     TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
     if (options_.headless) return {};
-    if (auto connected = connect(); !connected) return connected;
+    if (auto connecting = connect(); !connecting) return connecting;
+    if (auto connected = awaitDisplay(); !connected) return connected;
+    awaitFirstFrameHolds();
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
 
     Size points = Screen::mainScreen().bounds().size;
     auto area = usableArea();
-    painter_ = std::make_unique<Painter>(
-        points, area ? scaleThatFits(points, options_.windowScale, *area, {}) : options_.windowScale);
+    float scale = area ? scaleThatFits(points, options_.windowScale, *area, {}) : options_.windowScale;
+    // The first frame drawn ahead serves when the window takes the scale it was drawn at.
+    if (!painter_ || painter_->scale() != scale) painter_ = std::make_unique<Painter>(points, scale);
     window_ =
         SDL_CreateWindow("Talvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, painter_->pixelWidth(),
                          painter_->pixelHeight(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -195,6 +276,11 @@ ErrorOr<void> Host::open() {
     clockSource_ =
         RunLoop::main().addClockSource([this] { return painter_->current().nextChange(); }, [](double) {});
     updateTitle();
+    // The first frame at once, whole: the work of answers that come meanwhile waits for the next turn.
+    View::layoutPendingViews();
+    painter_->paint(DisplayListRecorder::recordScreen());
+    present(std::nullopt);
+    StartupTimeline::frameShown(painter_->current());
     return {};
 }
 
@@ -217,6 +303,32 @@ float Host::scaleThatFits(Size points, float wanted, Size area, Size decorations
     if (room.width <= 0 || room.height <= 0) return wanted;
     float fits = std::min(room.width / points.width, room.height / points.height);
     return std::min(wanted, std::max(0.01f, std::floor(fits * 100) / 100));
+}
+
+// While the display connects, the first frame is drawn ahead at the scale asked for, once nothing
+// holds it: the window then only repaints what changed since and shows it.
+void Host::drawAhead() {
+    if (painter_ || !Application::shared().firstFrameHolds().empty()) return;
+    painter_ = std::make_unique<Painter>(Screen::mainScreen().bounds().size, options_.windowScale);
+    painter_->paint(DisplayListRecorder::recordScreen());
+}
+
+// The first frame waits, a bounded while, for what the application holds it for (a picture of the first
+// screen decoding elsewhere); turns run meanwhile, so that what has come shows.
+void Host::awaitFirstFrameHolds() {
+    double until = Clock::current().now() + kFirstFrameHoldLimit;
+    while (!Application::shared().firstFrameHolds().empty()) {
+        if (Clock::current().now() >= until) {
+            std::string held;
+            for (const auto& what : Application::shared().firstFrameHolds())
+                held += (held.empty() ? "" : ", ") + what;
+            logWarning(
+                format("the first frame shows without %@, not ready after %@ s", held, kFirstFrameHoldLimit));
+            return;
+        }
+        RunLoop::main().runTurn();
+        if (!RunLoop::main().hasPostedTasks()) RunLoop::main().waitForWork(until);
+    }
 }
 
 void Host::run() {

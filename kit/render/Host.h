@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 union SDL_Event;
@@ -27,6 +28,12 @@ class Painter;
 // everything else at launch. Headless, the same loop runs without any of SDL's video.
 class Host {
   public:
+    // How long open() waits for the display, and how often it says that it still waits (seconds).
+    static constexpr double kDisplayTimeout = 30;
+    static constexpr double kWaitNotice = 5;
+    // How long the first frame waits for what the application holds it for (Application::holdFirstFrame).
+    static constexpr double kFirstFrameHoldLimit = 1;
+
     struct Options {
         bool headless = false;
         float windowScale = 1;
@@ -37,13 +44,19 @@ class Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Connects to the display (nothing headless): an error giving the reason when there is none (SDL's
-    // drivers that show nothing count only when SDL_VIDEODRIVER asks for them). Called before any other
-    // thread starts: connecting may fork a helper (the desktop bus's autolaunch), and a child forked
-    // while other threads hold locks can hang for ever. open() connects when this was not called.
+    // Starts connecting to the display (nothing headless). SDL reaches the desktop bus first, on this
+    // thread, which must be the only one: reaching it may fork a helper, and a child forked while other
+    // threads hold locks can hang for ever. The display itself is connected on a thread of its own (the
+    // input method reads the keyboard's compose table, the slowest step of a start) while the caller
+    // goes on; open() waits for it. An error giving the reason when SDL cannot start, or when no display
+    // is named and none opens (SDL's drivers that show nothing count only when SDL_VIDEODRIVER asks for
+    // them). open() connects when this was not called.
     ErrorOr<void> connect();
-    // Opens the window (nothing headless), lowering the scale, with a warning, to one at which the window
-    // and its decorations fit the display's usable area.
+    // Waits for the display, running the loop's turns meanwhile (answers are handled as they come, and
+    // the first frame is drawn ahead) at most kDisplayTimeout, saying on standard error what it waits
+    // for; then opens the window, lowering the scale, with a warning, to one at which the window and its
+    // decorations fit the display's usable area, and shows the first frame at once, once what the first
+    // frame is held for has come (at most kFirstFrameHoldLimit). Headless, only text measuring is set up.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();
@@ -66,6 +79,13 @@ class Host {
 
   private:
     class Wakeup;
+    struct Display;
+
+    // Runs turns until the display is connected, or the wait is over.
+    ErrorOr<void> awaitDisplay();
+    // Runs turns until nothing holds the first frame, or the wait is over.
+    void awaitFirstFrameHolds();
+    void drawAhead();
 
     // One pass of the loop: events, a turn, drawing; then sleep until there is work or deadline.
     void step(std::optional<double> deadline);
@@ -86,6 +106,11 @@ class Host {
 
     Options options_;
     bool quit_ = false;
+    bool eventsUp_ = false;  // SDL's events (and the desktop bus)
+    // The display's connection under way: its outcome, and the thread that makes it.
+    std::shared_ptr<Display> display_;
+    std::thread displayThread_;
+    bool abandoned_ = false;  // the display never answered
     bool connected_ = false;  // the video subsystem is up
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Painter> painter_;

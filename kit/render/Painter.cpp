@@ -74,6 +74,8 @@ std::optional<Rect> Painter::paint(DisplayList list) {
     paintItems(current_,
                {pixels.x() / scale_, pixels.y() / scale_, pixels.width() / scale_, pixels.height() / scale_});
     cairo_surface_flush(surface_);
+    // The copies this frame did not use may go.
+    ShrunkImageCache::shared().endFrame();
     return pixels;
 }
 

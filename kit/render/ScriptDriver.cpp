@@ -1,7 +1,9 @@
 #include "kit/render/ScriptDriver.h"
 
+#include "kit/base/Format.h"
 #include "kit/base/Text.h"
 #include "kit/base/Value.h"
+#include "kit/components/ImageCache.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/NetworkStatusMonitor.h"
 #include "kit/render/DisplayListRecorder.h"
@@ -19,10 +21,13 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TouchSynthesizer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <istream>
 #include <iterator>
@@ -112,6 +117,22 @@ std::string describe(const Rect& r) {
     std::ostringstream out;
     out << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
     return out.str();
+}
+
+// The process's memory now, one line of "name=kB" fields: resident and anonymous (/proc), the
+// allocator's bytes in use and held free, and the decoded pictures the picture cache counts.
+std::string memoryLine() {
+    auto statusField = [](std::string_view name) {
+        std::istringstream status(AppHome::readFile("/proc/self/status").value_or(""));
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+                return std::strtoll(line.c_str() + name.size() + 1, nullptr, 10);
+        return 0LL;
+    };
+    struct mallinfo2 heap = ::mallinfo2();
+    return format("rss_kb=%@ anon_kb=%@ heap_in_use_kb=%@ heap_free_kb=%@ pictures_kb=%@\n",
+                  statusField("VmRSS"), statusField("RssAnon"), (heap.uordblks + heap.hblkhd) / 1024,
+                  heap.fordblks / 1024, ImageCache::shared()->memoryCost() / 1024);
 }
 
 }  // namespace
@@ -349,6 +370,13 @@ std::span<const ScriptDriver::Command> ScriptDriver::commands() {
              std::string text;
              for (const auto& url : Application::shared().openedURLs()) text += url + "\n";
              return d.write(a, text);
+         }},
+        {"memory", "memory FILE",
+         "add a line of the program's memory use to FILE (resident, anonymous, "
+         "the allocator's in use and free, the picture cache's, in kB)",
+         [](ScriptDriver& d, Arguments a) -> Result {
+             if (a.empty()) return d.malformed();
+             return d.write(a, AppHome::readFile(a).value_or("") + memoryLine());
          }},
         {"quit", "quit", "end the program",
          [](ScriptDriver& d, Arguments a) -> Result {

@@ -5,7 +5,9 @@
 namespace kit {
 namespace {
 
-constexpr std::size_t kMaxBytes = 48u << 20;
+// Copies are pictures beside the picture cache's own and outside its count: a frame keeps those it
+// uses, and those it does not go once all take more than a few screens of thumbnails.
+constexpr std::size_t kMaxBytes = 4u << 20;
 
 std::size_t bytesOf(const Image& image) {
     return std::size_t(image.stride()) * std::size_t(image.pixelHeight());

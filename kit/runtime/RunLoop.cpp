@@ -48,10 +48,10 @@ struct RunLoop::State {
     int nextId = 1;
     std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 
-    void notifyLocked() {
-        ++generation;
-        wake.notify_all();
-    }
+    // A change that ends a wait: moved on under the mutex, the waiter woken once the mutex is free
+    // (woken while it is held, the waiter would block on it at once and need a second wake-up).
+    void changedLocked() { ++generation; }
+    void wakeWaiter() { wake.notify_all(); }
 
     void fire(const std::shared_ptr<TimerImpl>& timer, double fireTime, double now);
 
@@ -123,20 +123,24 @@ void RunLoop::State::fire(const std::shared_ptr<TimerImpl>& timer, double fireTi
     }
     callback(*timer);
     std::function<void(Timer&)> dropped;
-    std::lock_guard lock(mutex);
-    if (!timer->valid || timer->epoch != epoch || !timer->repeats) {
-        timer->valid = false;
-        dropped = std::move(callback);
-        return;
+    {
+        std::lock_guard lock(mutex);
+        if (!timer->valid || timer->epoch != epoch || !timer->repeats) {
+            timer->valid = false;
+            dropped = std::move(callback);
+            return;
+        }
+        // The next fire time keeps to the timer's own rhythm; ticks the loop was too late for are skipped.
+        double next = fireTime + timer->interval;
+        if (next <= now)
+            next = fireTime + (std::floor((now - fireTime) / timer->interval) + 1) * timer->interval;
+        timer->fire = std::move(callback);
+        timer->key = {next, nextSeq++};
+        timer->scheduled = true;
+        schedule.emplace(timer->key, Entry{nullptr, nullptr, timer});
+        changedLocked();
     }
-    // The next fire time keeps to the timer's own rhythm; ticks the loop was too late for are skipped.
-    double next = fireTime + timer->interval;
-    if (next <= now) next = fireTime + (std::floor((now - fireTime) / timer->interval) + 1) * timer->interval;
-    timer->fire = std::move(callback);
-    timer->key = {next, nextSeq++};
-    timer->scheduled = true;
-    schedule.emplace(timer->key, Entry{nullptr, nullptr, timer});
-    notifyLocked();
+    wakeWaiter();
 }
 
 RunLoop::RunLoop() : state_(std::make_unique<State>()) {}
@@ -148,19 +152,26 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::post(Task task) {
-    std::lock_guard lock(state_->mutex);
-    state_->posted.push_back(std::move(task));
-    state_->notifyLocked();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->posted.push_back(std::move(task));
+        state_->changedLocked();
+    }
+    state_->wakeWaiter();
 }
 
 RunLoop::CallId RunLoop::performAfter(double delay, std::shared_ptr<void> target, Task task) {
     if (!(delay > 0)) delay = 0;
     double fireTime = Clock::current().now() + delay;
-    std::lock_guard lock(state_->mutex);
-    CallId call = state_->nextSeq++;
-    state_->schedule.emplace(State::Key{fireTime, call},
-                             State::Entry{std::move(target), std::move(task), nullptr});
-    state_->notifyLocked();
+    CallId call;
+    {
+        std::lock_guard lock(state_->mutex);
+        call = state_->nextSeq++;
+        state_->schedule.emplace(State::Key{fireTime, call},
+                                 State::Entry{std::move(target), std::move(task), nullptr});
+        state_->changedLocked();
+    }
+    state_->wakeWaiter();
     return call;
 }
 
@@ -197,13 +208,17 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, std
     // A repeating timer needs a positive interval to make progress.
     if (!(interval > 0)) interval = repeats ? 1e-4 : 0;
     double fireTime = Clock::current().now() + interval;
-    std::lock_guard lock(state_->mutex);
-    auto timer = std::make_shared<State::TimerImpl>(*state_, interval, repeats, std::move(target), hasTarget,
-                                                    std::move(fire), state_->epoch);
-    timer->key = {fireTime, state_->nextSeq++};
-    timer->scheduled = true;
-    state_->schedule.emplace(timer->key, State::Entry{nullptr, nullptr, timer});
-    state_->notifyLocked();
+    std::shared_ptr<State::TimerImpl> timer;
+    {
+        std::lock_guard lock(state_->mutex);
+        timer = std::make_shared<State::TimerImpl>(*state_, interval, repeats, std::move(target), hasTarget,
+                                                   std::move(fire), state_->epoch);
+        timer->key = {fireTime, state_->nextSeq++};
+        timer->scheduled = true;
+        state_->schedule.emplace(timer->key, State::Entry{nullptr, nullptr, timer});
+        state_->changedLocked();
+    }
+    state_->wakeWaiter();
     return timer;
 }
 
@@ -225,11 +240,15 @@ void RunLoop::removeTurnEndObserver(int id) {
 }
 
 int RunLoop::addClockSource(std::function<std::optional<double>()> next, std::function<void(double)> run) {
-    std::lock_guard lock(state_->mutex);
-    int id = state_->nextId++;
-    state_->sources.push_back(
-        std::make_shared<State::Source>(State::Source{id, std::move(next), std::move(run)}));
-    state_->notifyLocked();
+    int id;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = state_->nextId++;
+        state_->sources.push_back(
+            std::make_shared<State::Source>(State::Source{id, std::move(next), std::move(run)}));
+        state_->changedLocked();
+    }
+    state_->wakeWaiter();
     return id;
 }
 
@@ -351,9 +370,12 @@ void RunLoop::waitForWork(std::optional<double> deadline) {
 }
 
 void RunLoop::wakeUp() {
-    std::lock_guard lock(state_->mutex);
-    state_->woken = true;
-    state_->notifyLocked();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->woken = true;
+        state_->changedLocked();
+    }
+    state_->wakeWaiter();
 }
 
 void RunLoop::reset() {
@@ -364,20 +386,23 @@ void RunLoop::reset() {
     std::vector<std::shared_ptr<State::Observer>> observers;
     std::vector<std::shared_ptr<State::Source>> sources;
     std::vector<std::function<void(Timer&)>> callbacks;
-    std::lock_guard lock(s.mutex);
-    posted.swap(s.posted);
-    schedule.swap(s.schedule);
-    observers.swap(s.observers);
-    sources.swap(s.sources);
-    for (auto& [key, entry] : schedule) {
-        if (!entry.timer) continue;
-        entry.timer->valid = false;
-        entry.timer->scheduled = false;
-        callbacks.push_back(std::move(entry.timer->fire));
+    {
+        std::lock_guard lock(s.mutex);
+        posted.swap(s.posted);
+        schedule.swap(s.schedule);
+        observers.swap(s.observers);
+        sources.swap(s.sources);
+        for (auto& [key, entry] : schedule) {
+            if (!entry.timer) continue;
+            entry.timer->valid = false;
+            entry.timer->scheduled = false;
+            callbacks.push_back(std::move(entry.timer->fire));
+        }
+        s.woken = false;
+        ++s.epoch;
+        s.changedLocked();
     }
-    s.woken = false;
-    ++s.epoch;
-    s.notifyLocked();
+    s.wakeWaiter();
 }
 
 }  // namespace kit

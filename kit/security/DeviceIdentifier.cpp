@@ -50,8 +50,8 @@ std::string DeviceIdentifier::value() {
     } else {
         if (stored) AppHome::setAside(path, "is not a device identifier; a new one is made");
         cached = makeIdentifier();
-        // Kept for this run even when the file cannot be written.
-        AppHome::writeAtomically(path, cached);
+        // Kept for this run even when the file cannot be written; the caller never waits for the disk.
+        AppHome::writeAtomicallyLater(path, cached);
     }
     cachedRoot = root;
     return cached;

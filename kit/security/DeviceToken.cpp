@@ -51,8 +51,8 @@ std::string DeviceToken::value() {
         AppHome::setAside(path, "is not a device token; a new one is made");
     }
     std::string token = newToken();
-    // Kept for this run even when the file cannot be written.
-    AppHome::writeAtomically(path, lowerHex(token), 0600);
+    // Kept for this run even when the file cannot be written; the main thread never waits for the disk.
+    AppHome::writeAtomicallyLater(path, lowerHex(token), 0600);
     return token;
 }
 

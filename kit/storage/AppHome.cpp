@@ -1,6 +1,7 @@
 #include "kit/storage/AppHome.h"
 
 #include "kit/base/Log.h"
+#include "kit/runtime/Dispatch.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -262,6 +263,14 @@ ErrorOr<void> AppHome::writeAtomically(const fs::path& path, std::string_view by
     }
     syncFolder(dir);
     return {};
+}
+
+void AppHome::writeAtomicallyLater(const fs::path& path, std::string bytes, std::optional<mode_t> mode) {
+    static const auto disk = Dispatch::makeSerial("home-disk");
+    disk->async([path, bytes = std::move(bytes), mode] {
+        if (auto written = writeAtomically(path, bytes, mode); !written)
+            logWarning(written.error().description);
+    });
 }
 
 void AppHome::removeStaleTemporaries() {

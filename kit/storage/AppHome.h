@@ -69,6 +69,10 @@ class AppHome {
     // (default 0644).
     static ErrorOr<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                          std::optional<mode_t> mode = std::nullopt);
+    // writeAtomically on the home's disk queue (one write at a time, in the order asked), so that the
+    // caller does not wait for the disk; a failure is said on standard error.
+    static void writeAtomicallyLater(const std::filesystem::path& path, std::string bytes,
+                                     std::optional<mode_t> mode = std::nullopt);
     // Removes the temporary files (".NAME.XXXXXX") that writes cut off before their rename (the
     // program killed, the machine down) left anywhere below the root and the caches. Called once at start,
     // before the program writes: a write under way at that moment would fail.

@@ -3,6 +3,7 @@
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Url.h"
+#include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/ApplicationDelegate.h"
@@ -19,6 +20,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace kit {
@@ -111,7 +114,13 @@ std::shared_ptr<ViewController> topmostController() {
 
 }  // namespace
 
-Application::Application() = default;
+struct Application::Holds {
+    mutable std::mutex mutex;
+    std::map<std::uint64_t, std::string> named;
+    std::uint64_t next = 0;
+};
+
+Application::Application() : holds_(std::make_shared<Holds>()) {}
 
 Application& Application::shared() {
     static Application application;
@@ -152,6 +161,7 @@ void Application::enterBackground() {
     resignActive();
     state_ = ApplicationState::Background;
     if (delegate_) delegate_->applicationDidEnterBackground(*this);
+    NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
@@ -163,6 +173,7 @@ void Application::enterForeground() {
 
 void Application::terminate() {
     if (delegate_) delegate_->applicationWillTerminate(*this);
+    NotificationCenter::defaultCenter().post(WillTerminateNotification);
 }
 
 void Application::receiveRemoteNotification(const Value& payload) {
@@ -243,6 +254,28 @@ std::shared_ptr<Window> Application::keyWindow() const {
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     return Window::windows();
+}
+
+std::shared_ptr<void> Application::holdFirstFrame(std::string what) {
+    std::uint64_t id;
+    {
+        std::lock_guard lock(holds_->mutex);
+        id = holds_->next++;
+        holds_->named.emplace(id, std::move(what));
+    }
+    return std::shared_ptr<void>(nullptr, [weak = std::weak_ptr(holds_), id](void*) {
+        if (auto holds = weak.lock()) {
+            std::lock_guard lock(holds->mutex);
+            holds->named.erase(id);
+        }
+    });
+}
+
+std::vector<std::string> Application::firstFrameHolds() const {
+    std::lock_guard lock(holds_->mutex);
+    std::vector<std::string> held;
+    for (const auto& [id, what] : holds_->named) held.push_back(what);
+    return held;
 }
 
 }  // namespace kit

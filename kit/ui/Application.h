@@ -38,6 +38,10 @@ class Application {
     // The launch options' key of the push payload a launch came from.
     static constexpr const char* LaunchOptionsRemoteNotificationKey =
         "UIApplicationLaunchOptionsRemoteNotificationKey";
+    // Posted (no object) after the delegate has heard of entering the background, and of the end.
+    static constexpr const char* DidEnterBackgroundNotification =
+        "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* WillTerminateNotification = "UIApplicationWillTerminateNotification";
 
     static Application& shared();
     // Puts every process-wide object back as the program found it (ProcessState::reset), this one
@@ -100,7 +104,15 @@ class Application {
     std::shared_ptr<Window> keyWindow() const;
     std::vector<std::shared_ptr<Window>> windows() const;
 
+    // What the first frame waits for (a picture of the first screen decoding off the main thread), by
+    // a name a person understands: the host shows its first frame once no hold is left, or after a
+    // bound, saying what it waited for. The hold ends when the returned token goes, on any thread.
+    std::shared_ptr<void> holdFirstFrame(std::string what);
+    // What is still held, in the order asked.
+    std::vector<std::string> firstFrameHolds() const;
+
   private:
+    struct Holds;
     Application();
 
     std::shared_ptr<ApplicationDelegate> delegate_;
@@ -113,6 +125,7 @@ class Application {
     std::function<std::string()> deviceTokenSource_;
     bool performsURLOpening_ = false;
     std::vector<std::string> openedURLs_;
+    std::shared_ptr<Holds> holds_;
 };
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/CapturedLog.h"
 #include "kit/testing/ScreenEnvironment.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,12 @@ TEST_F(WelcomeViewControllerTest, TheCoverShowsTheDownloadedPictureElseTheBuiltI
             ADD_FAILURE() << "no image view";
             continue;
         }
+        // Decoded off the main thread; the first frame waits for it.
+        EXPECT_FALSE(imageView->image());
+        EXPECT_EQ(kit::Application::shared().firstFrameHolds(),
+                  std::vector<std::string>{"the start-up cover"});
+        drain();
+        EXPECT_TRUE(kit::Application::shared().firstFrameHolds().empty());
         EXPECT_EQ(imageView->superview(), view);
         EXPECT_EQ(imageView->frame(), (kit::Rect{0, 0, 320, c.fourInch ? 568.0f : 480.0f}));
         EXPECT_EQ(imageView->contentMode(), kit::ContentMode::ScaleToFill);
@@ -123,7 +130,9 @@ TEST_F(WelcomeViewControllerTest, ADownloadedFileThatIsNoPictureLeavesTheCoverEm
     kit::UserDefaults::standard().setObject(kit::Value{{"name", "8812.jpg"}}, "welcomePicture");
     auto cover = kit::make<WelcomeViewController>();
     cover->view();
+    drain();
     EXPECT_FALSE(cover->myImageView()->image());
+    EXPECT_TRUE(kit::Application::shared().firstFrameHolds().empty());
 }
 
 TEST_F(WelcomeViewControllerTest, AnUnusablePictureFileIsSetAsideSoTheNextLaunchShowsTheBuiltInCover) {
@@ -149,12 +158,14 @@ TEST_F(WelcomeViewControllerTest, AnUnusablePictureFileIsSetAsideSoTheNextLaunch
         log.clear();
         auto cover = kit::make<WelcomeViewController>();
         cover->view();
+        drain();
         EXPECT_FALSE(cover->myImageView()->image());
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find(file.string() + " is not a picture that can be shown; moved aside"),
                   std::string::npos);
         auto next = kit::make<WelcomeViewController>();
         next->view();
+        drain();
         EXPECT_TRUE(next->myImageView()->image());
         EXPECT_EQ(log.lines().size(), 1u);
     }

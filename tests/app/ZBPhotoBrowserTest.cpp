@@ -362,6 +362,22 @@ TEST_F(ZBPhotoBrowserTest, ASingleTapTogglesTheControlsLaterUnlessADoubleTapFoll
     EXPECT_EQ(page(0)->zoomScale(), 0.5f);  // a double tap never zooms
 }
 
+// The photos are the list's and outlive the browser: a closed browser leaves none of its pictures decoded
+// outside the image cache's count.
+TEST_F(ZBPhotoBrowserTest, ABrowserThatGoesLetsGoOfThePicturesItHad) {
+    open(20, 5);
+    answerPhoto(5);
+    answerPhoto(4);
+    answerPhoto(6);
+    for (std::size_t i : {4, 5, 6}) ASSERT_TRUE(list->photos[i]->underlyingImage()) << i;
+    show(kit::make<kit::ViewController>());
+    std::weak_ptr<ZBPhotoBrowser> gone = browser;
+    browser.reset();
+    drain();
+    ASSERT_TRUE(gone.expired());
+    for (std::size_t i : {4, 5, 6}) EXPECT_FALSE(list->photos[i]->underlyingImage()) << i;
+}
+
 // A list that keeps the browser it opens, for re-use, as the wallpaper list does.
 class BrowserKeepingList : public PhotoList {
   public:

@@ -13,6 +13,7 @@
 #include "kit/storage/AppHome.h"
 #include "kit/testing/CapturedLog.h"
 #include "kit/testing/Environment.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 
 #include "tests/kit/graphics/Fixtures.h"
@@ -98,6 +99,15 @@ class ImageLoaderTest : public testing::Environment {
         ASSERT_TRUE(index) << url;
         transport_->respond(*index, status, {{"Content-Type", "image/jpeg"}}, body.value_or(jpeg_));
         drain();
+    }
+
+    // Makes the cached file of key look written days ago.
+    static void age(const ImageCache& cache, const std::string& key, double days) {
+        auto when = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(Date::now() - days * 24 * 3600)));
+        std::filesystem::last_write_time(cache.diskCachePathForKey(key),
+                                         std::chrono::file_clock::from_sys(when));
     }
 
     std::shared_ptr<ScriptedTransport> transport_ = std::make_shared<ScriptedTransport>();
@@ -491,15 +501,8 @@ TEST_F(ImageLoaderTest, DiskSizeCleaningAndClearing) {
     EXPECT_EQ(cache->diskSize(), 2 * jpeg_.size());
     EXPECT_EQ(cache->memoryCost(), 2u * 64 * 64 * 4);
 
-    auto age = [&](const std::string& key, double days) {
-        auto when = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>(Date::now() - days * 24 * 3600)));
-        std::filesystem::last_write_time(cache->diskCachePathForKey(key),
-                                         std::chrono::file_clock::from_sys(when));
-    };
-    age(a_, 8);
-    age(b_, 6);
+    age(*cache, a_, 8);
+    age(*cache, b_, 6);
     int ended = 0;
     cache->cleanDisk([&] { ++ended; });
     EXPECT_EQ(ended, 0);
@@ -515,6 +518,30 @@ TEST_F(ImageLoaderTest, DiskSizeCleaningAndClearing) {
     EXPECT_EQ(cache->diskSize(), 0u);
     EXPECT_EQ(cache->memoryCost(), 0u);
     EXPECT_FALSE(cache->imageFromMemoryCacheForKey(b_));
+}
+
+// Expired files go whenever the application leaves the screen, off the main thread, as from the
+// settings' row; a picture of the last week stays.
+TEST_F(ImageLoaderTest, TheSharedCacheDropsExpiredFilesInTheBackgroundAndAtTheEnd) {
+    auto cache = ImageCache::shared();
+    const std::vector<std::pair<std::string, std::function<void()>>> leaving = {
+        {"background", [] { Application::shared().enterBackground(); }},
+        {"end", [] { Application::shared().terminate(); }},
+    };
+    for (const auto& [moment, leave] : leaving) {
+        SCOPED_TRACE(moment);
+        cache->storeData(a_, jpeg_);
+        cache->storeData(b_, jpeg_);
+        drain();
+        age(*cache, a_, 8);
+        age(*cache, b_, 6);
+        leave();
+        EXPECT_TRUE(AppHome::exists(cache->diskCachePathForKey(a_)));  // not on the main thread
+        drain();
+        EXPECT_FALSE(AppHome::exists(cache->diskCachePathForKey(a_)));
+        EXPECT_TRUE(AppHome::exists(cache->diskCachePathForKey(b_)));
+        Application::shared().enterForeground();
+    }
 }
 
 TEST_F(ImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsedBeyondItsBytes) {

@@ -1,4 +1,6 @@
 #include "kit/graphics/Image.h"
+
+#include "kit/runtime/Dispatch.h"
 #include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,18 @@ TEST_F(NamedImage, CachedOnceForEveryThread) {
     ASSERT_TRUE(seen[0]);
     for (const auto& image : seen) EXPECT_EQ(image, seen[0]);
     EXPECT_EQ(Image::named("shared"), seen[0]);
+}
+
+// A preloaded picture is decoded on the global queue and kept: the first named() reads nothing.
+TEST_F(NamedImage, APreloadedPictureIsReadyForTheFirstAsker) {
+    write("early@2x.png", greyPng(4, 4));
+    Image::preloadNamed("early");
+    ASSERT_TRUE(Dispatch::waitUntilIdle(10));
+    write("early@2x.png", greyPng(8, 8));
+    auto image = Image::named("early");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 4);
+    EXPECT_EQ(image->origin(), "early");
 }
 
 TEST_F(NamedImage, FileKeepsItsPathAsOrigin) {

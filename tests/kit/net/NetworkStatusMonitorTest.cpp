@@ -1,6 +1,7 @@
 #include "kit/net/NetworkStatusMonitor.h"
 
 #include "kit/runtime/NotificationCenter.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/testing/Environment.h"
 
 namespace kit {
@@ -68,6 +69,21 @@ TEST_F(NetworkStatusMonitorTest, TheHostSteersEveryMonitorAsARealChangeWould) {
     drain();
     EXPECT_EQ(seen_.back(), NetworkStatus::ReachableViaWiFi);
     EXPECT_EQ(seen_.size(), 3u);
+}
+
+// Idle with a steered status, nothing wakes the loop; probing again, the monitor looks every interval.
+TEST_F(NetworkStatusMonitorTest, ASteeredStatusIsNotLookedAtAgain) {
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::ReachableViaWiFi);
+    monitor_->startNotifier();
+    drain();
+    EXPECT_EQ(RunLoop::main().nextFireTime(), std::nullopt);
+    NetworkStatusMonitor::setSimulatedStatus(std::nullopt);
+    drain();
+    EXPECT_EQ(RunLoop::main().nextFireTime(), now() + NetworkStatusMonitor::kCheckInterval);
+    NetworkStatusMonitor::setSimulatedStatus(NetworkStatus::NotReachable);
+    drain();
+    EXPECT_EQ(RunLoop::main().nextFireTime(), std::nullopt);
+    EXPECT_EQ(seen_, (std::vector{NetworkStatus::ReachableViaWiFi, NetworkStatus::NotReachable}));
 }
 
 TEST_F(NetworkStatusMonitorTest, AProbeOnItsWayDoesNotUndoTheSteeredStatus) {

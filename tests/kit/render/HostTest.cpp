@@ -5,6 +5,7 @@
 #include "kit/base/Log.h"
 #include "kit/base/Make.h"
 #include "kit/render/Host.h"
+#include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ApplicationDelegate.h"
@@ -475,6 +476,27 @@ TEST(HostScaleTest, TheWindowWithItsDecorationsFitsTheUsableArea) {
             << c.wanted << " on " << c.area.width << "x" << c.area.height;
 }
 
+// The launch goes on while the display connects; the first frame waits for what it is held for (here a
+// change made a moment later), and shows as soon as the window opens, before any turn after it.
+TEST_F(HostDisplayTest, TheWindowOpensOnItsFirstFrameWithWhatTheFrameWasHeldFor) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1920,1200");
+    Host host({.headless = false, .windowScale = kScale});
+    ASSERT_TRUE(host.connect());
+    auto delegate = std::make_shared<HostDelegate>();
+    Application::shared().launch(delegate);
+    delegate->window->setBackgroundColor(Color::fromRGB(0, 0, 255));
+    auto hold = Application::shared().holdFirstFrame("the picture");
+    RunLoop::main().performAfter(
+        0.02, nullptr, [&, hold] { delegate->button->setBackgroundColor(Color::fromRGB(255, 0, 0)); });
+    hold.reset();
+    auto opened = host.open();
+    ASSERT_TRUE(opened) << opened.error().description;
+    EXPECT_TRUE(Application::shared().firstFrameHolds().empty());
+    EXPECT_EQ(shownAt({10, 100}), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAt({250, 25}), Color::fromRGB(255, 0, 0));
+}
+
 TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
@@ -488,6 +510,10 @@ TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
     EXPECT_FALSE(opened);
     const std::string& error = opened.error().description;
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    // Asked again, the window is refused again, for the same reason.
+    auto again = host.open();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().description, error);
     for (const auto& [name, value] : saved)
         if (value) ::setenv(name, value->c_str(), 1);
 }

@@ -7,6 +7,7 @@
 #include "kit/render/DisplayListRecorder.h"
 #include "kit/render/ImageLayout.h"
 #include "kit/render/Painter.h"
+#include "kit/render/ShrunkImageCache.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AnimationOptions.h"
 #include "kit/ui/Application.h"
@@ -448,6 +449,27 @@ TEST_F(PainterTest, PictureDrawnSmallerAveragesItsPixels) {
             EXPECT_NEAR(int(pixel & 0xFF), 128, 2);
         }
     }
+}
+
+// Copies of pictures drawn smaller stay while frames use them, within a bound: the pictures they come
+// from live on (in the picture cache), and copies kept for good would add up beside it.
+TEST_F(PainterTest, ShrunkCopiesThatFramesNoLongerUseAreLetGo) {
+    // Ten pictures of a mebibyte, each drawn a pixel smaller than it is: ten copies of about as much.
+    std::vector<std::shared_ptr<const Image>> pictures;
+    for (std::uint32_t i = 0; i < 10; ++i)
+        pictures.push_back(
+            Image::fromPixels(1024, 256, std::vector<std::uint32_t>(1024 * 256, 0xFF000000u | i)));
+    auto view = make<ImageView>(Rect{0, 0, 1023, 255});
+    Painter painter({1023, 255}, 1);
+    std::shared_ptr<const Image> firstCopy;
+    for (const auto& picture : pictures) {
+        view->setImage(picture);
+        painter.paint(DisplayListRecorder::recordView(*view));
+        if (!firstCopy) firstCopy = ShrunkImageCache::shared().copyOf(picture, 1023, 255);
+    }
+    ASSERT_TRUE(firstCopy);
+    // The first frame's copy has gone: asked again, it is made anew.
+    EXPECT_NE(ShrunkImageCache::shared().copyOf(pictures.front(), 1023, 255), firstCopy);
 }
 
 // A picture made at the pixels it is drawn at (as the loader makes a cell's thumbnail) is drawn pixel for

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -258,6 +259,33 @@ TEST_F(ScriptDriverTest, KeysAndTheWheelActAsInTheWindow) {
     EXPECT_FLOAT_EQ(delegate->list->contentOffset().y, delegate->list->maximumOffset().y);
 }
 
+// Each memory command adds a line of the process's memory, in kB, to the file.
+TEST_F(ScriptDriverTest, MemoryAddsALineOfTheProcesssMemoryUse) {
+    ASSERT_EQ(runScript("memory " + file("memory.txt") + "\nmemory " + file("memory.txt") + "\n"),
+              std::nullopt)
+        << errors.str();
+    std::istringstream lines(AppHome::readFile(file("memory.txt")).value_or(""));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        SCOPED_TRACE(line);
+        std::map<std::string, long long> fields;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            auto equals = word.find('=');
+            ASSERT_NE(equals, std::string::npos);
+            fields[word.substr(0, equals)] = std::stoll(word.substr(equals + 1));
+        }
+        EXPECT_EQ(fields.size(), 5u);
+        EXPECT_GT(fields["rss_kb"], 0);
+        EXPECT_GT(fields["anon_kb"], 0);
+        EXPECT_LE(fields["anon_kb"], fields["rss_kb"]);
+        // The allocator's figures read 0 under a sanitizer's allocator.
+        for (const char* name : {"heap_in_use_kb", "heap_free_kb", "pictures_kb"})
+            EXPECT_TRUE(fields.contains(name)) << name;
+    }
+    EXPECT_EQ(count, 2);
+}
+
 TEST_F(ScriptDriverTest, FailedWaitShowsWhatWasOnScreen) {
     EXPECT_EQ(runScript("waitfor 壁纸列表\nwaitfor 没有这张壁纸 0.2\nquit\n"), ScriptDriver::Failed);
     EXPECT_NE(errors.str().find("script line 2: \"没有这张壁纸\" did not show"), std::string::npos)
@@ -277,6 +305,7 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"key return", ScriptDriver::Failed},
         {"shot /nonexistent-folder/x.png", ScriptDriver::Failed},
         {"defaults /nonexistent-folder/d.json", ScriptDriver::Failed},
+        {"memory /nonexistent-folder/m.txt", ScriptDriver::Failed},
         // "壁纸" is only part of the title; the list's picture is hidden.
         {"waitexact 壁纸 0.1", ScriptDriver::Failed},
         {"waitgone 壁纸列表 0.1", ScriptDriver::Failed},
@@ -300,6 +329,7 @@ TEST_F(ScriptDriverTest, CommandsThatCannotBeCarriedOutFailTheScript) {
         {"waitfor \"text\" soon", ScriptDriver::Malformed},
         {"dump", ScriptDriver::Malformed},
         {"defaults", ScriptDriver::Malformed},
+        {"memory", ScriptDriver::Malformed},
         {"tapimage", ScriptDriver::Malformed},
         {"waitimage \"dot.png\" soon", ScriptDriver::Malformed},
         {"waitgone", ScriptDriver::Malformed},

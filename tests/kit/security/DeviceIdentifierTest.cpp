@@ -1,8 +1,8 @@
 #include "kit/security/DeviceIdentifier.h"
 
-#include "kit/testing/CapturedLog.h"
-
 #include "kit/storage/AppHome.h"
+#include "kit/testing/CapturedLog.h"
+#include "kit/testing/Environment.h"
 #include "kit/testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DeviceIdentifierTest : public ::testing::Test {
+class DeviceIdentifierTest : public testing::Environment {
   protected:
     DeviceIdentifierTest() { AppHome::setRoot(root_.path()); }
 
@@ -31,6 +31,7 @@ TEST_F(DeviceIdentifierTest, WellFormedAndStableAcrossLaunches) {
     std::string id = DeviceIdentifier::value();
     EXPECT_TRUE(wellFormed(id)) << id;
     EXPECT_EQ(DeviceIdentifier::value(), id);
+    drain();
 
     // Another installation gets its own identifier; coming back reads the stored one.
     AppHome::setRoot(otherRoot());
@@ -41,8 +42,11 @@ TEST_F(DeviceIdentifierTest, WellFormedAndStableAcrossLaunches) {
     EXPECT_EQ(DeviceIdentifier::value(), id);
 }
 
-TEST_F(DeviceIdentifierTest, KeptInLibraryAndSurvivesClearingCaches) {
+// Whoever asks first, on whatever thread, waits for no disk: the file is written on the home's disk queue.
+TEST_F(DeviceIdentifierTest, KeptInLibraryWrittenOffTheCallerAndSurvivesClearingCaches) {
     std::string id = DeviceIdentifier::value();
+    EXPECT_FALSE(AppHome::exists(root_.path() / "Library" / "DeviceIdentifier"));
+    drain();
     EXPECT_EQ(AppHome::readFile(root_.path() / "Library" / "DeviceIdentifier"), id);
     AppHome::removeAll(AppHome::caches());
     AppHome::setRoot(otherRoot());
@@ -71,6 +75,7 @@ TEST_F(DeviceIdentifierTest, AMalformedStoredIdentifierIsReplaced) {
         AppHome::setRoot(root);
         log.clear();
         std::string id = DeviceIdentifier::value();
+        drain();
         EXPECT_TRUE(wellFormed(id)) << id;
         EXPECT_EQ(AppHome::readFile(root / "Library" / "DeviceIdentifier"), id);
         // The spoiled one is kept aside, and said so once.

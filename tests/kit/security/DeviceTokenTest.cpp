@@ -17,6 +17,9 @@ TEST_F(DeviceTokenTest, MadeOnceKeptInLibraryAndReused) {
     EXPECT_FALSE(AppHome::exists(file));
     std::string token = DeviceToken::value();
     EXPECT_EQ(token.size(), DeviceToken::kLength);
+    // The main thread does not wait for the disk: the file is written on the home's disk queue.
+    EXPECT_FALSE(AppHome::exists(file));
+    drain();
     EXPECT_EQ(AppHome::readFile(file), lowerHex(token));
     EXPECT_EQ(DeviceToken::value(), token);
     EXPECT_NE(token, std::string(DeviceToken::kLength, '\0'));
@@ -41,6 +44,7 @@ TEST_F(DeviceTokenTest, AMalformedStoredTokenIsReplaced) {
         ASSERT_TRUE(AppHome::writeAtomically(file, stored));
         log.clear();
         std::string token = DeviceToken::value();
+        drain();
         EXPECT_EQ(token.size(), DeviceToken::kLength) << stored;
         EXPECT_EQ(AppHome::readFile(file), lowerHex(token)) << stored;
         // The spoiled one is kept aside, and said so once.
@@ -52,6 +56,7 @@ TEST_F(DeviceTokenTest, AMalformedStoredTokenIsReplaced) {
     ASSERT_TRUE(AppHome::writeAtomically(file, good));
     std::filesystem::resize_file(file, std::uintmax_t(1) << 41);
     EXPECT_EQ(DeviceToken::value().size(), DeviceToken::kLength);
+    drain();
     EXPECT_EQ(AppHome::readFile(file)->size(), 2 * DeviceToken::kLength);
 }
 

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "kit/testing/CapturedLog.h"
+#include "kit/testing/Environment.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -246,6 +247,26 @@ TEST(AppHome, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         after.erase("dir");
         EXPECT_EQ(after, before);
     }
+}
+
+using AppHomeDiskQueue = testing::Environment;
+
+// The caller does not wait for the disk; the writes land in the order asked, a failed one said on
+// standard error.
+TEST_F(AppHomeDiskQueue, WritesLaterLandInTheOrderAskedAndAFailureIsSaid) {
+    testing::CapturedLog log;
+    const fs::path file = home() / "data";
+    AppHome::writeAtomicallyLater(file, "first");
+    AppHome::writeAtomicallyLater(file, "second", 0600);
+    AppHome::writeAtomicallyLater(home() / "no" / "data", "lost");
+    EXPECT_FALSE(AppHome::exists(file));
+    drain();
+    EXPECT_EQ(AppHome::readFile(file), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"cannot write " + (home() / "no" / "data").string() +
+                                                    ": " + std::generic_category().message(ENOENT)});
 }
 
 TEST(AppHome, FailuresSayWhichPathAndWhy) {
