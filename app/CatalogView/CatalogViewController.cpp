@@ -8,7 +8,6 @@
 #include "kit/base/Make.h"
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
-#include "kit/runtime/RunLoop.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
@@ -160,32 +159,19 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
     PingbackService::sharedPingbackService()->doPingback_cate(cateId);
 
     // Another tap on the row whose switch waits last lets that switch run at its time.
-    if (!pendingSwitches_.empty() && cateId == pendingSwitches_.back().cateId) return;
+    if (switches_.isWaiting() && cateId == lastWaitingId_) return;
 
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (cateId && *cateId == nowShowID_) {
         // Back to what the list shows: the switches still waiting would leave it elsewhere.
-        cancelPendingSwitches();
+        switches_.cancelAll();
         if (container) container->showCenterPanelAnimated(true);
         return;
     }
     if (container) container->setCenterPanelHidden(true, true, HideDuration);
-    scheduleSwitch(ListChoice::category(cateId.value_or(""), kit::text(entry, "cate_name").value_or("")),
-                   cateId);
-}
-
-void CatalogViewController::scheduleSwitch(ListChoice choice, std::optional<std::string> cateId) {
-    // Each tap's switch runs at its own time, so taps in quick succession all switch, in tap order.
-    auto call = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(), [this, choice] {
-        pendingSwitches_.pop_front();
-        changeCatalogCenterWithDic(choice);
-    });
-    pendingSwitches_.push_back({call, std::move(cateId)});
-}
-
-void CatalogViewController::cancelPendingSwitches() {
-    for (const auto& pending : pendingSwitches_) kit::RunLoop::main().cancelPerform(pending.call);
-    pendingSwitches_.clear();
+    switches_.schedule(self<CatalogViewController>(), &CatalogViewController::changeCatalogCenterWithDic,
+                       ListChoice::category(cateId.value_or(""), kit::text(entry, "cate_name").value_or("")));
+    lastWaitingId_ = cateId;
 }
 
 void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
@@ -218,7 +204,7 @@ void CatalogViewController::settingBtnClick() {
 }
 
 void CatalogViewController::TableViewSelectNoneItem() {
-    cancelPendingSwitches();
+    switches_.cancelAll();
     if (catalogListTableview_) {
         if (auto selected = catalogListTableview_->indexPathForSelectedRow()) {
             catalogListTableview_->deselectRowAtIndexPath(*selected, true);
@@ -246,7 +232,7 @@ void CatalogViewController::TableViewDissmisToRooViewForShowItem(const std::stri
 }
 
 void CatalogViewController::TableViewSelectItem(const std::string& cateId) {
-    cancelPendingSwitches();
+    switches_.cancelAll();
     defaultID_ = cateId;
     nowShowID_ = cateId;
     if (catalogListTableview_) {

@@ -14,7 +14,6 @@
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
 #include "kit/runtime/NotificationCenter.h"
-#include "kit/runtime/RunLoop.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/TableView.h"
@@ -176,11 +175,10 @@ void SearchViewController::defautRecommendTableViewCell1OnClick(const std::strin
     if (auto d = delegate()) d->SearchViewControllerDoSomeSearch();
     kit::ImageLoader::shared()->cancelAll();
     PingbackService::sharedPingbackService()->doPingback_editorrecommend(id);
-    ListChoice choice{ListKind::Search, id, word};
     if (auto container = kit::SidePanelController::sidePanelController(*this))
         container->setCenterPanelHidden(true, true, HideDuration);
-    kit::RunLoop::main().performAfter(SearchDelay, self<SearchViewController>(),
-                                      [this, choice] { changeCatalogCenterWithDic(choice); });
+    switches_.schedule(self<SearchViewController>(), &SearchViewController::changeCatalogCenterWithDic,
+                       {ListKind::Search, id, word});
 }
 
 void SearchViewController::changeCatalogCenterWithDic(const ListChoice& choice) {

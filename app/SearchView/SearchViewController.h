@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DelayedListSwitch.h"
 #include "SearchView/SearchBarViewControllerDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
 #include "SearchView/SearchViewControllerDelegate.h"
@@ -106,6 +107,7 @@ class SearchViewController : public kit::ViewController,
     kit::Value searchImageArray_ = kit::Value::array();
     std::shared_ptr<SearchDataErrorViewController> searchDataErrorVC_;
     bool isRefresh_ = false;
+    DelayedListSwitch switches_{SearchDelay};
     std::weak_ptr<SearchViewControllerDelegate> delegate_;
 };
 
