@@ -40,11 +40,6 @@ float systemVersion() {
     return kit::Device::currentDevice().systemVersionNumber();
 }
 
-// A push payload's entry; a missing one reads as "".
-std::string payloadField(const kit::Value& payload, std::string_view key) {
-    return kit::text(payload, key).value_or("");
-}
-
 // A push of kind "openurl" asks to open an internet address: only one that parses as http or https
 // is opened, never another scheme (a script, a local file, inline data). An empty one is no request.
 bool isOpenablePushedAddress(const std::string& address) {
@@ -134,13 +129,13 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
     kit::StartupTimeline::mark("categories");
     std::string id = checkedDefaultId(defaultId);
     std::string name;
-    std::string type = payloadField(notificationUserInfo_, kPushTypeKey);
+    std::string type = kit::textOf(notificationUserInfo_, kPushTypeKey);
     if (type == "cate") {
-        id = payloadField(notificationUserInfo_, kPushIdKey);
-        name = payloadField(notificationUserInfo_, kPushNameKey);
+        id = kit::textOf(notificationUserInfo_, kPushIdKey);
+        name = kit::textOf(notificationUserInfo_, kPushNameKey);
     } else if (type == "search") {
         id = kSearchListId;
-        name = payloadField(notificationUserInfo_, kPushNameKey);
+        name = kit::textOf(notificationUserInfo_, kPushNameKey);
     }
     myBaseVC_->setAppBegining(appBegining_);
     myBaseVC_->setDefaultID(id, array, name);
@@ -169,8 +164,8 @@ void VELKAppDelegate::afterCoverFaded() {
     loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);
     loop.performAfter(4.0, self, &VELKAppDelegate::downloadWelcomePicture);
     myWallpaperModel_->wallpaperCheckVersion();
-    if (payloadField(notificationUserInfo_, kPushTypeKey) == "openurl") {
-        auto address = payloadField(notificationUserInfo_, kPushNameKey);
+    if (kit::textOf(notificationUserInfo_, kPushTypeKey) == "openurl") {
+        auto address = kit::textOf(notificationUserInfo_, kPushNameKey);
         if (isOpenablePushedAddress(address)) application.openURL(address);
     }
     loop.performAfter(2.0, self, &VELKAppDelegate::pleaseStarUs);
@@ -197,9 +192,9 @@ void VELKAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(kit::Appl
 
 void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application,
                                                    const kit::Value& userInfo) {
-    std::string type = payloadField(userInfo, kPushTypeKey);
-    std::string id = payloadField(userInfo, kPushIdKey);
-    std::string name = payloadField(userInfo, kPushNameKey);
+    std::string type = kit::textOf(userInfo, kPushTypeKey);
+    std::string id = kit::textOf(userInfo, kPushIdKey);
+    std::string name = kit::textOf(userInfo, kPushNameKey);
     // A push that arrives while the user is in the program changes nothing.
     if (application.applicationState() == kit::ApplicationState::Active) return;
 
@@ -345,8 +340,8 @@ void VELKAppDelegate::sharePicToWeixin(const kit::Notification& notification) {
         WallpaperKWProgressHUD::showErrorWithStatus("您的微信版本太低,升级后才能分享.");
         return;
     }
-    const std::string imagePath = payloadField(notification.userInfo, kSharedPictureFileKey);
-    const std::string type = payloadField(notification.userInfo, kSharedPictureTargetKey);
+    const std::string imagePath = kit::textOf(notification.userInfo, kSharedPictureFileKey);
+    const std::string type = kit::textOf(notification.userInfo, kSharedPictureTargetKey);
     const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>(kSharedPictureKey);
     // Without the picture there is neither a thumbnail nor anything worth sending.
     if (!picture || !*picture) {

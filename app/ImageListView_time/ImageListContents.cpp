@@ -14,10 +14,6 @@ constexpr int kMaxRestoredPage = 10000;
 constexpr float kLine = 163;       // a cell and the gap under it
 constexpr float kDayHeader = 255;  // a day header's height
 
-std::string textOf(const kit::Value& v, std::string_view key) {
-    return kit::text(v, key).value_or("");
-}
-
 const kit::Value& arrayAt(const kit::Value& v, std::string_view key) {
     static const kit::Value none = kit::Value::array();
     const kit::Value& a = kit::get(v, key);
@@ -57,7 +53,7 @@ ImageListContents::Photo photoOf(const kit::Value& record) {
 }  // namespace
 
 std::optional<ListKind> ImageListContents::pageKind(const kit::Value& page) {
-    switch (kit::intOfText(textOf(page, "list_type"))) {
+    switch (kit::intOfText(kit::textOf(page, "list_type"))) {
         case 0:
             return ListKind::Category;
         case 1:
@@ -68,13 +64,13 @@ std::optional<ListKind> ImageListContents::pageKind(const kit::Value& page) {
 }
 
 std::optional<std::int64_t> ImageListContents::pageCount(const kit::Value& page) {
-    const std::string count = textOf(page, "count");
+    const std::string count = kit::textOf(page, "count");
     if (count.empty()) return std::nullopt;
     return kit::intOfText(count);
 }
 
 PageEnd ImageListContents::pageEnd(const kit::Value& page) {
-    if (textOf(page, "fail") == "1") return PageEnd::Failed;
+    if (kit::textOf(page, "fail") == "1") return PageEnd::Failed;
     if (kit::text(page, "end") == "0") return PageEnd::More;
     return PageEnd::Last;
 }
@@ -94,9 +90,9 @@ ImageListContents ImageListContents::firstPage(const kit::Value& page, std::stri
         if (banner.is_array() && !banner.empty()) {
             const kit::Value& entry = banner[0];
             Banner b;
-            b.imageUrl = textOf(entry, "banner_pic") + "?" + std::string(tail);
-            b.id = textOf(entry, "banner_id");
-            b.caption = textOf(entry, "banner_txt");
+            b.imageUrl = kit::textOf(entry, "banner_pic") + "?" + std::string(tail);
+            b.id = kit::textOf(entry, "banner_id");
+            b.caption = kit::textOf(entry, "banner_txt");
             b.captionUrl = b.caption + "?" + std::string(tail);
             c.banner_ = std::move(b);
         }
@@ -108,12 +104,12 @@ ImageListContents ImageListContents::firstPage(const kit::Value& page, std::stri
 
 ImageListContents ImageListContents::fromSearch(const kit::Value& answer) {
     ImageListContents c;
-    const std::string prefix = textOf(kit::get(answer, "root_site"), "root_site");
+    const std::string prefix = kit::textOf(kit::get(answer, "root_site"), "root_site");
     auto images = kit::Value::array();
     int row = 0;
     for (const auto& item : itemsOf(answer)) {
-        images.push_back(prefix + textOf(item, "ae"));
-        c.addPhoto(textOf(item, "aa"), false, 0, row++);
+        images.push_back(prefix + kit::textOf(item, "ae"));
+        c.addPhoto(kit::textOf(item, "aa"), false, 0, row++);
     }
     c.sections_.push_back(section("1983", std::move(images)));
     return c;
@@ -141,22 +137,23 @@ void ImageListContents::appendPage(const kit::Value& page, ListKind listKind) {
 }
 
 void ImageListContents::appendDays(const kit::Value& page) {
-    const std::string rootSite = textOf(page, "root_site");
+    const std::string rootSite = kit::textOf(page, "root_site");
     for (const auto& group : itemsOf(page)) {
-        const std::string day = textOf(group, "d");
+        const std::string day = kit::textOf(group, "d");
         if (day.empty()) continue;
-        const std::string subject = textOf(group, "subject");
+        const std::string subject = kit::textOf(group, "subject");
         const std::string label = kit::Date::formatDay(double(kit::intOfText(day))) + "|" +
                                   kit::Gb18030::unescape(subject).value_or(subject);
         const int s = daySections_;
-        days_.push_back(kit::Value{{"pid", textOf(group, "id")}, {"purl", textOf(group, "pic_url")}});
-        dayCaptions_.push_back(textOf(group, "layer_url"));
-        addPhoto(textOf(group, "id"), true, s, -1);
+        days_.push_back(
+            kit::Value{{"pid", kit::textOf(group, "id")}, {"purl", kit::textOf(group, "pic_url")}});
+        dayCaptions_.push_back(kit::textOf(group, "layer_url"));
+        addPhoto(kit::textOf(group, "id"), true, s, -1);
         auto images = kit::Value::array();
         int row = 0;
         for (const auto& item : arrayAt(group, "d_wallpaper")) {
-            images.push_back(rootSite + textOf(item, "ae"));
-            addPhoto(textOf(item, "aa"), false, s, row++);
+            images.push_back(rootSite + kit::textOf(item, "ae"));
+            addPhoto(kit::textOf(item, "aa"), false, s, row++);
         }
         sections_.push_back(section(label, std::move(images)));
         daySections_ = s + 1;
@@ -164,13 +161,13 @@ void ImageListContents::appendDays(const kit::Value& page) {
 }
 
 void ImageListContents::appendItems(const kit::Value& page, int firstRow) {
-    const std::string rootSite = textOf(page, "root_site");
+    const std::string rootSite = kit::textOf(page, "root_site");
     if (sections_.empty()) sections_.push_back(section("1983", kit::Value::array()));
     auto& images = sections_[0]["images"];
     int row = firstRow;
     for (const auto& item : itemsOf(page)) {
-        images.push_back(rootSite + textOf(item, "ae"));
-        addPhoto(textOf(item, "aa"), false, 0, row++);
+        images.push_back(rootSite + kit::textOf(item, "ae"));
+        addPhoto(kit::textOf(item, "aa"), false, 0, row++);
     }
 }
 
@@ -193,7 +190,8 @@ std::optional<ImageListContents::DayHeader> ImageListContents::dayHeader(int sec
     const auto s = std::size_t(std::max(section, 0));
     if (s >= days_.size() || s >= dayCaptions_.size()) return std::nullopt;
     const kit::Value& day = days_[s];
-    return DayHeader{textOf(day, "purl"), textOf(day, "pid"), kit::asText(dayCaptions_[s]).value_or("")};
+    return DayHeader{kit::textOf(day, "purl"), kit::textOf(day, "pid"),
+                     kit::asText(dayCaptions_[s]).value_or("")};
 }
 
 namespace {
@@ -280,7 +278,7 @@ std::optional<std::pair<ImageListContents::Place, ImageListContents>> ImageListC
     place.pageIndex = page;
     place.kind = ListKind(type);
     place.name = kit::text(stored, "listShowName");
-    place.id = textOf(stored, "listCateID");
+    place.id = kit::textOf(stored, "listCateID");
     place.offset = float(kit::doubleValue(kit::get(stored, "scrollviewPosition")));
     place.ended = kit::intValue(kit::get(stored, "isEndPage")) != 0;
 
@@ -290,8 +288,8 @@ std::optional<std::pair<ImageListContents::Place, ImageListContents>> ImageListC
     for (const auto& record : arrayAt(stored, "bigPicurlArray")) c.photos_.push_back(photoOf(record));
     c.days_ = arrayAt(stored, "firstImageArray");
     c.dayCaptions_ = arrayAt(stored, "firstImageTxtArray");
-    c.banner_ = Banner{textOf(stored, "bannerImageUrl"), textOf(stored, "bannerID"),
-                       textOf(stored, "bannerImageTxtUrl"), ""};
+    c.banner_ = Banner{kit::textOf(stored, "bannerImageUrl"), kit::textOf(stored, "bannerID"),
+                       kit::textOf(stored, "bannerImageTxtUrl"), ""};
     c.advertisement_ = kit::text(stored, "pravik");
     return std::make_pair(std::move(place), std::move(c));
 }

@@ -51,10 +51,6 @@ constexpr float kEndInset = 80;
 constexpr float kLoadMoreInset = 50;
 constexpr float kAdHeight = 80;
 
-std::string textOf(const kit::Value& v, std::string_view key) {
-    return kit::text(v, key).value_or("");
-}
-
 }  // namespace
 
 // ---- Structure, content switching and life cycle
@@ -227,12 +223,12 @@ void ImageListViewController::applicationDidBecomeActive(const kit::Notification
     auto& application = kit::Application::shared();
     application.setStatusBarHidden(false, kit::StatusBarAnimation::Fade);
     const kit::Value& payload = notification.userInfo;
-    const std::string type = textOf(payload, kOpenedPushTypeKey);
+    const std::string type = kit::textOf(payload, kOpenedPushTypeKey);
     if (type == "cate")
-        showList(
-            ListChoice::category(textOf(payload, kOpenedPushIdKey), textOf(payload, kOpenedPushNameKey)));
+        showList(ListChoice::category(kit::textOf(payload, kOpenedPushIdKey),
+                                      kit::textOf(payload, kOpenedPushNameKey)));
     else if (type == "search")  // the word stands under the id of the list shown before
-        showList({ListKind::Search, session_->id(), textOf(payload, kOpenedPushNameKey)});
+        showList({ListKind::Search, session_->id(), kit::textOf(payload, kOpenedPushNameKey)});
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (container &&
         (container->state() != kit::SidePanelState::CenterVisible || container->isCenterPanelHidden()))

@@ -41,10 +41,6 @@ std::optional<kit::Value> rowsOf(const kit::Value& answer) {
     return kept;
 }
 
-std::string textOf(const kit::Value& value, std::string_view key) {
-    return kit::text(value, key).value_or("");
-}
-
 }  // namespace
 
 void SearchViewController::viewWillAppear(bool animated) {
@@ -204,10 +200,10 @@ std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(
     }
     const kit::Value& row = kit::get(searchImageArray_, std::size_t(indexPath.row));
     kit::ImageLoader::shared()->setImageWithURL(cell->velkImageview(),
-                                                textOf(dataDic_, "root_site") + textOf(row, "pic"),
+                                                kit::textOf(dataDic_, "root_site") + kit::textOf(row, "pic"),
                                                 kit::Image::named("searchimage"));
-    cell->setSearchWord(textOf(row, "name"));
-    cell->setSearchID(textOf(row, "id"));
+    cell->setSearchWord(kit::textOf(row, "name"));
+    cell->setSearchID(kit::textOf(row, "id"));
     cell->setDelegate(self<defautRecommendTableViewCell1Delegate>());
     return cell;
 }
