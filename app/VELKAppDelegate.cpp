@@ -36,10 +36,6 @@
 namespace talvex {
 namespace {
 
-float systemVersion() {
-    return kit::Device::currentDevice().systemVersionNumber();
-}
-
 // A push of kind "openurl" asks to open an internet address: only one that parses as http or https
 // is opened, never another scheme (a script, a local file, inline data). An empty one is no request.
 bool isOpenablePushedAddress(const std::string& address) {
@@ -86,7 +82,7 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
 
     window_ = kit::make<kit::Window>();
     window_->setBackgroundColor(kit::Color::white());
-    bool before7 = systemVersion() < 7.0f;
+    bool before7 = !kit::Device::currentDevice().fromSeven();
     if (before7) application.setStatusBarHidden(false);
     myBaseVC_ = kit::make<BaseViewController>();
     window_->setRootViewController(myBaseVC_);
@@ -157,8 +153,9 @@ void VELKAppDelegate::afterCoverFaded() {
     appBegining_ = false;
     myBaseVC_->setAppBegining(false);
     auto& application = kit::Application::shared();
-    application.setStatusBarHidden(
-        false, systemVersion() < 7.0f ? kit::StatusBarAnimation::None : kit::StatusBarAnimation::Slide);
+    application.setStatusBarHidden(false, !kit::Device::currentDevice().fromSeven()
+                                              ? kit::StatusBarAnimation::None
+                                              : kit::StatusBarAnimation::Slide);
     auto self = shared_from_this();
     auto& loop = kit::RunLoop::main();
     loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);
@@ -204,7 +201,7 @@ void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application
     } else if (type == "search") {
         myBaseVC_->SearchViewControllerDoSomeSearch();
     } else if (type == "openurl" && isOpenablePushedAddress(name)) {
-        if (systemVersion() < 7.0f) {
+        if (!kit::Device::currentDevice().fromSeven()) {
             application.openURL(name);
         } else {
             kit::Dispatch::main().async([name] { kit::Application::shared().openURL(name); });

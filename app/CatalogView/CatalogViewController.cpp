@@ -20,10 +20,6 @@
 namespace talvex {
 namespace {
 
-float systemVersion() {
-    return kit::Device::currentDevice().systemVersionNumber();
-}
-
 std::optional<std::string> cateIdOf(const kit::Value& entry) {
     return kit::text(entry, "cate_id");
 }
@@ -61,7 +57,7 @@ void CatalogViewController::viewDidLoad() {
                                                kit::AutoresizingFlexibleHeight);
     catalogListTableview_->setBackgroundColor(kit::Color::clear());
     catalogListTableview_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::SingleLine);
-    if (systemVersion() >= 7.0f) catalogListTableview_->setContentInset({1, 0, 0, 0});
+    if (kit::Device::currentDevice().fromSeven()) catalogListTableview_->setContentInset({1, 0, 0, 0});
     view()->addSubview(catalogListTableview_);
 
     initSettingButtonView();
@@ -70,7 +66,7 @@ void CatalogViewController::viewDidLoad() {
 void CatalogViewController::initSettingButtonView() {
     float width = view()->frame().width();
     settingButton_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    bool version7 = systemVersion() >= 7.0f;
+    bool version7 = kit::Device::currentDevice().fromSeven();
     if (version7) {
         settingButton_->setFrame({width - 90, -33, 100, 120});
     } else {
@@ -126,7 +122,7 @@ std::shared_ptr<kit::TableViewCell> CatalogViewController::cellForRowAtIndexPath
     // A name whose escapes do not decode gives a row without a title.
     auto name = kit::text(kit::get(listArray_, std::size_t(indexPath.row)), "cate_name");
     cell->titleLabel()->setText(name ? kit::Gb18030::unescape(*name).value_or("") : "");
-    cell->lineView()->setAlpha(systemVersion() >= 7.0f && indexPath.row == 0 ? 1 : 0);
+    cell->lineView()->setAlpha(kit::Device::currentDevice().fromSeven() && indexPath.row == 0 ? 1 : 0);
     return cell;
 }
 
@@ -196,7 +192,7 @@ void CatalogViewController::settingBtnClick() {
     tempSettingNav_->setNavigationBarHidden(true);
     auto frame = view()->frame();
     tempSettingNav_->view()->setFrame({0, 0, frame.width(), frame.height()});
-    if (systemVersion() <= 6.0f) {
+    if (kit::Device::currentDevice().systemVersionNumber() <= 6.0) {
         presentModalViewController(tempSettingNav_, true);
     } else {
         presentViewController(tempSettingNav_, true);

@@ -12,14 +12,11 @@
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/NavigationController.h"
 
 namespace talvex {
 namespace {
-
-bool fromSystem7() {
-    return kit::DeviceProfile::current().systemVersionNumber() >= 7.0;
-}
 
 std::shared_ptr<VelkZBphoto> makePhoto(const ImageListContents::Photo& photo) {
     auto made = std::make_shared<VelkZBphoto>(photo.id);
@@ -66,7 +63,7 @@ void ImageListBrowserHandOff::showPhotoBrowserAtIndex(std::optional<int> index) 
     navigation->setModalInPopover(true);
     navigation->setModalPresentationStyle(kit::ModalPresentationStyle::FullScreen);
     navigation->setNavigationBarHidden(true);
-    if (kit::DeviceProfile::current().systemVersionNumber() > 6.0)
+    if (kit::Device::currentDevice().systemVersionNumber() > 6.0)
         screen->presentViewController(navigation, true);
     else
         screen->presentModalViewController(navigation, true);
@@ -142,7 +139,7 @@ void ImageListBrowserHandOff::endNextPageWait() {
 // ---- Closing
 
 void ImageListBrowserHandOff::VelkZBPhotoBrowserDismissFromRow(int row, int section) {
-    const bool system7 = fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     kit::Application::shared().setStatusBarHidden(
         false, system7 ? kit::StatusBarAnimation::Fade : kit::StatusBarAnimation::None);
     auto grid = views_.grid.lock();
@@ -184,7 +181,7 @@ void ImageListBrowserHandOff::scrollToShowingPicture(const kit::IndexPath& index
     auto screen = views_.screen.lock();
     auto topBar = views_.topBar.lock();
     if (!grid || !screen || !topBar) return;
-    const bool system7 = fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     float y = session_->contents().scrollBackOffset(session_->kind(), indexPath.row, indexPath.section,
                                                     topBar->topArea(), system7);
     if (system7) y += 20;

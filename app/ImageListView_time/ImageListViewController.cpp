@@ -539,7 +539,7 @@ void ImageListViewController::resetImageListToDefaultPosition() {
         if (y != -defaultY) collectionView_->setContentOffset({0, -defaultY});
     } else if (kind == ListKind::Daily) {
         if (y != 0) collectionView_->setContentOffset({0, 0});
-        if (kit::Device::currentDevice().systemVersionNumber() < 6.0f)
+        if (kit::Device::currentDevice().systemVersionNumber() < 6.0)
             collectionView_->scrollRectToVisible({0, -200, 320, 640}, false);
     } else {
         collectionView_->setContentOffset({0, -topNavigationVC_->topArea()});

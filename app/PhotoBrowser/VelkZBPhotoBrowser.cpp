@@ -11,11 +11,11 @@
 #include "TutorialViews/TutorialBigPicSlideDownCloseViewController.h"
 #include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
-#include "kit/base/DeviceProfile.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AnimationOptions.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/SwipeGestureRecognizer.h"
@@ -76,7 +76,7 @@ void VelkZBPhotoBrowser::checkPreviewTutorialShouldShow() {
 void VelkZBPhotoBrowser::viewDidAppear(bool animated) {
     ZBPhotoBrowser::viewDidAppear(animated);
     closing_ = false;
-    double version = kit::DeviceProfile::current().systemVersionNumber();
+    double version = kit::Device::currentDevice().systemVersionNumber();
     if (version < 6.0)
         reloadData();
     else if (version >= 7.0)

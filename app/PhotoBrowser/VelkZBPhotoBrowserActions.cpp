@@ -6,7 +6,6 @@
 #include "ShareViews/SinaWeiboShareViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "kit/base/Date.h"
-#include "kit/base/DeviceProfile.h"
 #include "kit/base/Make.h"
 #include "kit/base/Random.h"
 #include "kit/base/Settings.h"
@@ -20,6 +19,7 @@
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/View.h"
 
 #include <any>
@@ -169,7 +169,7 @@ void VelkZBPhotoBrowserActions::saveFailed(const kit::Error& error) {
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败");
         return;
     }
-    if (kit::DeviceProfile::current().systemVersionNumber() < 6.0)
+    if (kit::Device::currentDevice().systemVersionNumber() < 6.0)
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败,请在‘设置->定位服务’中开启Talvex壁纸的权限");
     else
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败,请在'设置->隐私->照片'中开启Talvex壁纸的权限");

@@ -21,13 +21,9 @@
 namespace talvex {
 namespace {
 
-bool fromSeven() {
-    return kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
-}
-
 // The height kept free for the search bar above the first row.
 float barHeight() {
-    return fromSeven() ? 71 : 43.5f;
+    return kit::Device::currentDevice().fromSeven() ? 71 : 43.5f;
 }
 
 // The rows of an answer: the array "recommend" within "recommend", without entries that are not
@@ -210,7 +206,8 @@ std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(
 
 std::optional<float> SearchViewController::heightForRowAtIndexPath(kit::TableView&,
                                                                    const kit::IndexPath& indexPath) {
-    if (indexPath.section == 0 && indexPath.row == 0) return fromSeven() ? 111 : 110;
+    if (indexPath.section == 0 && indexPath.row == 0)
+        return kit::Device::currentDevice().fromSeven() ? 111 : 110;
     return 111;
 }
 

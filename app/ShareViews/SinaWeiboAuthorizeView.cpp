@@ -49,7 +49,7 @@ SinaWeiboAuthorizeView::~SinaWeiboAuthorizeView() {
 void SinaWeiboAuthorizeView::init() {
     kit::View::init();
     const float width = bounds().width(), height = bounds().height();
-    const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool ios7 = kit::Device::currentDevice().fromSeven();
     const float barHeight = ios7 ? 72 : 43.5f;
     setBackgroundColor(kit::Color::white());
 

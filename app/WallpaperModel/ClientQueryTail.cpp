@@ -6,6 +6,7 @@
 #include "kit/security/DeviceIdentifier.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/UserDefaults.h"
+#include "kit/ui/Device.h"
 
 #include <array>
 #include <cmath>
@@ -64,7 +65,7 @@ std::string ClientQueryTail::text() const {
     auto pixels = kit::format("%i*%i", static_cast<int>(bounds.width() * profile.scale()),
                               static_cast<int>(bounds.height() * profile.scale()));
     auto version = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
-    return "v=" + version + kit::format("&dv=%@", profile.systemVersion()) +
+    return "v=" + version + kit::format("&dv=%@", kit::Device::currentDevice().systemVersion()) +
            kit::format("&dn=%@", deviceName()) + kit::format("&width=%i&height=%i", width, height) +
            kit::format("&dr=%@", pixels) + kit::format("&h=%@", kit::DeviceIdentifier::value()) +
            kit::format("&r=%@", channels_);
