@@ -93,12 +93,8 @@ void SinaWeiboAuthorizeView::show(kit::HttpRequest request) {
     window->addSubview(self<kit::View>());
     kit::View::animate(kSlideDuration, [this, area] { setFrame(area); });
 
-    std::weak_ptr<SinaWeiboAuthorizeView> weak = self<SinaWeiboAuthorizeView>();
     pushObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-        weak,
-        [weak](const kit::Notification&) {
-            if (auto self = weak.lock()) self->cancel();
-        },
+        self<SinaWeiboAuthorizeView>(), &SinaWeiboAuthorizeView::cancel,
         kRemoteNotificationOpenedNotification);
 
     signInRequest_ = request;
