@@ -48,13 +48,6 @@ class ImageListFixture : public ListViewsFixture {
         list->showList({kind, id, name});
         drain();
     }
-    static std::string checkUrl(const std::string& id) {
-        return content("date.php?cate_id=" + id + "&" + tail());
-    }
-    static std::string pageUrl(const std::string& id, int page, const std::string& time) {
-        return content("wallpapers.php?cate_id=" + id + "&p=" + std::to_string(page) + "&t=" + time + "&" +
-                       tail());
-    }
     bool pending(const std::string& url) const {
         auto index = transport->find(url);
         return index && transport->state(*index) == kit::ScriptedTransport::State::Pending;

@@ -55,13 +55,6 @@ class ImageListSessionTest : public ModelFixture {
         session->start();
         drain();
     }
-    static std::string checkUrl(const std::string& id) {
-        return content("date.php?cate_id=" + id + "&" + tail());
-    }
-    static std::string pageUrl(const std::string& id, int page, const std::string& time) {
-        return content("wallpapers.php?cate_id=" + id + "&p=" + std::to_string(page) + "&t=" + time + "&" +
-                       tail());
-    }
     std::size_t countOf(const std::string& prefix) const {
         std::size_t n = 0;
         for (std::size_t i = 0; i < transport->count(); ++i)
