@@ -36,15 +36,6 @@
 namespace talvex {
 namespace {
 
-float systemVersion() {
-    return kit::Device::currentDevice().systemVersionNumber();
-}
-
-// A push payload's entry; a missing one reads as "".
-std::string payloadField(const kit::Value& payload, std::string_view key) {
-    return kit::text(payload, key).value_or("");
-}
-
 // A push of kind "openurl" asks to open an internet address: only one that parses as http or https
 // is opened, never another scheme (a script, a local file, inline data). An empty one is no request.
 bool isOpenablePushedAddress(const std::string& address) {
@@ -91,7 +82,7 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
 
     window_ = kit::make<kit::Window>();
     window_->setBackgroundColor(kit::Color::white());
-    bool before7 = systemVersion() < 7.0f;
+    bool before7 = !kit::Device::currentDevice().fromSeven();
     if (before7) application.setStatusBarHidden(false);
     myBaseVC_ = kit::make<BaseViewController>();
     window_->setRootViewController(myBaseVC_);
@@ -105,8 +96,8 @@ bool VELKAppDelegate::didFinishLaunchingWithOptions(kit::Application& applicatio
 
     reportFirstLaunch();
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(false, "resetShowTutorial_slidedown");
-    defaults.setBool(false, "resetShowTutorial_preview");
+    defaults.setBool(false, kSlideDownHintShownKey);
+    defaults.setBool(false, kPreviewHintShownKey);
     defaults.synchronize();
     application.setApplicationIconBadgeNumber(0);
     application.registerForRemoteNotificationTypes(kit::RemoteNotificationTypeBadge |
@@ -134,14 +125,15 @@ void VELKAppDelegate::WallpaperModelGetCatalogListComplete(const kit::Value& arr
     kit::StartupTimeline::mark("categories");
     std::string id = checkedDefaultId(defaultId);
     std::string name;
-    std::string type = payloadField(notificationUserInfo_, "acForza0");
+    std::string type = kit::textOf(notificationUserInfo_, kPushTypeKey);
     if (type == "cate") {
-        id = payloadField(notificationUserInfo_, "acForza1");
-        name = payloadField(notificationUserInfo_, "acForza2");
+        id = kit::textOf(notificationUserInfo_, kPushIdKey);
+        name = kit::textOf(notificationUserInfo_, kPushNameKey);
     } else if (type == "search") {
         id = kSearchListId;
-        name = payloadField(notificationUserInfo_, "acForza2");
+        name = kit::textOf(notificationUserInfo_, kPushNameKey);
     }
+    myBaseVC_->setAppBegining(appBegining_);
     myBaseVC_->setDefaultID(id, array, name);
     fadeCover();
 }
@@ -159,16 +151,18 @@ void VELKAppDelegate::fadeCover() {
 
 void VELKAppDelegate::afterCoverFaded() {
     appBegining_ = false;
+    myBaseVC_->setAppBegining(false);
     auto& application = kit::Application::shared();
-    application.setStatusBarHidden(
-        false, systemVersion() < 7.0f ? kit::StatusBarAnimation::None : kit::StatusBarAnimation::Slide);
+    application.setStatusBarHidden(false, !kit::Device::currentDevice().fromSeven()
+                                              ? kit::StatusBarAnimation::None
+                                              : kit::StatusBarAnimation::Slide);
     auto self = shared_from_this();
     auto& loop = kit::RunLoop::main();
     loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);
     loop.performAfter(4.0, self, &VELKAppDelegate::downloadWelcomePicture);
     myWallpaperModel_->wallpaperCheckVersion();
-    if (payloadField(notificationUserInfo_, "acForza0") == "openurl") {
-        auto address = payloadField(notificationUserInfo_, "acForza2");
+    if (kit::textOf(notificationUserInfo_, kPushTypeKey) == "openurl") {
+        auto address = kit::textOf(notificationUserInfo_, kPushNameKey);
         if (isOpenablePushedAddress(address)) application.openURL(address);
     }
     loop.performAfter(2.0, self, &VELKAppDelegate::pleaseStarUs);
@@ -195,9 +189,9 @@ void VELKAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(kit::Appl
 
 void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application,
                                                    const kit::Value& userInfo) {
-    std::string type = payloadField(userInfo, "acForza0");
-    std::string id = payloadField(userInfo, "acForza1");
-    std::string name = payloadField(userInfo, "acForza2");
+    std::string type = kit::textOf(userInfo, kPushTypeKey);
+    std::string id = kit::textOf(userInfo, kPushIdKey);
+    std::string name = kit::textOf(userInfo, kPushNameKey);
     // A push that arrives while the user is in the program changes nothing.
     if (application.applicationState() == kit::ApplicationState::Active) return;
 
@@ -207,13 +201,14 @@ void VELKAppDelegate::didReceiveRemoteNotification(kit::Application& application
     } else if (type == "search") {
         myBaseVC_->SearchViewControllerDoSomeSearch();
     } else if (type == "openurl" && isOpenablePushedAddress(name)) {
-        if (systemVersion() < 7.0f) {
+        if (!kit::Device::currentDevice().fromSeven()) {
             application.openURL(name);
         } else {
             kit::Dispatch::main().async([name] { kit::Application::shared().openURL(name); });
         }
     }
-    notificationDic_ = kit::Value{{"notiType", type}, {"notiName", name}, {"notiID", id}};
+    notificationDic_ =
+        kit::Value{{kOpenedPushTypeKey, type}, {kOpenedPushNameKey, name}, {kOpenedPushIdKey, id}};
     if (application.applicationIconBadgeNumber() < 9)
         application.setApplicationIconBadgeNumber(application.applicationIconBadgeNumber() + 1);
     kit::NotificationCenter::defaultCenter().post(RemoteNotificationOpenedNotification, nullptr,
@@ -342,9 +337,9 @@ void VELKAppDelegate::sharePicToWeixin(const kit::Notification& notification) {
         WallpaperKWProgressHUD::showErrorWithStatus("您的微信版本太低,升级后才能分享.");
         return;
     }
-    const std::string imagePath = payloadField(notification.userInfo, "imagePath");
-    const std::string type = payloadField(notification.userInfo, "type");
-    const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>("image");
+    const std::string imagePath = kit::textOf(notification.userInfo, kSharedPictureFileKey);
+    const std::string type = kit::textOf(notification.userInfo, kSharedPictureTargetKey);
+    const auto* picture = notification.extra<std::shared_ptr<const kit::Image>>(kSharedPictureKey);
     // Without the picture there is neither a thumbnail nor anything worth sending.
     if (!picture || !*picture) {
         WallpaperKWProgressHUD::showErrorWithStatus("分享到微信失败");

@@ -76,7 +76,7 @@ class VELKAppDelegate : public kit::ApplicationDelegate,
 
     const std::shared_ptr<kit::Window>& window() const { return window_; }
     void setWindow(std::shared_ptr<kit::Window> window) { window_ = std::move(window); }
-    // True from the launch until the cover has faded.
+    // True from the launch until the cover has faded; the frame hands it to the list.
     bool appBegining() const { return appBegining_; }
     void setAppBegining(bool beginning) { appBegining_ = beginning; }
     // The network state the usage reports carry: "" until the network watch has reported, then

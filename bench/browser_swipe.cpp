@@ -109,7 +109,7 @@ struct World {
         window = kit::make<kit::Window>();
         browser = kit::make<talvex::VelkZBPhotoBrowser>(list, list);
         browser->setVelkDelegate(list);
-        browser->setParentListType(2);
+        browser->setParentListType(talvex::ListKind::Category);
         browser->setInitialPageIndex(0);
         window->setRootViewController(browser);
         window->makeKeyAndVisible();

@@ -1,6 +1,7 @@
 // The wallpaper list as the user meets it, drawn at 640 x 1136: a first page of 30 items from the
 // model's callback to the painted frame (parse off the main loop, install, reload, layout, paint);
 // scrolling a 3,000-item list restored from its snapshot; the resident size of a 10,000-item list.
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 
 #include "kit/base/Make.h"
@@ -29,6 +30,8 @@
 #include <string>
 
 namespace {
+
+const talvex::ListChoice kList{talvex::ListKind::Category, "7", "风景"};
 
 kit::Value categoryPage(int items) {
     auto wallpaper = kit::Value::array();
@@ -79,9 +82,7 @@ struct World {
         list = kit::make<talvex::ImageListViewController>();
         window->addSubview(list->view());
         window->makeKeyAndVisible();
-        list->setListType(2);
-        list->setCate_id("7");
-        list->setCate_name("风景");
+        list->showList(kList);
         settle();
     }
     ~World() {
@@ -114,12 +115,12 @@ void BM_FirstPageToFrame(benchmark::State& state) {
     const kit::Value page = categoryPage(30);
     for (auto _ : state) {
         state.PauseTiming();
-        world.list->initNewCateShow();
+        world.list->showList(kList);
         world.settle();
         world.paint();
         state.ResumeTiming();
-        world.list->WallpaperModelUpdateWallpaperListComplete(page, "1700000000");
-        while (world.list->initdata().empty())
+        world.list->session()->WallpaperModelUpdateWallpaperListComplete(page, "1700000000");
+        while (world.list->session()->contents().isEmpty())
             if (!kit::RunLoop::main().runTurn()) kit::RunLoop::main().waitForWork(std::nullopt);
         world.paint();
     }
@@ -128,7 +129,7 @@ BENCHMARK(BM_FirstPageToFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ScrollRestoredList(benchmark::State& state) {
     World world;
-    world.list->parseLocalData(snapshot(int(state.range(0))));
+    world.list->session()->restore(snapshot(int(state.range(0))));
     world.settle();
     world.paint();
     const float bottom = world.list->collectionView()->contentSize().height - 568;
@@ -151,7 +152,7 @@ BENCHMARK(BM_ScrollRestoredList)
 void BM_LargeListResident(benchmark::State& state) {
     for (auto _ : state) {
         World world;
-        world.list->parseLocalData(snapshot(int(state.range(0))));
+        world.list->session()->restore(snapshot(int(state.range(0))));
         world.settle();
         world.paint();
         state.counters["resident_MiB"] = talvex::bench::residentMiB();

@@ -43,35 +43,26 @@ void BaseViewController::setDefaultID(const std::string& id, const kit::Value& c
                                       const std::string& catalogName) {
     kit::UserDefaults::standard().removeObjectForKey(kListPositionsKey);
 
-    velkImageListVC_ = kit::make<ImageListViewController>();
-    if (id == kDailyListId) {
-        velkImageListVC_->setListType(1);
-        velkImageListVC_->setCate_id(id);
-    } else if (id == kSearchListId) {
-        velkImageListVC_->setListType(0);
-    } else {
-        velkImageListVC_->setListType(2);
-        velkImageListVC_->setCate_id(id);
-    }
-    if (catalogName.empty()) {
-        if (catalogArray.is_array()) {
-            for (const auto& entry : catalogArray) {
-                if (kit::text(entry, "cate_id") != id) continue;
-                if (auto name = kit::text(entry, "cate_name")) velkImageListVC_->setCate_name(*name);
-                break;
-            }
+    std::string name = catalogName;
+    if (name.empty() && catalogArray.is_array()) {
+        for (const auto& entry : catalogArray) {
+            if (kit::text(entry, "cate_id") != id) continue;
+            name = kit::text(entry, "cate_name").value_or("");
+            break;
         }
-    } else {
-        velkImageListVC_->setCate_name(catalogName);
     }
-    velkImageListVC_->initNewCateShow();
+    const ListChoice choice =
+        id == kSearchListId ? ListChoice{ListKind::Search, "", name} : ListChoice::category(id, name);
+    velkImageListVC_ = kit::make<ImageListViewController>();
+    velkImageListVC_->setAppBegining(appBegining_);
+    velkImageListVC_->showList(choice);
     setCenterPanel(withHiddenBar(velkImageListVC_));
 
     velkCatalogVC_ = kit::make<CatalogViewController>();
     velkCatalogVC_->setDelegate(self<CatalogViewControllerDelegate>());
     velkCatalogVC_->setListArray(catalogArray);
-    if (velkImageListVC_->listType() != 0) {
-        velkCatalogVC_->setDefaultID(velkImageListVC_->cate_id());
+    if (choice.kind != ListKind::Search) {
+        velkCatalogVC_->setDefaultID(choice.id);
     } else {
         SearchViewControllerDoSomeSearch();
     }
@@ -84,31 +75,29 @@ void BaseViewController::SearchViewControllerDoSomeSearch() {
     velkCatalogVC_->TableViewDissmisToRooViewForShowItem("");
 }
 
-void BaseViewController::SearchViewControllerShowSearch(const std::string& word, const std::string& id) {
-    if (!velkImageListVC_) return;
-    velkImageListVC_->ThisCateSaveScrollPosition();
-    velkImageListVC_->setSearchWord(word, id);
-    restartList();
+void BaseViewController::SearchViewControllerShowSearch(const ListChoice& choice) {
+    showList(choice);
 }
 
-void BaseViewController::CatalogViewControllerShowCategory(const kit::Value& entry) {
-    if (!velkImageListVC_) return;
-    auto cateId = kit::text(entry, "cate_id").value_or("");
-    velkImageListVC_->ThisCateSaveScrollPosition();
-    velkImageListVC_->setCate_id(cateId);
-    velkImageListVC_->setCate_name(kit::text(entry, "cate_name").value_or(""));
-    velkImageListVC_->setListType(cateId == kDailyListId ? 1 : 2);
-    restartList();
+void BaseViewController::CatalogViewControllerShowCategory(const ListChoice& choice) {
+    showList(choice);
 }
 
-void BaseViewController::restartList() {
+void BaseViewController::showList(const ListChoice& choice) {
+    if (!velkImageListVC_) return;
+    velkImageListVC_->ThisCateSaveScrollPosition();
     kit::ImageLoader::shared()->cancelAll();
-    velkImageListVC_->initNewCateShow();
+    velkImageListVC_->showList(choice);
 }
 
 void BaseViewController::CatalogViewChangeSelectedItem(const std::string& cateId) {
     if (velkSearchVC_) velkSearchVC_->searchBarTextEndEdit();
     if (velkCatalogVC_) velkCatalogVC_->TableViewDissmisToRooViewForShowItem(cateId);
+}
+
+void BaseViewController::setAppBegining(bool beginning) {
+    appBegining_ = beginning;
+    if (velkImageListVC_) velkImageListVC_->setAppBegining(beginning);
 }
 
 void BaseViewController::FlankbaySwapToLeft() {

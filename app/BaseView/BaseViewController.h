@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogView/CatalogViewControllerDelegate.h"
+#include "ListChoice.h"
 #include "SearchView/SearchViewControllerDelegate.h"
 #include "kit/base/Value.h"
 #include "kit/components/SidePanelController.h"
@@ -33,10 +34,13 @@ class BaseViewController : public kit::SidePanelController,
     // A search starts: the menu selects nothing and an open settings screen closes.
     void SearchViewControllerDoSomeSearch() override;
     // The list keeps its position for the category it leaves and starts afresh on the new content.
-    void SearchViewControllerShowSearch(const std::string& word, const std::string& id) override;
-    void CatalogViewControllerShowCategory(const kit::Value& entry) override;
+    void SearchViewControllerShowSearch(const ListChoice& choice) override;
+    void CatalogViewControllerShowCategory(const ListChoice& choice) override;
     // A pushed category: typing ends, an open settings screen closes and the menu selects cateId.
     void CatalogViewChangeSelectedItem(const std::string& cateId);
+
+    // From the launch until the cover has faded; handed to the list.
+    void setAppBegining(bool beginning);
 
     void FlankbaySwapToLeft() override;
     void FlankbaySwapToRight() override;
@@ -47,11 +51,13 @@ class BaseViewController : public kit::SidePanelController,
     const std::shared_ptr<SearchViewController>& velkSearchVC() const { return velkSearchVC_; }
 
   private:
-    void restartList();
+    // The list keeps its position for what it showed; the pictures it was loading go.
+    void showList(const ListChoice& choice);
 
     std::shared_ptr<ImageListViewController> velkImageListVC_;
     std::shared_ptr<CatalogViewController> velkCatalogVC_;
     std::shared_ptr<SearchViewController> velkSearchVC_;
+    bool appBegining_ = false;
 };
 
 }  // namespace talvex

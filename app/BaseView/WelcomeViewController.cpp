@@ -1,5 +1,7 @@
 #include "BaseView/WelcomeViewController.h"
 
+#include "AppNames.h"
+
 #include "kit/base/Make.h"
 #include "kit/base/Value.h"
 #include "kit/graphics/Image.h"
@@ -18,7 +20,6 @@ namespace talvex {
 namespace {
 
 // Where the content model keeps the downloaded welcome picture.
-constexpr std::string_view kWelcomePicture = "welcomePicture";
 constexpr std::string_view kWelcomeFolder = "welcomePics";
 // The name looked for when none is stored: normally absent, so the built-in cover shows.
 constexpr std::string_view kNoName = "nothing";
@@ -28,7 +29,7 @@ constexpr int kTallScreenPixels = 1136;
 }  // namespace
 
 std::optional<std::filesystem::path> WelcomeViewController::welcomePicturePath() {
-    auto stored = kit::UserDefaults::standard().objectForKey(kWelcomePicture);
+    auto stored = kit::UserDefaults::standard().objectForKey(kWelcomePictureKey);
     std::string name = kit::text(stored, "name").value_or(std::string(kNoName));
     if (!kit::StoredName::staysInFolder(name)) return std::nullopt;
     return kit::AppHome::documents() / kWelcomeFolder / name;

@@ -8,7 +8,6 @@
 #include "kit/base/Make.h"
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
-#include "kit/runtime/RunLoop.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
@@ -20,10 +19,6 @@
 
 namespace talvex {
 namespace {
-
-float systemVersion() {
-    return kit::Device::currentDevice().systemVersionNumber();
-}
 
 std::optional<std::string> cateIdOf(const kit::Value& entry) {
     return kit::text(entry, "cate_id");
@@ -62,7 +57,7 @@ void CatalogViewController::viewDidLoad() {
                                                kit::AutoresizingFlexibleHeight);
     catalogListTableview_->setBackgroundColor(kit::Color::clear());
     catalogListTableview_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::SingleLine);
-    if (systemVersion() >= 7.0f) catalogListTableview_->setContentInset({1, 0, 0, 0});
+    if (kit::Device::currentDevice().fromSeven()) catalogListTableview_->setContentInset({1, 0, 0, 0});
     view()->addSubview(catalogListTableview_);
 
     initSettingButtonView();
@@ -71,7 +66,7 @@ void CatalogViewController::viewDidLoad() {
 void CatalogViewController::initSettingButtonView() {
     float width = view()->frame().width();
     settingButton_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    bool version7 = systemVersion() >= 7.0f;
+    bool version7 = kit::Device::currentDevice().fromSeven();
     if (version7) {
         settingButton_->setFrame({width - 90, -33, 100, 120});
     } else {
@@ -127,7 +122,7 @@ std::shared_ptr<kit::TableViewCell> CatalogViewController::cellForRowAtIndexPath
     // A name whose escapes do not decode gives a row without a title.
     auto name = kit::text(kit::get(listArray_, std::size_t(indexPath.row)), "cate_name");
     cell->titleLabel()->setText(name ? kit::Gb18030::unescape(*name).value_or("") : "");
-    cell->lineView()->setAlpha(systemVersion() >= 7.0f && indexPath.row == 0 ? 1 : 0);
+    cell->lineView()->setAlpha(kit::Device::currentDevice().fromSeven() && indexPath.row == 0 ? 1 : 0);
     return cell;
 }
 
@@ -160,43 +155,31 @@ void CatalogViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
     PingbackService::sharedPingbackService()->doPingback_cate(cateId);
 
     // Another tap on the row whose switch waits last lets that switch run at its time.
-    if (!pendingSwitches_.empty() && cateId == pendingSwitches_.back().cateId) return;
+    if (switches_.isWaiting() && cateId == lastWaitingId_) return;
 
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (cateId && *cateId == nowShowID_) {
         // Back to what the list shows: the switches still waiting would leave it elsewhere.
-        cancelPendingSwitches();
+        switches_.cancelAll();
         if (container) container->showCenterPanelAnimated(true);
         return;
     }
     if (container) container->setCenterPanelHidden(true, true, HideDuration);
-    scheduleSwitch(entry, cateId);
-}
-
-void CatalogViewController::scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId) {
-    // Each tap's switch runs at its own time, so taps in quick succession all switch, in tap order.
-    auto call = kit::RunLoop::main().performAfter(SwitchDelay, self<CatalogViewController>(), [this, entry] {
-        pendingSwitches_.pop_front();
-        changeCatalogCenterWithDic(entry);
-    });
-    pendingSwitches_.push_back({call, std::move(cateId)});
-}
-
-void CatalogViewController::cancelPendingSwitches() {
-    for (const auto& pending : pendingSwitches_) kit::RunLoop::main().cancelPerform(pending.call);
-    pendingSwitches_.clear();
+    switches_.schedule(self<CatalogViewController>(), &CatalogViewController::changeCatalogCenterWithDic,
+                       ListChoice::category(cateId.value_or(""), kit::text(entry, "cate_name").value_or("")));
+    lastWaitingId_ = cateId;
 }
 
 void CatalogViewController::didDeselectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
     moveBar(indexPath.row, false, true);
 }
 
-void CatalogViewController::changeCatalogCenterWithDic(const kit::Value& entry) {
-    if (auto d = delegate()) d->CatalogViewControllerShowCategory(entry);
+void CatalogViewController::changeCatalogCenterWithDic(const ListChoice& choice) {
+    if (auto d = delegate()) d->CatalogViewControllerShowCategory(choice);
     if (auto container = kit::SidePanelController::sidePanelController(*this))
         container->showCenterPanelAnimated(true);
     deselected_ = false;
-    nowShowID_ = cateIdOf(entry).value_or("");
+    nowShowID_ = choice.id;
 }
 
 void CatalogViewController::settingBtnClick() {
@@ -209,7 +192,7 @@ void CatalogViewController::settingBtnClick() {
     tempSettingNav_->setNavigationBarHidden(true);
     auto frame = view()->frame();
     tempSettingNav_->view()->setFrame({0, 0, frame.width(), frame.height()});
-    if (systemVersion() <= 6.0f) {
+    if (kit::Device::currentDevice().systemVersionNumber() <= 6.0) {
         presentModalViewController(tempSettingNav_, true);
     } else {
         presentViewController(tempSettingNav_, true);
@@ -217,7 +200,7 @@ void CatalogViewController::settingBtnClick() {
 }
 
 void CatalogViewController::TableViewSelectNoneItem() {
-    cancelPendingSwitches();
+    switches_.cancelAll();
     if (catalogListTableview_) {
         if (auto selected = catalogListTableview_->indexPathForSelectedRow()) {
             catalogListTableview_->deselectRowAtIndexPath(*selected, true);
@@ -245,7 +228,7 @@ void CatalogViewController::TableViewDissmisToRooViewForShowItem(const std::stri
 }
 
 void CatalogViewController::TableViewSelectItem(const std::string& cateId) {
-    cancelPendingSwitches();
+    switches_.cancelAll();
     defaultID_ = cateId;
     nowShowID_ = cateId;
     if (catalogListTableview_) {

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "CatalogView/CatalogViewControllerDelegate.h"
+#include "DelayedListSwitch.h"
 #include "kit/base/Color.h"
 #include "kit/base/Value.h"
-#include "kit/runtime/RunLoop.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
 #include "kit/ui/ViewController.h"
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +65,8 @@ class CatalogViewController : public kit::ViewController,
     void didSelectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
     void didDeselectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
 
-    // Has the delegate switch the centre list to entry (a category entry) and brings the centre panel
-    // back.
-    void changeCatalogCenterWithDic(const kit::Value& entry);
+    // Has the delegate switch the centre list to choice and brings the centre panel back.
+    void changeCatalogCenterWithDic(const ListChoice& choice);
     void initSettingButtonView();
     void settingBtnClick();
     // A search: no row selected, nothing shown as far as the menu knows.
@@ -87,8 +85,6 @@ class CatalogViewController : public kit::ViewController,
     std::optional<int> rowOfCategory(const std::string& cateId) const;
     void moveBar(int row, bool full, bool animated);
     void placeBar(CatalogTableViewCell& cell, bool full, bool animated);
-    void scheduleSwitch(const kit::Value& entry, std::optional<std::string> cateId);
-    void cancelPendingSwitches();
 
     std::shared_ptr<kit::TableView> catalogListTableview_;
     std::shared_ptr<SettingViewController> settingVC_;
@@ -99,13 +95,9 @@ class CatalogViewController : public kit::ViewController,
     bool deselected_ = false;
     std::shared_ptr<kit::NavigationController> tempSettingNav_;
     std::shared_ptr<kit::Button> settingButton_;
-    // The switches waiting for their delay, in tap order (each cancelled by its id, so other delayed
-    // calls of the menu stay), with the category each switches to.
-    struct PendingSwitch {
-        kit::RunLoop::CallId call;
-        std::optional<std::string> cateId;
-    };
-    std::deque<PendingSwitch> pendingSwitches_;
+    DelayedListSwitch switches_{SwitchDelay};
+    // The category of the switch that waits last.
+    std::optional<std::string> lastWaitingId_;
     std::weak_ptr<CatalogViewControllerDelegate> delegate_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/base/Value.h"
+#include "ListChoice.h"
 
 namespace talvex {
 
@@ -9,8 +9,8 @@ class CatalogViewControllerDelegate {
   public:
     virtual ~CatalogViewControllerDelegate() = default;
 
-    // The centre list is to show entry (a category entry, {"cate_id", "cate_name"}).
-    virtual void CatalogViewControllerShowCategory(const kit::Value& /*entry*/) {}
+    // The centre list is to show the category (or the daily list) of a tapped row.
+    virtual void CatalogViewControllerShowCategory(const ListChoice& /*choice*/) {}
 };
 
 }  // namespace talvex

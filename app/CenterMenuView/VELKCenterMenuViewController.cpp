@@ -84,7 +84,8 @@ void VELKCenterMenuViewController::singleTaped(kit::GestureRecognizer& recognize
     if (!tapped) return;
     if (tapped->tag() >= FirstItemTag) {
         int item = tapped->tag() - FirstItemTag;
-        if (auto delegate = delegate_.lock()) delegate->VELKCenterMenuViewControllerBtnOnClick(item);
+        if (auto delegate = delegate_.lock())
+            delegate->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem(item));
         HideAllItemsWithOneClick(item);
         return;
     }
@@ -179,9 +180,9 @@ void VELKCenterMenuViewController::swipHandler(kit::GestureRecognizer& recognize
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!delegate || !swipe) return;
     if (swipe->direction() == kit::SwipeDirectionLeft)
-        delegate->VELKCenterMenuViewControllerSwipeToDirection(0);
+        delegate->VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection::Left);
     else if (swipe->direction() == kit::SwipeDirectionRight)
-        delegate->VELKCenterMenuViewControllerSwipeToDirection(1);
+        delegate->VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection::Right);
 }
 
 void VELKCenterMenuViewController::report(const std::string& openOrClose) const {

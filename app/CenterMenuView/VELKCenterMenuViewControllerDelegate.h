@@ -1,6 +1,11 @@
 #pragma once
 
+#include "SwipeDirection.h"
+
 namespace talvex {
+
+// The overlay's items, from the top.
+enum class CenterMenuItem { Back = 0, Preview = 1, Share = 2, Download = 3 };
 
 // What the petal overlay reports to the browser: a chosen strip and a horizontal swipe. A set
 // delegate answers both; the defaults do nothing.
@@ -8,10 +13,8 @@ class VELKCenterMenuViewControllerDelegate {
   public:
     virtual ~VELKCenterMenuViewControllerDelegate() = default;
 
-    // item 0 back, 1 preview, 2 share, 3 download.
-    virtual void VELKCenterMenuViewControllerBtnOnClick(int /*item*/) {}
-    // 0 next picture (a swipe to the left), 1 previous picture (a swipe to the right).
-    virtual void VELKCenterMenuViewControllerSwipeToDirection(int /*direction*/) {}
+    virtual void VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem /*item*/) {}
+    virtual void VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection /*direction*/) {}
 };
 
 }  // namespace talvex

@@ -38,7 +38,7 @@ void DetailViewController::init() {
     const float height = view()->frame().height();
     const float top = height - InfoHeight;
 
-    if (kit::Device::currentDevice().systemVersionNumber() >= 7.0f) {
+    if (kit::Device::currentDevice().fromSeven()) {
         auto toolbar = kit::make<kit::Toolbar>(kit::Rect{0, top, width, InfoHeight});
         toolbar->setTranslucent(true);
         toolbar->setTintColor(kit::Color{0.5f, 0.5f, 0.5f, 0.8f});
@@ -191,9 +191,9 @@ void DetailViewController::swipeGestureHandler(kit::GestureRecognizer& recognize
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!delegate || !swipe) return;
     if (swipe->direction() == kit::SwipeDirectionLeft)
-        delegate->DetailViewControllerSwipeToDirection(0);
+        delegate->DetailViewControllerSwipeToDirection(SwipeDirection::Left);
     else if (swipe->direction() == kit::SwipeDirectionRight)
-        delegate->DetailViewControllerSwipeToDirection(1);
+        delegate->DetailViewControllerSwipeToDirection(SwipeDirection::Right);
 }
 
 void DetailViewController::shareBtnClick(kit::Control& button) {

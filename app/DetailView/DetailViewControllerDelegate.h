@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwipeDirection.h"
+
 namespace talvex {
 
 // What the detail panel reports to the browser. A set delegate answers all three; the defaults do
@@ -10,8 +12,7 @@ class DetailViewControllerDelegate {
 
     // A tap on the panel (not on a button) has started its slide-out.
     virtual void DetailViewControllerHided() {}
-    // 0 next picture (a swipe to the left), 1 previous picture (a swipe to the right).
-    virtual void DetailViewControllerSwipeToDirection(int /*direction*/) {}
+    virtual void DetailViewControllerSwipeToDirection(SwipeDirection /*direction*/) {}
     // 0 Sina Weibo, 1 WeChat chat, 2 WeChat timeline.
     virtual void DetailViewControllerShareBtnOnClick(int /*platform*/) {}
 };

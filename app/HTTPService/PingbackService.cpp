@@ -1,7 +1,7 @@
 #include "HTTPService/PingbackService.h"
 
 #include "WallpaperModel/ClientQuery.h"
-#include "WallpaperModel/WallpaperModel.h"
+#include "WallpaperModel/ClientQueryTail.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/net/HttpClient.h"
@@ -78,8 +78,7 @@ std::string PingbackService::serviceHttpTag() {
 }
 
 void PingbackService::init() {
-    wallpaperModel_ = kit::make<WallpaperModel>();
-    hrv_ = wallpaperModel_->gethrvShort();
+    hrv_ = ClientQueryTail::ofThisInstallation().text();
 }
 
 std::string PingbackService::getHRVWithNetStatus() const {

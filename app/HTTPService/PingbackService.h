@@ -11,8 +11,6 @@
 
 namespace talvex {
 
-class WallpaperModel;
-
 // The one usage reporter: each doPingback_ operation sends one GET to the ping server and returns at
 // once; nothing is read back, queued or retried. It keeps the client query tail built at its creation,
 // which picture addresses and the feedback request append too (getHRV).
@@ -91,7 +89,6 @@ class PingbackService {
     // One value after prefix; nothing is sent when the value is missing.
     void sendValue(std::string_view path, std::string_view prefix, const std::optional<std::string>& value);
 
-    std::shared_ptr<WallpaperModel> wallpaperModel_;
     std::string hrv_;
     mutable std::mutex mutex_;
     std::string netStatus_;

@@ -1,28 +1,22 @@
 #pragma once
 
-#include "AppNames.h"
 #include "BannerView/BannerViewControllerDelegate.h"
 #include "ImageListView_time/HeaderViewDelegate.h"
-#include "ImageListView_time/ImageListContents.h"
+#include "ImageListView_time/ImageListBrowserHandOffDelegate.h"
+#include "ImageListView_time/ImageListSessionDelegate.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationDelegate.h"
-#include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
+#include "ListChoice.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
-#include "WallpaperModel/WallpaperModelDelegrate.h"
-#include "ZBPhotoBrowser/ZBPhotoBrowserDataSource.h"
-#include "ZBPhotoBrowser/ZBPhotoBrowserDelegate.h"
 
-#include "kit/base/Value.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegateFlowLayout.h"
 #include "kit/ui/GestureRecognizerDelegate.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/ViewController.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kit {
 class ActivityIndicatorView;
@@ -35,88 +29,50 @@ class View;
 namespace talvex {
 
 class BannerViewController;
+class ImageListBrowserHandOff;
+class ImageListSession;
 class LastpageViewController;
 class SearchDataErrorViewController;
 class TopNavigationViewController;
-class VelkZBPhotoBrowser;
-class VelkZBphoto;
-class WallpaperModel;
 
 // The one wallpaper list of the frame's centre panel: the daily list (one grid section per day), a
-// category's list under its banner, or a search result. Callers configure it (type, category or
-// word) and restart it with initNewCateShow. Each content gets its own model, so answers for content
-// the list no longer shows never reach it; one update cycle or page request runs at a time.
+// category's list under its banner, or a search result. The screen holds the views: the grid, the
+// banner, the top bar, the loading, error and no-result panels, the end of the list and the daily list's
+// advertisement. What the list shows and asks for is its session's; the browser it opens is its
+// hand-off's. showList points it at a list and restarts it.
 class ImageListViewController : public kit::ViewController,
                                 public kit::CollectionViewDataSource,
                                 public kit::CollectionViewDelegateFlowLayout,
                                 public kit::GestureRecognizerDelegate,
-                                public WallpaperModelDelegrate,
+                                public ImageListSessionDelegate,
+                                public ImageListBrowserHandOffDelegate,
                                 public TopNavigationDelegate,
                                 public BannerViewControllerDelegate,
                                 public HeaderViewDelegate,
-                                public SearchDataErrorViewControllerDelegate,
-                                public ZBPhotoBrowserDataSource,
-                                public ZBPhotoBrowserDelegate,
-                                public VelkZBPhotoBrowserDelegate {
+                                public SearchDataErrorViewControllerDelegate {
   public:
     // The banner's height, a day header's height and a category grid's top inset.
     static constexpr float defaultY = 255;
-    static constexpr const char* DailyListId = kDailyListId;
 
     void init() override;
 
-    // 0 a search result, 1 the daily list, 2 a category list.
-    int listType() const { return int(kind_); }
-    ListKind listKind() const { return kind_; }
-    // The title follows the type as well as the name: a category's name is shown decoded.
-    void setListType(int type);
-    const std::string& cate_id() const { return cate_id_; }
-    void setCate_id(std::string cateId) { cate_id_ = std::move(cateId); }
-    // As received: a category's name may carry GB 18030 escapes, which only the title removes.
-    const std::string& cate_name() const { return cate_name_; }
-    void setCate_name(std::string name);
-    // Makes the list a search list for word (kept as typed; never unescaped).
-    void setSearchWord(const std::string& word, const std::string& searchId);
-    // The title on the list's bar.
-    std::string topTitle() const;
-
-    // Restarts the list for its category or word.
-    void initNewCateShow();
+    // Shows choice from its start: the title, then everything of the list shown before goes and the
+    // first request of the new one leaves.
+    void showList(const ListChoice& choice);
+    // From the launch until the cover has faded no spinner turns for a change and no failure is said.
+    void setAppBegining(bool beginning) { appBegining_ = beginning; }
     // The pull-down: a new update check of a category or daily list.
     void refresh();
-    void goGetSearchData();
+    // The load-more: the next page, while the footer takes it.
+    void showNextPageData();
+    // Keeps the grid position of a category or daily list under its id in "imagelistPositionByCate".
+    void ThisCateSaveScrollPosition();
     void applicationDidBecomeActive(const kit::Notification& notification);
     void applicationDidEnterBackground();
     // The sister application's picture at the bottom of the daily list; gone for other lists.
-    void showOrHideADWebView();
     void pravikADTaped();
-    void showLoadingActivityIndicatior();
-    std::optional<bool> shouldRecognizeSimultaneouslyWithGestureRecognizer(kit::GestureRecognizer&,
-                                                                           kit::GestureRecognizer&) override;
-
-    // Update check and first page.
-    void updateFirstPageData();
-    void WallpaperModelUpdateWallpaperNeeded(const std::string& time) override;
-    void WallpaperModelUpdateWallpaperNoneed(const std::optional<std::string>& time) override;
-    void WallpaperModelUpdateWallpaperListError() override;
-    void WallpaperModelUpdateWallpaperListComplete(const kit::Value& answer,
-                                                   const std::string& time) override;
-    // A number from low to high inclusive.
-    static int getRandomNumber(int low, int high);
-
-    // Further pages.
-    void showNextPageData();
-    void WallpaperModelGetWallpaperListComplete(const kit::Value& answer) override;
-    void WallpaperModelGetWallpaperListError() override;
-
-    // Search results and error states.
-    void WallpaperModelGetSearchWordComplete(const kit::Value& answer) override;
-    void WallpaperModelGetSearchWordError() override;
-    void showNoSearchDataView();
-    void removeNoSearchDataView();
-    void showNetRequestError();
-    void removeNetRequestError();
-    void SearchDataErrorViewRefreshBtnOnClick() override;
+    void showTopNavigationBar();
+    void hideTopNavigationBar();
 
     // The grid.
     int numberOfSectionsInCollectionView(kit::CollectionView& collectionView) override;
@@ -128,61 +84,47 @@ class ImageListViewController : public kit::ViewController,
     std::optional<kit::Size> referenceSizeForHeaderInSection(kit::CollectionView& collectionView,
                                                              kit::CollectionViewFlowLayout& layout,
                                                              int section) override;
+    // A cell, a day header or the banner opens the browser at its picture.
     void didSelectItemAtIndexPath(kit::CollectionView& collectionView,
                                   const kit::IndexPath& indexPath) override;
-    void userSelectedOneImageAtImageList();
     void headViewOnClicked(int section, const std::string& pID) override;
     void BannerViewControllerOnClick() override;
-    // Opens the full-screen browser at a picture (the index into photoDataSource; none opens when it
-    // lies outside the photos); the index is kept. indexPath is not read: the index alone places it.
-    void showPhotoBrowserAtIndex(int index, std::optional<kit::IndexPath> indexPath);
-    std::optional<int> openedPhotoIndex() const { return openedPhotoIndex_; }
-
-    // The browser's hand-off: its photos, the next page at its end, its closing and the scroll-back.
-    unsigned numberOfPhotosInPhotoBrowser(ZBPhotoBrowser& browser) override;
-    std::shared_ptr<ZBPhotoProtocol> photoAtIndex(ZBPhotoBrowser& browser, unsigned index) override;
-    std::optional<float> heightForNavigationBarInInterfaceOrientation(kit::InterfaceOrientation) override;
-    std::optional<float> heightForToolBarInInterfaceOrientation(kit::InterfaceOrientation) override;
-    void photoBrowserNextPagePictureData() override;
-    void VelkZBPhotoBrowserWantNextPagePictureData() override;
-    void VelkZBPhotoBrowserDismissFromRow(int row, int section) override;
-    void scrollToShowingPicture(const kit::IndexPath& indexPath);
-    const std::shared_ptr<VelkZBPhotoBrowser>& photoBrowser() const { return photoBrowser_; }
-    bool nowShowBigPicture() const { return nowShowBigPicture_; }
-    // A next page asked for by the browser is awaited under the masked HUD.
-    bool nextPagePending() const { return nextPagePending_; }
+    std::optional<bool> shouldRecognizeSimultaneouslyWithGestureRecognizer(kit::GestureRecognizer&,
+                                                                           kit::GestureRecognizer&) override;
 
     void toSearchBtnOnClick() override;
     void toCatalogBtnOnClick() override;
-    void showTopNavigationBar();
-    void hideTopNavigationBar();
-    void showendPage();
-    void hideendPage();
-    void removeEndPage();
-    void setEndviewVisible();
-    void showLoadingView();
-    void hideLoadingView();
+    void SearchDataErrorViewRefreshBtnOnClick() override;
 
-    // Snapshot, scroll position and counts.
-    // Keeps the grid position of a category or daily list under its id in "imagelistPositionByCate".
-    void ThisCateSaveScrollPosition();
-    void ThisCateSaveScrollPositionToZero();
-    void saveImageListDataToLocal();
-    void SaveListDataByType(int type);
-    // Restores the stored list of cate_id, or shows the error panel.
-    void checkLocalData();
-    // Restores a stored list; false (and nothing changed) when it cannot stand for cate_id.
-    bool parseLocalData(const kit::Value& snapshot);
-    void resetImageListToDefaultPosition();
-    // The stored count of a category; -100 when none is stored.
-    static int getPicCountByCateID(const std::string& cateId);
-    void savePicCountByCateID(const std::string& cateId);
+    // What the session says to show.
+    void ImageListSessionFoundNoUpdate(bool pulledDown, bool keepsList) override;
+    void ImageListSessionFoundUpdate() override;
+    void ImageListSessionCheckFailed() override;
+    void ImageListSessionShowsError() override;
+    void ImageListSessionReceivedFirstPage() override;
+    void ImageListSessionShowsNoResult() override;
+    void ImageListSessionShowsFirstPage(const std::optional<ImageListContents::Banner>& banner,
+                                        std::optional<int> newPictures) override;
+    void ImageListSessionShowsNextPage() override;
+    void ImageListSessionDeliveredNextPage() override;
+    void ImageListSessionNextPageFailed() override;
+    void ImageListSessionReceivedSearchResult() override;
+    void ImageListSessionShowsSearchResult() override;
+    void ImageListSessionShowsRestoredList(std::optional<float> storedPosition) override;
+    void ImageListSessionShowsEnd() override;
+    void ImageListSessionHidesEnd() override;
+    void ImageListSessionGoesOn() override;
+    void ImageListSessionCycleEnded() override;
+    std::optional<float> gridOffsetForImageListSession() override;
+    void ImageListBrowserHandOffWantsNextPage() override;
 
-    // State, read by tests and the browser.
+    const std::shared_ptr<ImageListSession>& session() const { return session_; }
+    const std::shared_ptr<ImageListBrowserHandOff>& browserHandOff() const { return handOff_; }
+
+    // Views, read by tests.
     const std::shared_ptr<kit::CollectionView>& collectionView() const { return collectionView_; }
     const std::shared_ptr<BannerViewController>& myBannerVC() const { return myBannerVC_; }
     const std::shared_ptr<TopNavigationViewController>& topNavigationVC() const { return topNavigationVC_; }
-    const std::shared_ptr<WallpaperModel>& myWallpaperModel() const { return myWallpaperModel_; }
     const std::shared_ptr<LastpageViewController>& endview() const { return endview_; }
     const std::shared_ptr<kit::View>& loadingView() const { return loadingView_; }
     const std::shared_ptr<kit::ActivityIndicatorView>& loadingActivityIndicatior() const {
@@ -193,96 +135,51 @@ class ImageListViewController : public kit::ViewController,
     }
     const std::shared_ptr<kit::ImageView>& noSearchDateTip() const { return noSearchDateTip_; }
     const std::shared_ptr<kit::ImageView>& pravikImageView() const { return pravikImageView_; }
-    const ImageListContents& contents() const { return contents_; }
-    const kit::Value& initdata() const { return contents_.initdata; }
-    const std::vector<std::shared_ptr<VelkZBphoto>>& photoDataSource() const { return contents_.photos; }
-    const kit::Value& bigPhotoSource() const { return contents_.bigPhotoSource; }
-    const kit::Value& firstImageArray() const { return contents_.firstImageArray; }
-    const kit::Value& firstImageTxtArray() const { return contents_.firstImageTxtArray; }
-    int biggestSection() const { return contents_.biggestSection; }
-    int pageIndex() const { return pageIndex_; }
-    bool endPage() const { return endPage_; }
-    const std::string& updateTime() const { return updateTime_; }
-    bool isListDataUpdate() const { return isListDataUpdate_; }
-    bool isPullDownUpdate() const { return isPullDownUpdate_; }
-    int allWallpaperCount() const { return allWallpaperCount_; }
+    // 1 while the top bar slides away, 2 while it slides back, else 0.
     int toolbarmoveDirection() const { return toolbarmoveDirection_; }
-    const std::string& bannerImageUrl() const { return bannerImageUrl_; }
-    const std::string& bannerID() const { return bannerID_; }
-    const std::string& bannerImageTxtUrl() const { return bannerImageTxtUrl_; }
-    const std::optional<std::string>& pravikADWebUrl() const { return pravikADWebUrl_; }
-    float scrollviewPostion() const { return scrollviewPostion_; }
     const std::optional<kit::IndexPath>& selectedIndexPath() const { return selectedIndexPath_; }
-    // Whether an update check, search or page request of the list runs.
-    bool isRequestRunning() const { return cycleRunning_ || nextPageRunning_; }
 
   private:
-    struct FirstPage;
-
+    void initNewCateShow();
     void showTitle();
     float topBarHeight() const;
     void slideTopBar(int direction, float y, unsigned options);
     void stopPullToRefresh();
-    // A pull-down hid the top bar; it comes back when its cycle ends, however it ends.
-    void endCycle();
-    bool appBegining() const;
-    void installFirstPage(FirstPage page, const kit::Value& answer, int newCount);
-    void decideEndOfFirstPage(const kit::Value& answer);
-    void addListData(const kit::Value& answer);
-    void fadeIn();
-    std::optional<kit::Value> readSnapshot(const std::string& cateId);
-    void parseLocalDataComplete();
+    void showOrHideADWebView();
+    void showLoadingActivityIndicatior();
+    void showLoadingView();
+    void hideLoadingView();
+    void showNoSearchDataView();
+    void removeNoSearchDataView();
+    void showNetRequestError();
+    void removeNetRequestError();
+    void showendPage();
+    void hideendPage();
+    void setEndviewVisible();
     void enableLoadMore(bool enabled);
+    void fadeIn();
+    void resetImageListToDefaultPosition();
 
-    ListKind kind_ = ListKind::Search;
-    std::string cate_id_;
-    std::string cate_name_;
+    std::shared_ptr<ImageListSession> session_;
+    std::shared_ptr<ImageListBrowserHandOff> handOff_;
+    bool appBegining_ = false;
 
-    // What the list shows; built off the main thread and installed on it in one step.
-    ImageListContents contents_;
+    std::shared_ptr<kit::CollectionView> collectionView_;
     kit::Size defaultfootViewSize_;
     std::shared_ptr<BannerViewController> myBannerVC_;
-    std::shared_ptr<WallpaperModel> myWallpaperModel_;
     std::shared_ptr<TopNavigationViewController> topNavigationVC_;
-    int pageIndex_ = 0;
-    bool endPage_ = false;
-    std::shared_ptr<LastpageViewController> endview_;
     int toolbarmoveDirection_ = 0;
-    float scrollviewPostion_ = 0;
-    std::string bannerImageUrl_;
-    std::string bannerID_;
-    std::string bannerImageTxtUrl_;
-    std::string updateTime_;
-    bool isListDataUpdate_ = false;
-    int allWallpaperCount_ = 0;
-    bool isPullDownUpdate_ = false;
+    // A pull-down slid the top bar away; it comes back when its cycle ends, however it ends.
+    bool barHiddenByCycle_ = false;
+    std::shared_ptr<LastpageViewController> endview_;
     std::shared_ptr<kit::ImageView> pravikImageView_;
+    // The load-more footer is added at the first restart.
     bool firstShow_ = false;
     std::shared_ptr<SearchDataErrorViewController> searchDataErrorVC_;
     std::shared_ptr<kit::ImageView> noSearchDateTip_;
     std::shared_ptr<kit::ActivityIndicatorView> loadingActivityIndicatior_;
     std::shared_ptr<kit::View> loadingView_;
     std::optional<kit::IndexPath> selectedIndexPath_;
-    std::optional<std::string> pravikADWebUrl_;
-    std::shared_ptr<kit::CollectionView> collectionView_;
-
-    // Counts restarts: a first page parsed for earlier content is never installed.
-    std::uint64_t content_ = 0;
-    bool cycleRunning_ = false;
-    bool nextPageRunning_ = false;
-    // The running cycle slid the top bar away.
-    bool barHiddenByCycle_ = false;
-    std::optional<int> openedPhotoIndex_;
-
-    // The browser's hand-off.
-    void browserPageArrived();
-    void browserPageFailed();
-    void endNextPageWait();
-    void reloadVisibleThumbnails();
-    // Kept while a browser shows, and after a push closed it without telling the list.
-    std::shared_ptr<VelkZBPhotoBrowser> photoBrowser_;
-    bool nowShowBigPicture_ = false;
-    bool nextPagePending_ = false;
 };
 
 }  // namespace talvex

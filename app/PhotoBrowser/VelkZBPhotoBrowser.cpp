@@ -11,11 +11,11 @@
 #include "TutorialViews/TutorialBigPicSlideDownCloseViewController.h"
 #include "TutorialViews/TutorialPreviewSlideDownCloseViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
-#include "kit/base/DeviceProfile.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/runtime/NotificationCenter.h"
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AnimationOptions.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/SwipeGestureRecognizer.h"
@@ -76,7 +76,7 @@ void VelkZBPhotoBrowser::checkPreviewTutorialShouldShow() {
 void VelkZBPhotoBrowser::viewDidAppear(bool animated) {
     ZBPhotoBrowser::viewDidAppear(animated);
     closing_ = false;
-    double version = kit::DeviceProfile::current().systemVersionNumber();
+    double version = kit::Device::currentDevice().systemVersionNumber();
     if (version < 6.0)
         reloadData();
     else if (version >= 7.0)
@@ -133,17 +133,16 @@ void VelkZBPhotoBrowser::refillDetailAfterLoad() {
 
 // Paging.
 
-void VelkZBPhotoBrowser::swipeToDirection(int direction, bool withReports) {
-    if (direction != 0 && direction != 1) return;
+void VelkZBPhotoBrowser::swipeToDirection(SwipeDirection direction, bool withReports) {
     auto photo = currentPhoto();
     if (withReports && photo) {
-        if (direction == 0)
+        if (direction == SwipeDirection::Left)
             pingback()->doPingback_detailleft(photo->pID());
         else
             pingback()->doPingback_detailright(photo->pID());
     }
     const unsigned index = currentPageIndex();
-    if (direction == 0) {
+    if (direction == SwipeDirection::Left) {
         if (index + 1 < numberOfPhotos())
             changeToPageAtIndex(index + 1);
         else if (auto delegate = velkDelegate())
@@ -156,15 +155,15 @@ void VelkZBPhotoBrowser::swipeToDirection(int direction, bool withReports) {
         changeToPageAtIndex(index - 1);
 }
 
-void VelkZBPhotoBrowser::VELKCenterMenuViewControllerSwipeToDirection(int direction) {
+void VelkZBPhotoBrowser::VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection direction) {
     swipeToDirection(direction, true);
 }
 
-void VelkZBPhotoBrowser::DetailViewControllerSwipeToDirection(int direction) {
+void VelkZBPhotoBrowser::DetailViewControllerSwipeToDirection(SwipeDirection direction) {
     swipeToDirection(direction, true);
 }
 
-void VelkZBPhotoBrowser::PreviewViewControllerSwipToDirection(int direction) {
+void VelkZBPhotoBrowser::PreviewViewControllerSwipToDirection(SwipeDirection direction) {
     swipeToDirection(direction, false);
 }
 
@@ -256,16 +255,16 @@ void VelkZBPhotoBrowser::hideDetailView() {
 
 // Overlay items.
 
-void VelkZBPhotoBrowser::VELKCenterMenuViewControllerBtnOnClick(int item) {
+void VelkZBPhotoBrowser::VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem item) {
     auto photo = currentPhoto();
     switch (item) {
-        case 0:
+        case CenterMenuItem::Back:
             kit::RunLoop::main().performAfter(CloseDelay, self<VelkZBPhotoBrowser>(),
                                               &VelkZBPhotoBrowser::dismissMe);
             return;
-        case 1:
+        case CenterMenuItem::Preview:
             return showScreenPreview();
-        case 2:
+        case CenterMenuItem::Share:
             if (!photo) return;
             pingback()->doPingback_petal_share(photo->pID());
             if (!detailView_) {
@@ -274,12 +273,10 @@ void VelkZBPhotoBrowser::VELKCenterMenuViewControllerBtnOnClick(int item) {
             }
             detailView_->resetDetailInfo();
             return showDetailViewWithBrief(photo->underlyingImage() != nullptr);
-        case 3:
+        case CenterMenuItem::Download:
             if (!photo) return;
             pingback()->doPingback_petal_download(photo->pID());
             return savePhoto();
-        default:
-            return;
     }
 }
 

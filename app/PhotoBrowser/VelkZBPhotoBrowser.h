@@ -2,6 +2,7 @@
 
 #include "CenterMenuView/VELKCenterMenuViewControllerDelegate.h"
 #include "DetailView/DetailViewControllerDelegate.h"
+#include "ListKind.h"
 #include "PhotoBrowser/ScreenPreview/PreviewViewControllerDelegate.h"
 #include "PhotoBrowser/VelkZBPhotoBrowserDelegate.h"
 #include "TutorialViews/TutorialBigPicSlideDownCloseViewControllerDelegate.h"
@@ -47,8 +48,9 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void setVelkDelegate(std::weak_ptr<VelkZBPhotoBrowserDelegate> delegate) {
         velkDelegate_ = std::move(delegate);
     }
-    int parentListType() const { return parentListType_; }
-    void setParentListType(int type) { parentListType_ = type; }
+    // The list it was opened from.
+    ListKind parentListType() const { return parentListType_; }
+    void setParentListType(ListKind kind) { parentListType_ = kind; }
 
     // After the list handed over a further page: back to the current page, animated.
     void showCurrentPage();
@@ -63,12 +65,12 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     void handleZBPhotoImageDidFinishLoad(const kit::Notification& notification) override;
     bool prefersStatusBarHidden() const override { return true; }
 
-    void VELKCenterMenuViewControllerBtnOnClick(int item) override;
-    void VELKCenterMenuViewControllerSwipeToDirection(int direction) override;
+    void VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem item) override;
+    void VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection direction) override;
     void DetailViewControllerHided() override;
-    void DetailViewControllerSwipeToDirection(int direction) override;
+    void DetailViewControllerSwipeToDirection(SwipeDirection direction) override;
     void DetailViewControllerShareBtnOnClick(int platform) override;
-    void PreviewViewControllerSwipToDirection(int direction) override;
+    void PreviewViewControllerSwipToDirection(SwipeDirection direction) override;
 
     void handleSwipeUPandDown(kit::GestureRecognizer& recognizer);
     // Escape does what a downward swipe does.
@@ -96,7 +98,7 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     }
 
   private:
-    void swipeToDirection(int direction, bool withReports);
+    void swipeToDirection(SwipeDirection direction, bool withReports);
     // The downward swipe: closes the topmost of preview hint, preview, detail panel (not under an open
     // composer) and browser.
     void closeTopmost();
@@ -107,7 +109,7 @@ class VelkZBPhotoBrowser : public ZBPhotoBrowser,
     bool composerShows() const;
 
     std::weak_ptr<VelkZBPhotoBrowserDelegate> velkDelegate_;
-    int parentListType_ = 0;
+    ListKind parentListType_ = ListKind::Search;
     std::shared_ptr<VELKCenterMenuViewController> centerMenu_;
     std::shared_ptr<DetailViewController> detailView_;
     std::shared_ptr<PreviewViewController> previewVC_;

@@ -6,7 +6,6 @@
 #include "ShareViews/SinaWeiboShareViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 #include "kit/base/Date.h"
-#include "kit/base/DeviceProfile.h"
 #include "kit/base/Make.h"
 #include "kit/base/Random.h"
 #include "kit/base/Settings.h"
@@ -20,6 +19,7 @@
 #include "kit/storage/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/View.h"
 
 #include <any>
@@ -94,10 +94,10 @@ void VelkZBPhotoBrowserActions::shareToWeixin(const VelkZBphoto& photo,
                                               const std::shared_ptr<const kit::Image>& image, bool timeline) {
     pingback()->doPingback_shareplantform(timeline ? "weixin1" : "weixin0", photo.pID());
     kit::Value info = kit::Value::object();
-    info["imagePath"] = cacheFilePath(photo);
-    info["type"] = timeline ? "weixin_friend" : "weixin";
+    info[kSharedPictureFileKey] = cacheFilePath(photo);
+    info[kSharedPictureTargetKey] = timeline ? "weixin_friend" : "weixin";
     kit::NotificationCenter::defaultCenter().post(kSharePicToWeixinNotification, nullptr, std::move(info),
-                                                  {{"image", std::any(image)}});
+                                                  {{kSharedPictureKey, std::any(image)}});
 }
 
 void VelkZBPhotoBrowserActions::shareToSinaWeibo(const VelkZBphoto& photo,
@@ -169,7 +169,7 @@ void VelkZBPhotoBrowserActions::saveFailed(const kit::Error& error) {
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败");
         return;
     }
-    if (kit::DeviceProfile::current().systemVersionNumber() < 6.0)
+    if (kit::Device::currentDevice().systemVersionNumber() < 6.0)
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败,请在‘设置->定位服务’中开启Talvex壁纸的权限");
     else
         WallpaperKWProgressHUD::showErrorWithStatus("下载失败,请在'设置->隐私->照片'中开启Talvex壁纸的权限");
@@ -181,8 +181,8 @@ void VelkZBPhotoBrowserActions::photoBecameCurrent(const std::shared_ptr<const V
     lastSavedPhoto_.reset();
 }
 
-void VelkZBPhotoBrowserActions::checkPravikAlertShow(int parentListType) {
-    if (parentListType != 1) return;
+void VelkZBPhotoBrowserActions::checkPravikAlertShow(ListKind parentListType) {
+    if (parentListType != ListKind::Daily) return;
     const std::string sisterApp = kit::Settings::current().sisterAppUrl();
     if (kit::Application::shared().canOpenURL(sisterApp)) return;
     auto& defaults = kit::UserDefaults::standard();

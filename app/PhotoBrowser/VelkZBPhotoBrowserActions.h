@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListKind.h"
 #include "ShareViews/SinaWeiboShareViewControllerDelegate.h"
 #include "kit/base/Error.h"
 #include "kit/graphics/Image.h"
@@ -43,7 +44,8 @@ class VelkZBPhotoBrowserActions : public std::enable_shared_from_this<VelkZBPhot
                    const std::shared_ptr<const kit::Image>& image);
     // Another photo came on screen: the repeat guard holds only for the photo saved last.
     void photoBecameCurrent(const std::shared_ptr<const VelkZBphoto>& photo);
-    void checkPravikAlertShow(int parentListType);
+    // Only over the daily list.
+    void checkPravikAlertShow(ListKind parentListType);
     std::string alertMessage() const;
     void pravikADTaped();
 

@@ -2,8 +2,8 @@
 
 #include "AppNames.h"
 #include "HTTPService/PingbackService.h"
-#include "SearchBarViewController.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
+#include "SearchView/SearchBarViewController.h"
 #include "SearchView/SearchDataErrorViewController.h"
 #include "SearchView/VelkUIImageView.h"
 #include "SearchView/defautRecommendTableViewCell1.h"
@@ -14,7 +14,6 @@
 #include "kit/components/SidePanelController.h"
 #include "kit/graphics/Image.h"
 #include "kit/runtime/NotificationCenter.h"
-#include "kit/runtime/RunLoop.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/TableView.h"
@@ -22,13 +21,9 @@
 namespace talvex {
 namespace {
 
-bool fromSeven() {
-    return kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
-}
-
 // The height kept free for the search bar above the first row.
 float barHeight() {
-    return fromSeven() ? 71 : 43.5f;
+    return kit::Device::currentDevice().fromSeven() ? 71 : 43.5f;
 }
 
 // The rows of an answer: the array "recommend" within "recommend", without entries that are not
@@ -40,10 +35,6 @@ std::optional<kit::Value> rowsOf(const kit::Value& answer) {
     for (const auto& row : rows)
         if (row.is_object()) kept.push_back(row);
     return kept;
-}
-
-std::string textOf(const kit::Value& value, std::string_view key) {
-    return kit::text(value, key).value_or("");
 }
 
 }  // namespace
@@ -168,7 +159,7 @@ void SearchViewController::scrollViewWillBeginDragging(kit::ScrollView&) {
 void SearchViewController::SearchBarGoSearch(const std::string& word) {
     if (auto d = delegate()) d->SearchViewControllerDoSomeSearch();
     kit::ImageLoader::shared()->cancelAll();
-    changeCatalogCenterWithDic(kit::Value{{"cate_id", ""}, {"cate_name", word}});
+    changeCatalogCenterWithDic({ListKind::Search, "", word});
 }
 
 void SearchViewController::defautRecommendTableViewCell1OnClick(const std::string& word,
@@ -176,18 +167,16 @@ void SearchViewController::defautRecommendTableViewCell1OnClick(const std::strin
     if (auto d = delegate()) d->SearchViewControllerDoSomeSearch();
     kit::ImageLoader::shared()->cancelAll();
     PingbackService::sharedPingbackService()->doPingback_editorrecommend(id);
-    kit::Value dic{{"cate_id", id}, {"cate_name", word}};
     if (auto container = kit::SidePanelController::sidePanelController(*this))
         container->setCenterPanelHidden(true, true, HideDuration);
-    kit::RunLoop::main().performAfter(SearchDelay, self<SearchViewController>(),
-                                      [this, dic] { changeCatalogCenterWithDic(dic); });
+    switches_.schedule(self<SearchViewController>(), &SearchViewController::changeCatalogCenterWithDic,
+                       {ListKind::Search, id, word});
 }
 
-void SearchViewController::changeCatalogCenterWithDic(const kit::Value& dic) {
+void SearchViewController::changeCatalogCenterWithDic(const ListChoice& choice) {
     auto container = kit::SidePanelController::sidePanelController(*this);
     if (!container) return;
-    if (auto d = delegate())
-        d->SearchViewControllerShowSearch(textOf(dic, "cate_name"), textOf(dic, "cate_id"));
+    if (auto d = delegate()) d->SearchViewControllerShowSearch(choice);
     container->showCenterPanelAnimated(true);
 }
 
@@ -207,17 +196,18 @@ std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(
     }
     const kit::Value& row = kit::get(searchImageArray_, std::size_t(indexPath.row));
     kit::ImageLoader::shared()->setImageWithURL(cell->velkImageview(),
-                                                textOf(dataDic_, "root_site") + textOf(row, "pic"),
+                                                kit::textOf(dataDic_, "root_site") + kit::textOf(row, "pic"),
                                                 kit::Image::named("searchimage"));
-    cell->setSearchWord(textOf(row, "name"));
-    cell->setSearchID(textOf(row, "id"));
+    cell->setSearchWord(kit::textOf(row, "name"));
+    cell->setSearchID(kit::textOf(row, "id"));
     cell->setDelegate(self<defautRecommendTableViewCell1Delegate>());
     return cell;
 }
 
 std::optional<float> SearchViewController::heightForRowAtIndexPath(kit::TableView&,
                                                                    const kit::IndexPath& indexPath) {
-    if (indexPath.section == 0 && indexPath.row == 0) return fromSeven() ? 111 : 110;
+    if (indexPath.section == 0 && indexPath.row == 0)
+        return kit::Device::currentDevice().fromSeven() ? 111 : 110;
     return 111;
 }
 

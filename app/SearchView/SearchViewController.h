@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SearchBarViewControllerDelegate.h"
+#include "DelayedListSwitch.h"
+#include "SearchView/SearchBarViewControllerDelegate.h"
 #include "SearchView/SearchDataErrorViewControllerDelegate.h"
 #include "SearchView/SearchViewControllerDelegate.h"
 #include "SearchView/defautRecommendTableViewCell1Delegate.h"
@@ -70,9 +71,8 @@ class SearchViewController : public kit::ViewController,
     void SearchDataErrorViewRefreshBtnOnClick() override;
 
     void defautRecommendTableViewCell1OnClick(const std::string& word, const std::string& id) override;
-    // Has the delegate make the centre list the search result of {"cate_name": word, "cate_id": id},
-    // and shows it.
-    void changeCatalogCenterWithDic(const kit::Value& dic);
+    // Has the delegate make the centre list the search result of choice, and shows it.
+    void changeCatalogCenterWithDic(const ListChoice& choice);
 
     void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
     void applicationDidBecomeActive();
@@ -107,6 +107,7 @@ class SearchViewController : public kit::ViewController,
     kit::Value searchImageArray_ = kit::Value::array();
     std::shared_ptr<SearchDataErrorViewController> searchDataErrorVC_;
     bool isRefresh_ = false;
+    DelayedListSwitch switches_{SearchDelay};
     std::weak_ptr<SearchViewControllerDelegate> delegate_;
 };
 

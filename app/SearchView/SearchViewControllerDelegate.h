@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "ListChoice.h"
 
 namespace talvex {
 
@@ -11,8 +11,8 @@ class SearchViewControllerDelegate {
 
     // First thing when the user starts a search, before the panel switches the centre list.
     virtual void SearchViewControllerDoSomeSearch() {}
-    // The centre list is to show the search result of word (id: the recommended word's, or empty).
-    virtual void SearchViewControllerShowSearch(const std::string& /*word*/, const std::string& /*id*/) {}
+    // The centre list is to show the search result of a word (its id: the recommended word's, or empty).
+    virtual void SearchViewControllerShowSearch(const ListChoice& /*choice*/) {}
 };
 
 }  // namespace talvex

@@ -9,7 +9,7 @@ namespace talvex {
 
 void defautRecommendTableViewCell1::init() {
     kit::TableViewCell::init();
-    const bool seven = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool seven = kit::Device::currentDevice().fromSeven();
     velkImageview_ =
         kit::make<VelkUIImageView>(seven ? kit::Rect{10, 0, 320, 110} : kit::Rect{0, 0, 322, 110});
     contentView()->addSubview(velkImageview_);

@@ -33,10 +33,6 @@ namespace {
 constexpr const char* kCellIdentifier = "MenuItemCell";
 constexpr kit::Color kPageGrey = kit::Color::fromRGB(238, 238, 238, 1);
 
-float systemVersion() {
-    return kit::Device::currentDevice().systemVersionNumber();
-}
-
 PingbackService& pingback() {
     return *PingbackService::sharedPingbackService();
 }
@@ -63,7 +59,7 @@ void SettingViewController::init() {
     menuItems_ = {"", "清除缓存", "", "新浪微博绑定", "给Talvex壁纸打分", "意见反馈", "关于"};
 
     const kit::Rect bounds = view()->bounds();
-    if (SettingViewNavigationViewController::fromSystem7()) {
+    if (kit::Device::currentDevice().fromSeven()) {
         tableview_ = kit::make<kit::TableView>(kit::Rect{0, barHeight - 20, bounds.width(), bounds.height()},
                                                kit::TableViewStyle::Plain);
         tableview_->setSeparatorInset({0, -30, 0, 0});
@@ -139,8 +135,7 @@ void SettingViewController::decorate(kit::TableViewCell& cell, int row) {
     switch (row) {
         case kSpacerRow:
         case kSpacerRow2:
-            if (SettingViewNavigationViewController::fromSystem7())
-                cell.setBackgroundView(backgroundView(kPageGrey));
+            if (kit::Device::currentDevice().fromSeven()) cell.setBackgroundView(backgroundView(kPageGrey));
             break;
         case kClearCacheRow:
             cell.setBackgroundView(backgroundView(kit::Color::white()));
@@ -209,7 +204,7 @@ void SettingViewController::didSelectRowAtIndexPath(kit::TableView&, const kit::
 void SettingViewController::present(std::shared_ptr<kit::ViewController> screen) {
     auto navigation = kit::make<kit::NavigationController>(std::move(screen));
     navigation->setNavigationBarHidden(true);
-    if (systemVersion() <= 6.0f) {
+    if (kit::Device::currentDevice().systemVersionNumber() <= 6.0) {
         presentModalViewController(navigation, true);
     } else {
         presentViewController(navigation, true);

@@ -10,17 +10,13 @@
 
 namespace talvex {
 
-bool SettingViewNavigationViewController::fromSystem7() {
-    return kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
-}
-
 float SettingViewNavigationViewController::barHeight() {
-    return fromSystem7() ? kBarHeight7 : kBarHeight;
+    return kit::Device::currentDevice().fromSeven() ? kBarHeight7 : kBarHeight;
 }
 
 void SettingViewNavigationViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    const bool system7 = fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     const float width = view()->frame().width();
 
     if (system7) {

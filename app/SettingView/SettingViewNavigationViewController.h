@@ -22,7 +22,6 @@ class SettingViewNavigationViewController : public kit::ViewController {
     static constexpr float kBarHeight7 = 72;
     // The height of the bar for the running system version.
     static float barHeight();
-    static bool fromSystem7();
 
     void viewDidLoad() override;
 

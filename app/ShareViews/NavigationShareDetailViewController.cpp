@@ -14,7 +14,7 @@ namespace talvex {
 void NavigationShareDetailViewController::init() {
     kit::ViewController::init();
     const float width = view()->bounds().width();
-    const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool ios7 = kit::Device::currentDevice().fromSeven();
     view()->setOpaque(false);
     view()->setBackgroundColor(kit::Color::clear());
 

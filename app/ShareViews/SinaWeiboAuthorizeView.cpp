@@ -49,7 +49,7 @@ SinaWeiboAuthorizeView::~SinaWeiboAuthorizeView() {
 void SinaWeiboAuthorizeView::init() {
     kit::View::init();
     const float width = bounds().width(), height = bounds().height();
-    const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool ios7 = kit::Device::currentDevice().fromSeven();
     const float barHeight = ios7 ? 72 : 43.5f;
     setBackgroundColor(kit::Color::white());
 
@@ -93,12 +93,8 @@ void SinaWeiboAuthorizeView::show(kit::HttpRequest request) {
     window->addSubview(self<kit::View>());
     kit::View::animate(kSlideDuration, [this, area] { setFrame(area); });
 
-    std::weak_ptr<SinaWeiboAuthorizeView> weak = self<SinaWeiboAuthorizeView>();
     pushObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-        weak,
-        [weak](const kit::Notification&) {
-            if (auto self = weak.lock()) self->cancel();
-        },
+        self<SinaWeiboAuthorizeView>(), &SinaWeiboAuthorizeView::cancel,
         kRemoteNotificationOpenedNotification);
 
     signInRequest_ = request;

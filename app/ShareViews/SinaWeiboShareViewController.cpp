@@ -98,7 +98,7 @@ void SinaWeiboShareViewController::showLoginUI() {
 
 void SinaWeiboShareViewController::buildSheet() {
     const float width = view()->bounds().width(), height = view()->bounds().height();
-    const bool ios7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool ios7 = kit::Device::currentDevice().fromSeven();
     const bool fourInch = height >= 568;
 
     if (ios7) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppNames.h"
 #include "TutorialViews/TutorialBigPicSlideDownCloseViewControllerDelegate.h"
 #include "TutorialViews/TutorialSlideDownCloseViewController.h"
 
@@ -17,7 +18,7 @@ class TutorialBigPicSlideDownCloseViewController : public TutorialSlideDownClose
   public:
     static constexpr const char* CounterKey = "NotFirstShowDetailView";
 
-    static constexpr const char* LaunchFlagKey = "resetShowTutorial_slidedown";
+    static constexpr const char* LaunchFlagKey = kSlideDownHintShownKey;
 
     // Whether the browser is to show this hint now; a true answer marks this launch.
     static bool shouldShowNow() { return claimShowing(CounterKey, LaunchFlagKey); }

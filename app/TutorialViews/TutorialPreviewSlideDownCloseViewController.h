@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppNames.h"
 #include "TutorialViews/TutorialSlideDownCloseViewController.h"
 
 namespace talvex {
@@ -10,7 +11,7 @@ class TutorialPreviewSlideDownCloseViewController : public TutorialSlideDownClos
   public:
     static constexpr const char* CounterKey = "NotFirstShowPreviewView";
 
-    static constexpr const char* LaunchFlagKey = "resetShowTutorial_preview";
+    static constexpr const char* LaunchFlagKey = kPreviewHintShownKey;
 
     // Whether the browser is to show this hint now; a true answer marks this launch.
     static bool shouldShowNow() { return claimShowing(CounterKey, LaunchFlagKey); }

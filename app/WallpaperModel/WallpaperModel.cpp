@@ -3,7 +3,6 @@
 #include "AppNames.h"
 #include "WallpaperModel/ClientQuery.h"
 
-#include "kit/base/DeviceProfile.h"
 #include "kit/base/Format.h"
 #include "kit/base/Gb18030.h"
 #include "kit/base/Log.h"
@@ -17,7 +16,6 @@
 #include "kit/runtime/Dispatch.h"
 #include "kit/runtime/OperationQueue.h"
 #include "kit/runtime/ProcessState.h"
-#include "kit/security/DeviceIdentifier.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/Bundle.h"
 #include "kit/storage/KeyedArchive.h"
@@ -28,8 +26,6 @@
 #include "kit/ui/Application.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -42,12 +38,10 @@ using Path = std::filesystem::path;
 constexpr std::string_view kDefaultCateID = "0";
 constexpr std::string_view kRecommandRequestFromLocal = "RecommandRequestfromLocal";
 
-constexpr std::string_view kRawR = "rawR";
 constexpr std::string_view kNowAppVersion = "nowAppVersion";
 constexpr std::string_view kUpdateTimeByCate = "WallPaperUpdateTimeByCate";
 constexpr std::string_view kCatalogUpdateTime = "WallPaperCatalogdataUpdateTime";
 constexpr std::string_view kRecommondWordUpdateTime = "WallPaperSearchRecommonddataUpdateTime";
-constexpr std::string_view kWelcomePicture = "welcomePicture";
 
 constexpr std::string_view kCatalogFile = "Catalog.dat";
 constexpr std::string_view kRecommondWordFile = "SearchRecommondWord.dat";
@@ -70,30 +64,6 @@ constexpr double kPageTimeout = 8;
 constexpr double kWelcomeDownloadTimeout = 24;
 // The welcome picture is kept only above 10 whole kilobytes (an error page is smaller).
 constexpr std::uint64_t kWelcomeMinimumKilobytes = 10;
-
-struct DeviceName {
-    std::string_view machine, name;
-};
-constexpr std::array<DeviceName, 18> kDeviceNames{{
-    {"iPhone1,1", "iPhone1G"},
-    {"iPhone1,2", "iPhone3G"},
-    {"iPhone2,1", "iPhone3GS"},
-    {"iPhone3,1", "iPhone4"},
-    {"iPhone4,1", "iPhone4S"},
-    {"iPhone5,1", "iPhone5_1"},
-    {"iPhone5,2", "iPhone5_2"},
-    {"iPhone3,2", "VerizoniPhone4"},
-    {"iPod1,1", "iPodTouch1G"},
-    {"iPod2,1", "iPodTouch2G"},
-    {"iPod3,1", "iPodTouch3G"},
-    {"iPod4,1", "iPodTouch4G"},
-    {"iPad1,1", "iPad"},
-    {"iPad2,1", "iPad2_WiFi"},
-    {"iPad2,2", "iPad2_GSM"},
-    {"iPad2,3", "iPad2_CDMA"},
-    {"i386", "Simulator"},
-    {"x86_64", "Simulator"},
-}};
 
 kit::UserDefaults& defaults() {
     return kit::UserDefaults::standard();
@@ -357,14 +327,6 @@ std::string shownVersion(std::string_view version) {
 }  // namespace
 
 void WallpaperModel::init() {
-    // The first model of an installation records its channel; "r" names the first and the current one.
-    auto nowChannel = kit::Settings::current().channel();
-    auto rawR = defaults().stringForKey(kRawR);
-    if (!rawR) {
-        defaults().setObject(kit::Value(nowChannel), kRawR);
-        rawR = nowChannel;
-    }
-    currentR_ = *rawR + kit::format("-%@", nowChannel);
     // Computed once here, so threads asking for it together all read the same text.
     appDocumentDir_ = kit::AppHome::documents().string() + "/";
 }
@@ -653,30 +615,6 @@ void WallpaperModel::wallpaperClearListData() {
 
 // ---- Client query tail
 
-std::string WallpaperModel::gethrvShort() {
-    auto profile = kit::DeviceProfile::current();
-    auto bounds = profile.screenBounds();
-    auto width = static_cast<int>(std::lround(bounds.width()));
-    auto height = static_cast<int>(std::lround(bounds.height()));
-    if (width == 320) width = 640;
-    if (height == 480) height = 960;
-    if (height == 568) height = 1136;
-    auto pixels = kit::format("%i*%i", static_cast<int>(bounds.width() * profile.scale()),
-                              static_cast<int>(bounds.height() * profile.scale()));
-    auto version = kit::stringValue(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion"));
-    return "v=" + version + kit::format("&dv=%@", profile.systemVersion()) +
-           kit::format("&dn=%@", deviceTypeString()) + kit::format("&width=%i&height=%i", width, height) +
-           kit::format("&dr=%@", pixels) + kit::format("&h=%@", kit::DeviceIdentifier::value()) +
-           kit::format("&r=%@", currentR_);
-}
-
-std::string WallpaperModel::deviceTypeString() {
-    auto machine = kit::DeviceProfile::current().machine();
-    for (const auto& entry : kDeviceNames)
-        if (entry.machine == machine) return std::string(entry.name);
-    return machine;
-}
-
 // ---- Picture-detail cache
 
 void WallpaperModel::wallpaperGetPicInfo(const std::string& picId, const std::string& detid,
@@ -774,7 +712,7 @@ void WallpaperModel::wallpaperDownloadWelcomePicture() {
 }
 
 void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
-    auto stored = defaults().objectForKey(kWelcomePicture);
+    auto stored = defaults().objectForKey(kWelcomePictureKey);
     auto storedTime = kit::text(stored, "time").value_or("");
     auto date = changeTimeOf(answer);
     if (!date || kit::doubleOfText(*date) <= kit::doubleOfText(storedTime)) return;
@@ -813,7 +751,7 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
             }
             if (storedName && kit::StoredName::staysInFolder(*storedName) && *storedName != name)
                 kit::AppHome::removeAll(folder / *storedName);
-            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePicture);
+            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePictureKey);
         });
     operation->start();
 }

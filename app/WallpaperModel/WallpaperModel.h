@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WallpaperModel/ClientQueryTail.h"
 #include "WallpaperModel/WallpaperModelDelegrate.h"
 #include "kit/base/Value.h"
 #include "kit/ui/AlertViewDelegate.h"
@@ -20,9 +21,9 @@ class OperationQueue;
 
 namespace talvex {
 
-// The content-access object: sends every content-server and search request, keeps the Documents
-// caches and the update times, builds the client query tail and answers through its delegate on the
-// main thread. Each owner makes its own (kit::make); what models share lives in the user defaults,
+// The content-access object: sends every content-server and search request (each ending with the
+// client query tail), keeps the Documents caches and the update times and answers through its delegate
+// on the main thread. Each owner makes its own (kit::make); what models share lives in the user defaults,
 // the Documents folder and the picture-detail cache.
 class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, public kit::AlertViewDelegate {
   public:
@@ -58,8 +59,7 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     void wallpaperClearListData();
 
     // The client query tail ("v=...&r=...") that every request ends with; built afresh each call.
-    std::string gethrvShort();
-    std::string deviceTypeString();
+    std::string gethrvShort() const { return tail_.text(); }
     // The Documents folder followed by "/".
     std::string myAppDocumentDir() const { return appDocumentDir_; }
 
@@ -107,7 +107,8 @@ class WallpaperModel : public std::enable_shared_from_this<WallpaperModel>, publ
     void readPhotoDetaiInfoCached();
     void downloadWelcomePicture(const kit::Value& answer);
 
-    std::string currentR_;
+    // The first model of an installation records its channel.
+    ClientQueryTail tail_ = ClientQueryTail::ofThisInstallation();
     std::string appDocumentDir_;
     std::shared_ptr<kit::OperationQueue> picInfoOperationQueue_;
     std::uint64_t picInfoGeneration_ = 0;

@@ -6,7 +6,6 @@
 #include "ZBPhotoBrowser/ZBPhotoProtocol.h"
 #include "ZBPhotoBrowser/ZBZoomingScrollView.h"
 
-#include "kit/base/DeviceProfile.h"
 #include "kit/base/Error.h"
 #include "kit/base/Format.h"
 #include "kit/base/Log.h"
@@ -17,6 +16,7 @@
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -40,7 +40,7 @@ ZBPhotoBrowser::~ZBPhotoBrowser() {
 
 void ZBPhotoBrowser::init() {
     ViewController::init();
-    if (kit::DeviceProfile::current().systemVersionNumber() < 7) setWantsFullScreenLayout(true);
+    if (!kit::Device::currentDevice().fromSeven()) setWantsFullScreenLayout(true);
     setHidesBottomBarWhenPushed(true);
     auto& center = kit::NotificationCenter::defaultCenter();
     auto me = self<ZBPhotoBrowser>();
@@ -136,7 +136,7 @@ void ZBPhotoBrowser::viewWillDisappear(bool animated) {
 }
 
 bool ZBPhotoBrowser::managesStatusBar() const {
-    return wantsFullScreenLayout() && kit::DeviceProfile::current().systemVersionNumber() < 7;
+    return wantsFullScreenLayout() && !kit::Device::currentDevice().fromSeven();
 }
 
 bool ZBPhotoBrowser::isRootOfNavigationController() const {

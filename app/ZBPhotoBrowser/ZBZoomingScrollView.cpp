@@ -134,9 +134,8 @@ std::shared_ptr<kit::View> ZBZoomingScrollView::viewForZoomingInScrollView(kit::
 void ZBZoomingScrollView::singleTapDetected(ZBTapDetectingImageView& imageView, const kit::Touch& touch) {
     auto browser = photoBrowser_.lock();
     if (!browser) return;
-    kit::Point point = touch.locationInView(&imageView);
-    kit::RunLoop::main().performAfter(ToggleControlsDelay, std::shared_ptr<void>(browser),
-                                      [b = browser.get(), point] { b->toggleControls(point); });
+    kit::RunLoop::main().performAfter(ToggleControlsDelay, browser, &ZBPhotoBrowser::toggleControls,
+                                      touch.locationInView(&imageView));
 }
 
 void ZBZoomingScrollView::doubleTapDetected(ZBTapDetectingImageView&, const kit::Touch&) {

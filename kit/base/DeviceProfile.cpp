@@ -1,7 +1,5 @@
 #include "kit/base/DeviceProfile.h"
 
-#include "kit/base/Value.h"
-
 #include <mutex>
 
 namespace kit {
@@ -26,10 +24,6 @@ DeviceProfile DeviceProfile::current() {
 void DeviceProfile::set(const DeviceProfile& profile) {
     std::lock_guard lock(profileMutex);
     shared() = profile;
-}
-
-double DeviceProfile::systemVersionNumber() const {
-    return doubleOfText(systemVersion_);
 }
 
 void DeviceProfile::setIs4Inch(bool fourInch) {

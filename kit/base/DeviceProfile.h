@@ -17,10 +17,9 @@ class DeviceProfile {
     static DeviceProfile current();
     static void set(const DeviceProfile& profile);
 
-    const std::string& systemVersion() const { return systemVersion_; }  // e.g. "7.0"
+    // e.g. "7.0"; the program reads it through kit::Device.
+    const std::string& systemVersion() const { return systemVersion_; }
     void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
-    // The version read as a number (its leading decimal number, 0 when none), e.g. 7.0 for "7.0.4".
-    double systemVersionNumber() const;
 
     const std::string& machine() const { return machine_; }  // e.g. "iPhone5,2"
     void setMachine(std::string machine) { machine_ = std::move(machine); }

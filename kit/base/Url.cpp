@@ -11,8 +11,14 @@ bool isAlpha(char c) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+int hexDigit(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 bool isHex(char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return hexDigit(c) >= 0;
 }
 // Characters that may stand in a path, query or fragment besides "%" escapes (RFC 3986).
 bool isUrlCharacter(char c) {
@@ -93,6 +99,24 @@ std::optional<Url> Url::parse(std::string_view text) {
     url.query_ = query;
     url.text_ = text;
     return url;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text, PlusSign plus) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+' && plus == PlusSign::Space) {
+            out += ' ';
+        } else if (text[i] != '%') {
+            out += text[i];
+        } else {
+            if (text.size() - i < 3) return std::nullopt;
+            int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            out += char(high * 16 + low);
+            i += 2;
+        }
+    }
+    return out;
 }
 
 }  // namespace kit

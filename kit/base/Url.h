@@ -28,4 +28,9 @@ class Url {
     int port_ = 0;
 };
 
+// What a "+" of a query stands for: itself, or a space as in a form's fields.
+enum class PlusSign { Kept, Space };
+// A piece of a query with its %XX escapes decoded; none for a broken escape.
+std::optional<std::string> percentDecoded(std::string_view text, PlusSign plus);
+
 }  // namespace kit

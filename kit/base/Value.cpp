@@ -100,6 +100,10 @@ std::optional<std::string> text(const Value& v, std::string_view key) {
     return asText(get(v, key));
 }
 
+std::string textOf(const Value& v, std::string_view key) {
+    return text(v, key).value_or("");
+}
+
 int intOfText(std::string_view text) {
     std::string_view s = skipSpace(text);
     bool negative = false;

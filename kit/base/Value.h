@@ -23,6 +23,8 @@ const Value& get(const Value& v, std::size_t index);
 std::optional<std::string> asText(const Value& v);
 // The entry for key as text when it is a string or a number, else none.
 std::optional<std::string> text(const Value& v, std::string_view key);
+// The same, "" when it is none.
+std::string textOf(const Value& v, std::string_view key);
 
 // Lenient conversions, as the platform's string and number accessors read values.
 int intValue(const Value& v);             // leading integer of a text, clamped to 32 bits; 0 when none

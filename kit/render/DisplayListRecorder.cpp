@@ -1,11 +1,11 @@
 #include "kit/render/DisplayListRecorder.h"
 
-#include "kit/base/DeviceProfile.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/ImageLayout.h"
 #include "kit/runtime/Clock.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -69,8 +69,7 @@ TextStyle styleOf(const Label& label) {
 }
 
 Color selectionColor(TableViewCellSelectionStyle style) {
-    bool blue =
-        style == TableViewCellSelectionStyle::Blue && DeviceProfile::current().systemVersionNumber() < 7;
+    bool blue = style == TableViewCellSelectionStyle::Blue && !Device::currentDevice().fromSeven();
     return blue ? Color::fromRGB(4, 128, 236) : Color::fromWhite(0.85f);
 }
 

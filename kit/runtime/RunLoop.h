@@ -46,6 +46,15 @@ class RunLoop {
                                                                       M method) {
         return performAfter(delay, std::shared_ptr<void>(target), methodCall<>(target.get(), method));
     }
+    // target->method(value) after delay seconds, target kept alive until then.
+    template <class T, class M, class V>
+    requires std::is_member_function_pointer_v<M> CallId performAfter(double delay,
+                                                                      const std::shared_ptr<T>& target,
+                                                                      M method, V value) {
+        return performAfter(
+            delay, std::shared_ptr<void>(target),
+            [call = methodCall<const V&>(target.get(), method), value = std::move(value)] { call(value); });
+    }
     // Cancels one delayed call; nothing happens when it has run or was cancelled already.
     void cancelPerform(CallId call);
     // Cancels every pending delayed call made with target.

@@ -33,32 +33,6 @@ SinaWeiboAuthorizePage::Factory& pageFactory() {
     return factory;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A piece of a query as a server reads it: escapes removed, "+" a space; none when badly escaped.
-std::optional<std::string> formDecoded(std::string_view raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '+') {
-            text += ' ';
-        } else if (raw[i] != '%') {
-            text += raw[i];
-        } else {
-            int high = i + 2 < raw.size() ? hexDigit(raw[i + 1]) : -1;
-            int low = i + 2 < raw.size() ? hexDigit(raw[i + 2]) : -1;
-            if (high < 0 || low < 0) return std::nullopt;
-            text += char(high * 16 + low);
-            i += 2;
-        }
-    }
-    return text;
-}
-
 // Each name=value pair of a query in order, the name decoded (a badly escaped one is no name).
 template <typename Visit>
 void forEachParameter(std::string_view query, Visit visit) {
@@ -67,7 +41,7 @@ void forEachParameter(std::string_view query, Visit visit) {
         std::string_view pair = query.substr(0, end);
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
         std::size_t equals = pair.find('=');
-        auto name = formDecoded(pair.substr(0, equals));
+        auto name = percentDecoded(pair.substr(0, equals), PlusSign::Space);
         if (!name) continue;
         if (visit(*name, equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1)))
             return;
@@ -79,7 +53,7 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
     std::optional<std::string> value;
     forEachParameter(query, [&](const std::string& key, std::string_view raw) {
         if (key != name) return false;
-        value = formDecoded(raw);
+        value = percentDecoded(raw, PlusSign::Space);
         return true;
     });
     return value;

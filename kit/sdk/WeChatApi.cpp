@@ -2,6 +2,7 @@
 
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
+#include "kit/base/Url.h"
 #include "kit/base/Value.h"
 #include "kit/runtime/ProcessState.h"
 #include "kit/sdk/WeChatApiDelegate.h"
@@ -31,33 +32,14 @@ std::string& registered() {
     return appId;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A query value with its %XX escapes decoded; none for a broken escape, a byte that may not stand in
-// an address, or a result that is not UTF-8.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            out += char(high * 16 + low);
-            i += 2;
-        } else if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f ||
-                   c == '#') {
+// A query value decoded; none for a broken escape, a byte that may not stand in an address, or a
+// result that is not UTF-8.
+std::optional<std::string> valueDecoded(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f || c == '#')
             return std::nullopt;
-        } else {
-            out += c;
-        }
-    }
-    if (!isValidUtf8(out)) return std::nullopt;
+    auto out = percentDecoded(text, PlusSign::Kept);
+    if (!out || !isValidUtf8(*out)) return std::nullopt;
     return out;
 }
 
@@ -72,8 +54,8 @@ std::optional<std::map<std::string, std::string, std::less<>>> parameters(std::s
         if (amp != std::string_view::npos && query.empty()) return std::nullopt;  // a trailing "&"
         auto equals = pair.find('=');
         if (equals == std::string_view::npos || equals == 0) return std::nullopt;
-        auto key = percentDecoded(pair.substr(0, equals));
-        auto value = percentDecoded(pair.substr(equals + 1));
+        auto key = valueDecoded(pair.substr(0, equals));
+        auto value = valueDecoded(pair.substr(equals + 1));
         if (!key || !value || !values.emplace(*key, *value).second) return std::nullopt;
     }
     return values;

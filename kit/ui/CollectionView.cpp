@@ -14,10 +14,11 @@
 namespace kit {
 
 CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
-    : ScrollView(frame), layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()) {}
+    : ItemScrollView(frame),
+      layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()) {}
 
 void CollectionView::init() {
-    ScrollView::init();
+    ItemScrollView::init();
     layout_->collectionView_ = self<CollectionView>();
     initCheck_.done();
 }
@@ -101,7 +102,7 @@ void CollectionView::reloadData() {
     countsValid_ = false;
     cellsStale_ = true;
     selected_.reset();
-    pressed_.reset();
+    forgetPress();
     setNeedsLayout();
 }
 
@@ -213,10 +214,7 @@ void CollectionView::addCells(const Rect& area) {
     });
 }
 
-// Touches: a finger down highlights the cell under it; lifting it there selects the item. A drag of
-// the grid cancels the touch.
-
-std::optional<IndexPath> CollectionView::itemUnder(const Touches& touches) const {
+std::optional<IndexPath> CollectionView::itemUnderTouches(const Touches& touches) {
     if (touches.size() != 1) return std::nullopt;
     Point point = touches.front()->locationInView(this);
     for (const auto& [indexPath, cell] : visibleCells_)
@@ -224,39 +222,16 @@ std::optional<IndexPath> CollectionView::itemUnder(const Touches& touches) const
     return std::nullopt;
 }
 
-void CollectionView::touchesBegan(const Touches& touches) {
-    endPress();
-    if (touchStoppedScrolling()) return;
-    pressed_ = itemUnder(touches);
-    if (!pressed_) return;
-    if (auto cell = cellForItemAtIndexPath(*pressed_)) cell->setHighlighted(true);
+void CollectionView::setItemHighlighted(const IndexPath& indexPath, bool highlighted) {
+    if (auto cell = cellForItemAtIndexPath(indexPath)) cell->setHighlighted(highlighted);
 }
 
-// A finger that slides (a swipe across the items, in any direction) chooses nothing.
-void CollectionView::touchesMoved(const Touches& touches) {
-    if (pressed_ && !areTaps(touches)) endPress();
-}
-
-void CollectionView::touchesEnded(const Touches& touches) {
-    auto pressed = pressed_;
-    endPress();
-    if (!pressed || !areTaps(touches) || itemUnder(touches) != pressed) return;
-    auto keep = shared_from_this();
+void CollectionView::itemTapped(const IndexPath& indexPath) {
     if (selected_)
         if (auto cell = cellForItemAtIndexPath(*selected_)) cell->setSelected(false);
-    selected_ = pressed;
-    if (auto cell = cellForItemAtIndexPath(*pressed)) cell->setSelected(true);
-    if (auto d = delegate()) d->didSelectItemAtIndexPath(*this, *pressed);
-}
-
-void CollectionView::touchesCancelled(const Touches&) {
-    endPress();
-}
-
-void CollectionView::endPress() {
-    if (pressed_)
-        if (auto cell = cellForItemAtIndexPath(*pressed_)) cell->setHighlighted(false);
-    pressed_.reset();
+    selected_ = indexPath;
+    if (auto cell = cellForItemAtIndexPath(indexPath)) cell->setSelected(true);
+    if (auto d = delegate()) d->didSelectItemAtIndexPath(*this, indexPath);
 }
 
 }  // namespace kit

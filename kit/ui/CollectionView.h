@@ -2,7 +2,7 @@
 
 #include "kit/base/Make.h"
 #include "kit/ui/IndexPath.h"
-#include "kit/ui/ScrollView.h"
+#include "kit/ui/ItemScrollView.h"
 
 #include <functional>
 #include <map>
@@ -26,7 +26,7 @@ class CollectionViewFlowLayout;
 // the others go back to their pools as the grid scrolls. The data source's counts are read once per
 // reload, at the next layout pass, and the grid asks only for indexes within them. The grid takes other
 // subviews too (they lie above the cells).
-class CollectionView : public ScrollView {
+class CollectionView : public ItemScrollView {
   public:
     static constexpr std::string_view ElementKindSectionHeader = "UICollectionElementKindSectionHeader";
     static constexpr std::string_view ElementKindSectionFooter = "UICollectionElementKindSectionFooter";
@@ -76,13 +76,12 @@ class CollectionView : public ScrollView {
     }
 
     void layoutSubviews() override;
-    void touchesBegan(const Touches& touches) override;
-    void touchesMoved(const Touches& touches) override;
-    void touchesEnded(const Touches& touches) override;
-    void touchesCancelled(const Touches& touches) override;
 
   protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
+    std::optional<IndexPath> itemUnderTouches(const Touches& touches) override;
+    void setItemHighlighted(const IndexPath& indexPath, bool highlighted) override;
+    void itemTapped(const IndexPath& indexPath) override;
 
   private:
     friend class CollectionViewFlowLayout;
@@ -97,8 +96,6 @@ class CollectionView : public ScrollView {
                                   const std::shared_ptr<CollectionReusableView>& view);
     void addSupplementaryViews(const Rect& area);
     void addCells(const Rect& area);
-    std::optional<IndexPath> itemUnder(const Touches& touches) const;
-    void endPress();
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -120,7 +117,6 @@ class CollectionView : public ScrollView {
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementaryViews_;
     std::optional<IndexPath> selected_;
-    std::optional<IndexPath> pressed_;
     InitCheck initCheck_{this};
 };
 

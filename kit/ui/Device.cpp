@@ -1,6 +1,7 @@
 #include "kit/ui/Device.h"
 
 #include "kit/base/DeviceProfile.h"
+#include "kit/base/Value.h"
 
 namespace kit {
 
@@ -13,8 +14,8 @@ std::string Device::systemVersion() const {
     return DeviceProfile::current().systemVersion();
 }
 
-float Device::systemVersionNumber() const {
-    return float(DeviceProfile::current().systemVersionNumber());
+double Device::systemVersionNumber() const {
+    return doubleOfText(systemVersion());
 }
 
 }  // namespace kit

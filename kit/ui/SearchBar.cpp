@@ -34,7 +34,7 @@ void SearchBar::init() {
     field_->setClearButtonMode(TextFieldViewMode::WhileEditing);
     field_->setReturnKeyType(ReturnKeyType::Search);
     field_->setDelegate(self<TextFieldDelegate>());
-    if (Device::currentDevice().systemVersionNumber() >= 7.0f) {
+    if (Device::currentDevice().fromSeven()) {
         container_ = make<View>(Rect{{0, 0}, bounds().size});
         addSubview(container_);
         container_->addSubview(background_);

@@ -16,13 +16,13 @@ constexpr Color kGroupedBackground = Color::fromRGB(239, 239, 244);
 }  // namespace
 
 TableView::TableView(Rect frame, TableViewStyle style)
-    : ScrollView(frame),
+    : ItemScrollView(frame),
       style_(style),
       sectionHeaderHeight_(style == TableViewStyle::Grouped ? kGroupedSectionSpacing : 0),
       sectionFooterHeight_(style == TableViewStyle::Grouped ? kGroupedSectionSpacing : 0) {}
 
 void TableView::init() {
-    ScrollView::init();
+    ItemScrollView::init();
     setBackgroundColor(style_ == TableViewStyle::Grouped ? kGroupedBackground : Color::white());
     initCheck_.done();
 }
@@ -73,7 +73,7 @@ void TableView::reloadData() {
     rowsValid_ = false;
     cellsStale_ = true;
     selected_.reset();
-    pressed_.reset();
+    forgetPress();
     setNeedsLayout();
 }
 
@@ -255,49 +255,26 @@ void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated
 // Touches: a finger down highlights the row under it; lifting it there selects the row. A drag of
 // the table cancels the touch.
 
-std::optional<IndexPath> TableView::rowUnder(const Touches& touches) {
+std::optional<IndexPath> TableView::itemUnderTouches(const Touches& touches) {
     if (touches.size() != 1) return std::nullopt;
     return rowAtPoint(touches.front()->locationInView(this));
 }
 
-void TableView::touchesBegan(const Touches& touches) {
-    endPress();
-    if (touchStoppedScrolling()) return;
-    pressed_ = rowUnder(touches);
-    if (!pressed_) return;
-    if (auto cell = cellForRowAtIndexPath(*pressed_)) cell->setHighlighted(true);
+void TableView::setItemHighlighted(const IndexPath& indexPath, bool highlighted) {
+    if (auto cell = cellForRowAtIndexPath(indexPath)) cell->setHighlighted(highlighted);
 }
 
-// A finger that slides (a swipe across the rows, in any direction) chooses nothing.
-void TableView::touchesMoved(const Touches& touches) {
-    if (pressed_ && !areTaps(touches)) endPress();
-}
-
-void TableView::touchesEnded(const Touches& touches) {
-    auto pressed = pressed_;
-    endPress();
-    if (!pressed || !areTaps(touches) || rowUnder(touches) != pressed) return;
-    auto keep = shared_from_this();
+void TableView::itemTapped(const IndexPath& indexPath) {
     auto d = delegate();
-    if (selected_ != pressed) {
+    if (selected_ != indexPath) {
         auto old = selected_;
         selected_.reset();
         setCellSelected(old, false, false);
         if (old && d) d->didDeselectRowAtIndexPath(*this, *old);
-        selected_ = pressed;
+        selected_ = indexPath;
         setCellSelected(selected_, true, false);
     }
-    if (d) d->didSelectRowAtIndexPath(*this, *pressed);
-}
-
-void TableView::touchesCancelled(const Touches&) {
-    endPress();
-}
-
-void TableView::endPress() {
-    if (pressed_)
-        if (auto cell = cellForRowAtIndexPath(*pressed_)) cell->setHighlighted(false);
-    pressed_.reset();
+    if (d) d->didSelectRowAtIndexPath(*this, indexPath);
 }
 
 }  // namespace kit

@@ -2,7 +2,7 @@
 
 #include "kit/base/Color.h"
 #include "kit/ui/IndexPath.h"
-#include "kit/ui/ScrollView.h"
+#include "kit/ui/ItemScrollView.h"
 
 #include <map>
 #include <memory>
@@ -23,7 +23,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 // once per reload, when first needed; cells are asked for at the layout pass, only for the rows on
 // screen, and go back to a reuse pool by identifier when they leave it. A tap selects the row under
 // it (one selected row at most).
-class TableView : public ScrollView {
+class TableView : public ItemScrollView {
   public:
     TableView(Rect frame, TableViewStyle style);
     void init() override;
@@ -79,13 +79,12 @@ class TableView : public ScrollView {
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
     void layoutSubviews() override;
-    void touchesBegan(const Touches& touches) override;
-    void touchesMoved(const Touches& touches) override;
-    void touchesEnded(const Touches& touches) override;
-    void touchesCancelled(const Touches& touches) override;
 
   protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
+    std::optional<IndexPath> itemUnderTouches(const Touches& touches) override;
+    void setItemHighlighted(const IndexPath& indexPath, bool highlighted) override;
+    void itemTapped(const IndexPath& indexPath) override;
 
   private:
     struct Section {
@@ -101,8 +100,6 @@ class TableView : public ScrollView {
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void setCellSelected(const std::optional<IndexPath>& indexPath, bool selected, bool animated);
     std::optional<IndexPath> rowAtPoint(Point point);
-    std::optional<IndexPath> rowUnder(const Touches& touches);
-    void endPress();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -123,7 +120,6 @@ class TableView : public ScrollView {
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>, std::less<>> reusable_;
     std::optional<IndexPath> selected_;
-    std::optional<IndexPath> pressed_;
     InitCheck initCheck_{this};
 };
 

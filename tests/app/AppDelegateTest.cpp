@@ -2,6 +2,7 @@
 #include "BaseView/WelcomeViewController.h"
 #include "CatalogView/CatalogViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "WallpaperKWProgressHUD/WallpaperKWProgressHUD.h"
 
@@ -145,34 +146,57 @@ TEST_F(AppDelegateTest, TheCategoryListCompletesTheFrameAsTheLaunchPushSays) {
         const char* what;
         kit::Value payload;
         std::string defaultId;
-        int type;
+        ListKind kind;
         std::string cateId, name;
     } cases[] = {
-        {"no push", kit::Value(), "200", 1, "200", "每日精选"},
+        {"no push", kit::Value(), "200", ListKind::Daily, "200", "每日精选"},
         {"a pushed category", kit::Value{{"acForza0", "cate"}, {"acForza1", "5"}, {"acForza2", "新名字"}},
-         "200", 2, "5", "新名字"},
+         "200", ListKind::Category, "5", "新名字"},
         {"a pushed category id is taken as it is", kit::Value{{"acForza0", "cate"}, {"acForza1", "x1"}},
-         "200", 2, "x1", ""},
-        {"a pushed word", kit::Value{{"acForza0", "search"}, {"acForza2", "海边"}}, "200", 0, "", "海边"},
+         "200", ListKind::Category, "x1", ""},
+        {"a pushed word", kit::Value{{"acForza0", "search"}, {"acForza2", "海边"}}, "200", ListKind::Search,
+         "", "海边"},
         {"a pushed address", kit::Value{{"acForza0", "openurl"}, {"acForza2", "http://example.test/a"}}, "7",
-         2, "7", "风景"},
-        {"an unknown type", kit::Value{{"acForza0", "other"}, {"acForza1", "5"}}, "7", 2, "7", "风景"},
-        {"no type", kit::Value{{"acForza1", "5"}}, "7", 2, "7", "风景"},
-        {"a default id that is not all digits", kit::Value(), "12a", 2, "0", ""},
-        {"leading zeros stay", kit::Value(), "007", 2, "007", ""},
-        {"an empty default id stays empty", kit::Value(), "", 2, "", ""},
+         ListKind::Category, "7", "风景"},
+        {"an unknown type", kit::Value{{"acForza0", "other"}, {"acForza1", "5"}}, "7", ListKind::Category,
+         "7", "风景"},
+        {"no type", kit::Value{{"acForza1", "5"}}, "7", ListKind::Category, "7", "风景"},
+        {"a default id that is not all digits", kit::Value(), "12a", ListKind::Category, "0", ""},
+        {"leading zeros stay", kit::Value(), "007", ListKind::Category, "007", ""},
+        {"an empty default id stays empty", kit::Value(), "", ListKind::Category, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         launch(c.payload);
         arrive(c.defaultId);
-        EXPECT_EQ(list()->listType(), c.type);
-        EXPECT_EQ(list()->cate_id(), c.cateId);
-        EXPECT_EQ(list()->cate_name(), c.name);
+        EXPECT_EQ(list()->session()->kind(), c.kind);
+        EXPECT_EQ(list()->session()->id(), c.cateId);
+        EXPECT_EQ(list()->session()->name(), c.name);
         EXPECT_EQ(menu()->nowShowID(), c.cateId);
     }
     // A launch from a push reports nothing of the push.
     for (const auto& report : pings()) EXPECT_EQ(report, "firstlaunch.gif?");
+}
+
+// The list hears of the launch from the frame: while the cover shows, a failed update check says
+// nothing; once it has faded, the failure shows.
+TEST_F(AppDelegateTest, UnderTheCoverTheListSaysNoFailure) {
+    launch();
+    arrive();
+    const auto failCheck = [this] {
+        for (std::size_t i = 0; i < transport->count(); ++i)
+            if (transport->state(i) == kit::ScriptedTransport::State::Pending &&
+                transport->request(i).url.starts_with("http://content.test/date.php?cate_id=200"))
+                return fail(i);
+        ADD_FAILURE() << "no update check waits";
+    };
+    failCheck();
+    EXPECT_EQ(hudShows(), "<none>");
+    advance(1.5);
+    ASSERT_FALSE(app->appBegining());
+    list()->session()->askForUpdate();
+    failCheck();
+    EXPECT_EQ(hudShows(), "加载失败,请检查网络连接");
 }
 
 TEST_F(AppDelegateTest, AfterTheCategoriesTheCoverFadesAndThePostLaunchStepsFollowAtTheirTimes) {
@@ -445,7 +469,7 @@ TEST_F(PushTest, APushBeforeTheCategoriesReachesNoMenu) {
     EXPECT_EQ(menu(), nullptr);
     // The list arriving afterwards opens as without a push.
     arrive();
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
 }
 
 TEST_F(PushTest, APushedCategoryDuringTheFadeReachesTheMenu) {

@@ -45,7 +45,7 @@ TEST_F(ClientQueryTailTest, DeviceNamesComeFromTheMachineTable) {
         auto profile = kit::DeviceProfile::current();
         profile.setMachine(machine);
         kit::DeviceProfile::set(profile);
-        EXPECT_EQ(model->deviceTypeString(), name) << machine;
+        EXPECT_EQ(ClientQueryTail::deviceName(), name) << machine;
         EXPECT_NE(model->gethrvShort().find(std::string("&dn=") + name + "&"), std::string::npos) << machine;
     }
 }

@@ -30,8 +30,8 @@ constexpr const char* kPrefix = "http://download.test/download.php?id=";
 class RecordingDetailDelegate : public DetailViewControllerDelegate, public kit::testing::Recorder {
   public:
     void DetailViewControllerHided() override { record("hided"); }
-    void DetailViewControllerSwipeToDirection(int direction) override {
-        record("swipe " + std::to_string(direction));
+    void DetailViewControllerSwipeToDirection(SwipeDirection direction) override {
+        record("swipe " + std::to_string(int(direction)));
     }
     void DetailViewControllerShareBtnOnClick(int platform) override {
         record("share " + std::to_string(platform));

@@ -3,6 +3,7 @@
 #include "CatalogView/CatalogTableViewCell.h"
 #include "CatalogView/CatalogViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "ImageListView_time/TopNavigationView/TopNavigationViewController.h"
 #include "SearchView/SearchViewController.h"
@@ -87,24 +88,24 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
     struct Case {
         const char* what;
         std::string id, name;
-        int type;
+        ListKind kind;
         std::string cateId, cateName, menuShows;
     } cases[] = {
-        {"the daily list takes its entry's name", "200", "", 1, "200", "每日精选", "200"},
-        {"a category's name stays escaped", "5", "", 2, "5", "%B6%AF%C2%FE", "5"},
-        {"a search list for a word", "-999", "海边", 0, "", "海边", ""},
-        {"an id no entry has", "42", "", 2, "42", "", "42"},
-        {"a given name wins", "7", "推送的名字", 2, "7", "推送的名字", "7"},
-        {"the first of two entries", "7", "", 2, "7", "风景", "7"},
+        {"the daily list takes its entry's name", "200", "", ListKind::Daily, "200", "每日精选", "200"},
+        {"a category's name stays escaped", "5", "", ListKind::Category, "5", "%B6%AF%C2%FE", "5"},
+        {"a search list for a word", "-999", "海边", ListKind::Search, "", "海边", ""},
+        {"an id no entry has", "42", "", ListKind::Category, "42", "", "42"},
+        {"a given name wins", "7", "推送的名字", ListKind::Category, "7", "推送的名字", "7"},
+        {"the first of two entries", "7", "", ListKind::Category, "7", "风景", "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         defaults().setObject(kit::Value{{"3", "120.000000"}}, "imagelistPositionByCate");
         complete(c.id, c.name, twice);
         EXPECT_TRUE(positions().is_null());
-        EXPECT_EQ(list()->listType(), c.type);
-        EXPECT_EQ(list()->cate_id(), c.cateId);
-        EXPECT_EQ(list()->cate_name(), c.cateName);
+        EXPECT_EQ(list()->session()->kind(), c.kind);
+        EXPECT_EQ(list()->session()->id(), c.cateId);
+        EXPECT_EQ(list()->session()->name(), c.cateName);
         auto center = std::dynamic_pointer_cast<kit::NavigationController>(frame->centerPanel());
         ASSERT_TRUE(center);
         EXPECT_EQ(center->topViewController(), list());
@@ -113,7 +114,7 @@ TEST_F(FrameTest, CompletingBuildsTheListByIdAndName) {
         ASSERT_TRUE(right);
         EXPECT_EQ(right->topViewController(), menu());
         EXPECT_EQ(menu()->nowShowID(), c.menuShows);
-        EXPECT_EQ(menu()->deselected(), c.type == 0);
+        EXPECT_EQ(menu()->deselected(), c.kind == ListKind::Search);
         EXPECT_EQ(menu()->listArray().size(), 4u);
         EXPECT_EQ(menu()->delegate(), frame);
     }
@@ -227,13 +228,13 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     EXPECT_EQ(bar(0), "strip");
     advance(0.2);
     EXPECT_TRUE(frame->isCenterPanelHidden());
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
 
     advance(0.16);
-    EXPECT_EQ(list()->cate_id(), "5");
-    EXPECT_EQ(list()->listType(), 2);
-    EXPECT_EQ(list()->cate_name(), "%B6%AF%C2%FE");
-    EXPECT_EQ(list()->topTitle(), "动漫");
+    EXPECT_EQ(list()->session()->id(), "5");
+    EXPECT_EQ(list()->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list()->session()->name(), "%B6%AF%C2%FE");
+    EXPECT_EQ(list()->session()->title(), "动漫");
     EXPECT_EQ(positions(), (kit::Value{{"200", "0.000000"}}));
     EXPECT_EQ(menu()->nowShowID(), "5");
     advance(1);
@@ -243,22 +244,20 @@ TEST_F(FrameTest, TappingAnotherRowSwitchesTheList) {
     openMenu();
     tapRow(0);
     advance(1);
-    EXPECT_EQ(list()->cate_id(), "200");
-    EXPECT_EQ(list()->listType(), 1);
+    EXPECT_EQ(list()->session()->id(), "200");
+    EXPECT_EQ(list()->session()->kind(), ListKind::Daily);
 }
 
 TEST_F(FrameTest, AfterASearchTheMenuDrawsTheCategoryTitleDecoded) {
     complete("200");
-    list()->setListType(0);
-    list()->setSearchWord("星空", "");
-    list()->initNewCateShow();
+    list()->showList({ListKind::Search, "", "星空"});
     drain();
     EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "星空");
 
     openMenu();
     tapRow(1);
     advance(1);
-    EXPECT_EQ(list()->listType(), 2);
+    EXPECT_EQ(list()->session()->kind(), ListKind::Category);
     EXPECT_EQ(list()->topNavigationVC()->titleField()->text(), "动漫");
 }
 
@@ -296,9 +295,9 @@ TEST_F(FrameTest, ASecondTapWhileASwitchWaitsEndsOnWhatTheMenuShows) {
         tapRow(c.second);
         EXPECT_EQ(pings().size(), before + 1);
         advance(0.1);
-        EXPECT_EQ(list()->cate_id(), c.atFirstSwitch);
+        EXPECT_EQ(list()->session()->id(), c.atFirstSwitch);
         advance(1);
-        EXPECT_EQ(list()->cate_id(), c.listEnds);
+        EXPECT_EQ(list()->session()->id(), c.listEnds);
         EXPECT_EQ(menu()->nowShowID(), c.listEnds);
         EXPECT_EQ(selectedRow(), c.selectedRow);
         EXPECT_FALSE(frame->isCenterPanelHidden());
@@ -312,7 +311,7 @@ TEST_F(FrameTest, ASearchClearsTheSelectionAndCancelsAWaitingSwitch) {
     tapRow(1);
     frame->SearchViewControllerDoSomeSearch();
     advance(1);
-    EXPECT_EQ(list()->cate_id(), "200");
+    EXPECT_EQ(list()->session()->id(), "200");
     EXPECT_EQ(selectedRow(), std::nullopt);
     EXPECT_EQ(bar(1), "strip");
     EXPECT_TRUE(menu()->deselected());
@@ -350,7 +349,7 @@ TEST_F(FrameTest, APushedCategoryClosesSettingsAndWhatTheyShowThenSelectsItsRow)
     EXPECT_EQ(menu()->defaultID(), "7");
     advance(1);
     EXPECT_FALSE(frame->isCenterPanelHidden());
-    EXPECT_EQ(list()->cate_id(), "200");  // the list switches itself on the push
+    EXPECT_EQ(list()->session()->id(), "200");  // the list switches itself on the push
     EXPECT_EQ(pings(), std::vector<std::string>{"setconfig.gif?"});
 
     // An id no row has keeps the table's selection and takes the fields.
@@ -412,23 +411,21 @@ TEST_F(FrameTest, BeforeTheMenuIsShownItsOperationsChangeOnlyItsFields) {
 TEST_F(FrameTest, TheListStandInShowsCategoryNamesDecodedAndWordsAsTyped) {
     auto list = kit::make<ImageListViewController>();
     struct Case {
-        int type;
+        ListKind kind;
         std::string name, title;
     } cases[] = {
-        {2, "%B6%AF%C2%FE", "动漫"},
-        {1, "每日精选", "每日精选"},
-        {2, "%B6%AF%C2", "%B6%AF%C2"},  // a malformed escape shows as received
-        {0, "%B6%AF%C2%FE", "%B6%AF%C2%FE"},
+        {ListKind::Category, "%B6%AF%C2%FE", "动漫"},
+        {ListKind::Daily, "每日精选", "每日精选"},
+        {ListKind::Category, "%B6%AF%C2", "%B6%AF%C2"},  // a malformed escape shows as received
+        {ListKind::Search, "%B6%AF%C2%FE", "%B6%AF%C2%FE"},
     };
     for (const auto& c : cases) {
-        list->setListType(c.type);
-        list->setCate_name(c.name);
-        list->initNewCateShow();
-        EXPECT_EQ(list->topTitle(), c.title);
-        EXPECT_EQ(list->cate_name(), c.name);
+        list->showList({c.kind, "", c.name});
+        EXPECT_EQ(list->session()->title(), c.title);
+        EXPECT_EQ(list->session()->name(), c.name);
     }
-    list->setSearchWord("%B6%AF", "");
-    EXPECT_EQ(list->topTitle(), "%B6%AF");
+    list->showList({ListKind::Search, "", "%B6%AF"});
+    EXPECT_EQ(list->session()->title(), "%B6%AF");
     list->ThisCateSaveScrollPosition();  // a search list keeps no position
     EXPECT_TRUE(positions().is_null());
 }

@@ -3,6 +3,8 @@
 #include "ListViewsFixture.h"
 #include "PhotoBrowser/VelkZBPhotoBrowser.h"
 
+#include "ImageListView_time/ImageListBrowserHandOff.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
 #include "ImageListView_time/LastpageViewController.h"
 #include "ImageListView_time/TopNavigationView/TipViewController.h"
@@ -36,25 +38,15 @@ class ImageListFixture : public ListViewsFixture {
     }
     ~ImageListFixture() override {
         // An open browser holds the list as its data source until it closes.
-        if (auto browser = list->photoBrowser()) browser->dismissMe();
+        if (auto browser = list->browserHandOff()->photoBrowser()) browser->dismissMe();
         kit::ProgressHUD::dismiss();
         advance(1);
     }
 
     // Points the list at a content and restarts it; its first request is then waiting.
-    void open(int type, const std::string& id, const std::string& name = "name") {
-        list->setListType(type);
-        list->setCate_id(id);
-        list->setCate_name(name);
-        list->initNewCateShow();
+    void open(ListKind kind, const std::string& id, const std::string& name = "name") {
+        list->showList({kind, id, name});
         drain();
-    }
-    static std::string checkUrl(const std::string& id) {
-        return content("date.php?cate_id=" + id + "&" + tail());
-    }
-    static std::string pageUrl(const std::string& id, int page, const std::string& time) {
-        return content("wallpapers.php?cate_id=" + id + "&p=" + std::to_string(page) + "&t=" + time + "&" +
-                       tail());
     }
     bool pending(const std::string& url) const {
         auto index = transport->find(url);
@@ -133,24 +125,35 @@ class ImageListFixture : public ListViewsFixture {
     }
     // A category list "7" showing the first page (its check found a change at time "150").
     void showCategory(int items = 30, const std::string& end = "0") {
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         reply(pageUrl("7", 1, "150"), categoryPage(items, end));
         advance(1.5);
     }
     std::vector<std::string> images(int section = 0) const {
         std::vector<std::string> out;
-        for (const auto& image : kit::get(kit::get(list->initdata(), std::size_t(section)), "images"))
-            out.push_back(image.get<std::string>());
+        const auto& contents = list->session()->contents();
+        for (int row = 0; row < contents.imageCount(section); ++row)
+            out.push_back(contents.thumbnailAt(section, row).value());
         return out;
+    }
+    // A section's title, as the list stores it.
+    std::string sectionTitle(int section) const {
+        const kit::Value stored = list->session()->contents().snapshotValue({});
+        return kit::text(kit::get(kit::get(stored, "smallPicurlArray"), std::size_t(section)), "time")
+            .value_or("");
     }
     // Photos as "id:section:row", headers marked with "H".
     std::vector<std::string> photos() const {
         std::vector<std::string> out;
-        for (const auto& photo : list->photoDataSource())
-            out.push_back((photo->isHeader() ? "H" : "") + photo->pID() + ":" +
-                          std::to_string(photo->photoSection()) + ":" + std::to_string(photo->photoRow()));
+        for (const auto& photo : list->session()->contents().photos())
+            out.push_back((photo.isHeader ? "H" : "") + photo.id + ":" + std::to_string(photo.section) + ":" +
+                          std::to_string(photo.row));
         return out;
+    }
+    // The banner's fields; empty when there is none.
+    ImageListContents::Banner banner() const {
+        return list->session()->contents().banner().value_or(ImageListContents::Banner{});
     }
     std::string tip() const {
         auto strip = list->topNavigationVC()->tipVC();
@@ -165,7 +168,7 @@ class ImageListFixture : public ListViewsFixture {
                !list->endview()->view()->isHidden();
     }
     std::optional<kit::Value> stored(const std::string& key) const {
-        return list->myWallpaperModel()->wallpaperReadListDataForKey(key);
+        return list->session()->model()->wallpaperReadListDataForKey(key);
     }
 
     std::shared_ptr<ImageListViewController> list;

@@ -24,42 +24,33 @@ namespace {
 
 using ImageListPagesTest = ImageListFixture;
 
-// The program's delegate while the welcome cover still shows, without the rest of the launch.
-class StartingDelegate : public VELKAppDelegate {
-  public:
-    bool didFinishLaunchingWithOptions(kit::Application&, const kit::Value&) override {
-        setAppBegining(true);
-        return true;
-    }
-};
-
 TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
     struct Case {
-        int type;
+        ListKind kind;
         float topInset;
         bool pullDown;
         std::string request;
     };
     const Case cases[] = {
-        {0, 72, false, "http://search.test/iosquery?word=name&"},
-        {1, 0, true, checkUrl("7")},
-        {2, 255, true, checkUrl("7")},
+        {ListKind::Search, 72, false, "http://search.test/iosquery?word=name&"},
+        {ListKind::Daily, 0, true, checkUrl("7")},
+        {ListKind::Category, 255, true, checkUrl("7")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(int(c.kind));
         const auto before = countOf(c.request);
-        open(c.type, "7");
+        open(c.kind, "7");
         auto grid = list->collectionView();
         EXPECT_EQ(grid->contentInset().top, c.topInset);
         EXPECT_EQ(pullToRefreshView(*grid) != nullptr, c.pullDown);
         EXPECT_EQ(grid->alpha(), 0);
         EXPECT_TRUE(loadingShows());
         EXPECT_TRUE(list->loadingActivityIndicatior()->isAnimating());
-        if (c.type != 2) {
+        if (c.kind != ListKind::Category) {
             EXPECT_TRUE(list->myBannerVC()->view()->isHidden());
         }
         EXPECT_EQ(countOf(c.request) - before, 1u) << c.request;
-        EXPECT_EQ(list->pravikImageView() != nullptr, c.type == 1);
+        EXPECT_EQ(list->pravikImageView() != nullptr, c.kind == ListKind::Daily);
         fail(lastTo(c.request).value(), kit::ErrorCode::kCancelled);
     }
     // The load-more footer came with the first restart only; later restarts leave room for it.
@@ -69,7 +60,7 @@ TEST_F(ImageListPagesTest, RestartPreparesTheGridForEachListType) {
         if (std::dynamic_pointer_cast<KWInfiniteScrollingView>(v)) ++footers;
     EXPECT_EQ(footers, 1);
     // Two restarts show one loading panel.
-    open(2, "7");
+    open(ListKind::Category, "7");
     int panels = 0;
     for (const auto& v : list->view()->subviews())
         if (v == list->loadingView()) ++panels;
@@ -81,8 +72,8 @@ TEST_F(ImageListPagesTest, CategoryFirstPageIsInstalledShownCountedAndStored) {
     EXPECT_EQ(images(), (std::vector<std::string>{"http://img.test/t1.jpg", "http://img.test/t2.jpg",
                                                   "http://img.test/t3.jpg"}));
     EXPECT_EQ(photos(), (std::vector<std::string>{"Hb1:0:0", "p1:0:1", "p2:0:2", "p3:0:3"}));
-    EXPECT_EQ(list->bannerImageUrl(), "http://img.test/b.jpg?" + hrv());
-    EXPECT_EQ(list->bannerImageTxtUrl(), "http://img.test/bt.png?" + hrv());
+    EXPECT_EQ(banner().imageUrl, "http://img.test/b.jpg?" + hrv());
+    EXPECT_EQ(banner().captionUrl, "http://img.test/bt.png?" + hrv());
     EXPECT_TRUE(requested("http://img.test/b.jpg?" + hrv()));
     EXPECT_TRUE(requested("http://img.test/bt.png"));
     EXPECT_EQ(list->myBannerVC()->bannerID(), "b1");
@@ -90,16 +81,16 @@ TEST_F(ImageListPagesTest, CategoryFirstPageIsInstalledShownCountedAndStored) {
     EXPECT_EQ(list->collectionView()->alpha(), 1);
     EXPECT_FALSE(loadingShows());
     EXPECT_EQ(list->collectionView()->contentOffset().y, -255);
-    EXPECT_EQ(list->listType(), 2);
-    EXPECT_EQ(list->pageIndex(), 1);
-    EXPECT_EQ(list->updateTime(), "150");
-    EXPECT_FALSE(list->endPage());
-    EXPECT_FALSE(list->isRequestRunning());
+    EXPECT_EQ(list->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list->session()->pageIndex(), 1);
+    EXPECT_EQ(list->session()->updateTime(), "150");
+    EXPECT_FALSE(list->session()->endPage());
+    EXPECT_FALSE(list->session()->isRequestRunning());
     // First visit: a random 14 to 41 new pictures, and the server's count kept.
     const int shown = kit::intOfText(tip().substr(std::string("更新了").size()));
     EXPECT_GE(shown, 14);
     EXPECT_LE(shown, 41);
-    EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), 500);
+    EXPECT_EQ(ImageListSession::getPicCountByCateID("7"), 500);
     auto snapshot = stored("7");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(kit::text(*snapshot, "myListType"), "2");
@@ -124,7 +115,7 @@ TEST_F(ImageListPagesTest, NewPictureCountComparesWithTheStoredCount) {
         SCOPED_TRACE(c.stored + " -> " + c.server);
         defaults().setObject(kit::Value{{"7", c.stored}}, "WallPaperCountByCate");
         defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         auto page = kit::parseJson(categoryPage(2)).value();
         page["count"] = c.server;
@@ -132,7 +123,8 @@ TEST_F(ImageListPagesTest, NewPictureCountComparesWithTheStoredCount) {
         const int shown = kit::intOfText(tip().substr(std::string("更新了").size()));
         EXPECT_GE(shown, c.low);
         EXPECT_LE(shown, c.high);
-        EXPECT_EQ(list->allWallpaperCount(), std::min<long long>(kit::intOfText(c.server), 2147483647));
+        EXPECT_EQ(list->session()->allWallpaperCount(),
+                  std::min<long long>(kit::intOfText(c.server), 2147483647));
     }
 }
 
@@ -143,20 +135,20 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     auto days = kit::Value::array({day("1700000000", 2, "A"), day("", 3, "B"), day("1700086400", 1, "C")});
     days[0]["subject"] = kit::Gb18030::escapeComponent("精选壁纸").value();
     days[2]["subject"] = "%G1x";  // not an escape: shown as received
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(days));
 
-    ASSERT_EQ(list->initdata().size(), 2u);
-    EXPECT_EQ(kit::text(list->initdata()[0], "time"),
+    ASSERT_EQ(list->session()->contents().sectionCount(), 2);
+    EXPECT_EQ(sectionTitle(0),
               "2023-11-15|精选壁纸");  // 22:13 UTC is the next day there
-    EXPECT_EQ(kit::text(list->initdata()[1], "time"), "2023-11-16|%G1x");
+    EXPECT_EQ(sectionTitle(1), "2023-11-16|%G1x");
     EXPECT_EQ(photos(), (std::vector<std::string>{"HA:0:-1", "p1:0:0", "p2:0:1", "HC:1:-1", "p1:1:0"}));
-    EXPECT_EQ(list->biggestSection(), 2);
-    EXPECT_EQ(kit::text(list->firstImageArray()[1], "pid"), "C");
-    EXPECT_EQ(kit::asText(list->firstImageTxtArray()[1]), "http://img.test/Ct.png");
-    EXPECT_EQ(list->pravikADWebUrl(), "http://img.test/ad.png");
-    EXPECT_EQ(list->listType(), 1);
+    EXPECT_EQ(list->session()->contents().daySections(), 2);
+    EXPECT_EQ(list->session()->contents().dayHeader(1)->id, "C");
+    EXPECT_EQ(list->session()->contents().dayHeader(1)->captionUrl, "http://img.test/Ct.png");
+    EXPECT_EQ(list->session()->contents().advertisement(), "http://img.test/ad.png");
+    EXPECT_EQ(list->session()->kind(), ListKind::Daily);
     ASSERT_TRUE(list->pravikImageView());
     EXPECT_EQ(list->pravikImageView()->frame(), (kit::Rect{0, 568 - 80, 320, 80}));
     EXPECT_EQ(list->collectionView()->contentOffset().y, 0);
@@ -165,7 +157,7 @@ TEST_F(ImageListPagesTest, DailyFirstPageBuildsDaysInTheDevicesZone) {
     list->showNextPageData();
     reply(pageUrl("200", 2, "9"), dailyPage(kit::Value::array({day("1700172800", 1, "D")})));
     EXPECT_EQ(photos().back(), "p1:2:0");
-    EXPECT_EQ(list->biggestSection(), 3);
+    EXPECT_EQ(list->session()->contents().daySections(), 3);
 }
 
 TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
@@ -184,7 +176,7 @@ TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
-        open(2, "7");
+        open(ListKind::Category, "7");
         reply(checkUrl("7"), R"({"date":"150"})");
         auto page = kit::parseJson(categoryPage(30)).value();
         page.erase("end");
@@ -193,7 +185,7 @@ TEST_F(ImageListPagesTest, FirstPageDecidesTheEndOfTheList) {
         const auto before = pings().size();
         reply(pageUrl("7", 1, "150"), page.dump());
         // The flag is set at once, so the snapshot taken now knows the list has ended.
-        EXPECT_EQ(list->endPage(), c.ends);
+        EXPECT_EQ(list->session()->endPage(), c.ends);
         EXPECT_EQ(kit::text(stored("7").value(), "isEndPage"), c.ends ? "1" : "0");
         advance(0.1);
         EXPECT_EQ(endViewShows(), c.ends);
@@ -218,7 +210,7 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     reply(pageUrl("7", 2, "150"), categoryPage(3, "0", 31));
     EXPECT_EQ(images().size(), 33u);
     EXPECT_EQ(photos().back(), "p33:0:33");
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     EXPECT_TRUE(footer->enabled());
 
     // A failed page is asked again.
@@ -227,13 +219,13 @@ TEST_F(ImageListPagesTest, FurtherPagesAppendUntilTheLastOne) {
     EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
     EXPECT_TRUE(footer->enabled());
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     list->showNextPageData();
     EXPECT_EQ(countOf(pageUrl("7", 3, "150")), 2u);
 
     reply(pageUrl("7", 3, "150"), categoryPage(1, "1", 34));
-    EXPECT_TRUE(list->endPage());
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_TRUE(list->session()->endPage());
+    EXPECT_EQ(list->session()->pageIndex(), 2);
     EXPECT_EQ(pings().back(), "slideend.gif?cate_id=7&");
     advance(0.1);
     EXPECT_TRUE(endViewShows());
@@ -299,20 +291,20 @@ TEST_F(ImageListPagesTest, FurtherPageOfAnotherListTypeAddsNothing) {
     list->showNextPageData();
     reply(pageUrl("7", 2, "150"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     EXPECT_EQ(images().size(), 30u);
-    EXPECT_EQ(list->listType(), 2);
-    EXPECT_EQ(list->biggestSection(), 0);
-    EXPECT_EQ(list->pageIndex(), 2);  // paging goes on
+    EXPECT_EQ(list->session()->kind(), ListKind::Category);
+    EXPECT_EQ(list->session()->contents().daySections(), 0);
+    EXPECT_EQ(list->session()->pageIndex(), 2);  // paging goes on
 }
 
 TEST_F(ImageListPagesTest, EmptyDailyFurtherPageEndsTheListOnce) {
-    open(1, "200");
+    open(ListKind::Daily, "200");
     reply(checkUrl("200"), R"({"date":"9"})");
     reply(pageUrl("200", 1, "9"), dailyPage(kit::Value::array({day("1700000000", 2, "A")})));
     const auto before = pings().size();
     list->showNextPageData();
     reply(pageUrl("200", 2, "9"), dailyPage(kit::Value::array(), "1"));
     EXPECT_EQ(pings().size() - before, 1u);
-    EXPECT_TRUE(list->endPage());
+    EXPECT_TRUE(list->session()->endPage());
     advance(0.1);
     EXPECT_TRUE(endViewShows());
 }
@@ -331,15 +323,15 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
     EXPECT_EQ(list->toolbarmoveDirection(), 0);
 
     // Nothing shown: the stored list comes back, without a tip.
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(images().size(), 30u);
-    EXPECT_EQ(list->updateTime(), "150");
+    EXPECT_EQ(list->session()->updateTime(), "150");
     EXPECT_FALSE(loadingShows());
 
     // Nothing shown and nothing stored: the first page is asked with the stored time.
-    list->myWallpaperModel()->savePicUpdateTimeByCateID("8", "120");
-    open(2, "8");
+    list->session()->model()->savePicUpdateTimeByCateID("8", "120");
+    open(ListKind::Category, "8");
     reply(checkUrl("8"), R"({"time":"1"})");
     EXPECT_TRUE(pending(pageUrl("8", 1, "120")));
     reply(pageUrl("8", 1, "120"), categoryPage(4));
@@ -348,7 +340,7 @@ TEST_F(ImageListPagesTest, UpdateCheckWithoutChange) {
 }
 
 TEST_F(ImageListPagesTest, FailedCheckShowsTheStoredListOrTheErrorPanel) {
-    open(2, "9");
+    open(ListKind::Category, "9");
     failRequest(checkUrl("9"));
     EXPECT_TRUE(hudVisible());
     EXPECT_EQ(hudText(), "加载失败,请检查网络连接");
@@ -366,7 +358,7 @@ TEST_F(ImageListPagesTest, FailedCheckShowsTheStoredListOrTheErrorPanel) {
     EXPECT_EQ(images().size(), 2u);
 
     // With a stored list the failure restores it.
-    open(2, "9");
+    open(ListKind::Category, "9");
     failRequest(checkUrl("9"));
     EXPECT_FALSE(errorPanelShows());
     EXPECT_EQ(images().size(), 2u);
@@ -378,16 +370,16 @@ TEST_F(ImageListPagesTest, FailedPullDownBringsTheTopBarBackAndKeepsItsMark) {
     failRequest(checkUrl("7"));
     advance(2.1);
     EXPECT_EQ(list->topNavigationVC()->view()->frame().y(), 0);
-    EXPECT_TRUE(list->isPullDownUpdate());
+    EXPECT_TRUE(list->session()->isPullDownUpdate());
     // A later check of any origin that finds no change says so.
-    list->updateFirstPageData();
+    list->session()->askForUpdate();
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(tip(), "暂无更新");
 }
 
 TEST_F(ImageListPagesTest, WhileStartingNoSpinnerAndNoMessage) {
-    kit::Application::shared().launch(kit::make<StartingDelegate>());
-    open(2, "7");
+    list->setAppBegining(true);  // the welcome cover still shows
+    open(ListKind::Category, "7");
     list->loadingActivityIndicatior()->stopAnimating();
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_FALSE(list->loadingActivityIndicatior()->isAnimating());
@@ -422,21 +414,22 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
     showCategory(30);
     list->showNextPageData();
     const auto oldPage = transport->find(pageUrl("7", 2, "150")).value();
-    open(2, "8", "other");
+    open(ListKind::Category, "8", "other");
     EXPECT_NE(transport->state(oldPage), kit::ScriptedTransport::State::Pending);
     auto footer = infiniteScrollingView(*list->collectionView());
     EXPECT_TRUE(footer->enabled());
     EXPECT_FALSE(hudVisible());
-    EXPECT_TRUE(list->bannerImageUrl().empty());
-    EXPECT_TRUE(list->bannerID().empty());
-    EXPECT_EQ(list->updateTime(), "");
-    EXPECT_TRUE(list->isRequestRunning());
+    EXPECT_TRUE(banner().imageUrl.empty());
+    EXPECT_TRUE(banner().id.empty());
+    EXPECT_EQ(list->session()->updateTime(), "");
+    EXPECT_TRUE(list->session()->isRequestRunning());
     EXPECT_TRUE(list->collectionView()->visibleCells().empty());  // the dropped sections left the grid
 
     // A first page parsed for "8" after the list moved on to "9" is kept for "8", never shown.
-    list->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(), "77");
-    open(2, "9", "third");
-    EXPECT_TRUE(list->initdata().empty());
+    list->session()->WallpaperModelUpdateWallpaperListComplete(kit::parseJson(categoryPage(5, "1")).value(),
+                                                               "77");
+    open(ListKind::Category, "9", "third");
+    EXPECT_TRUE(list->session()->contents().isEmpty());
     EXPECT_TRUE(loadingShows());
     auto kept = stored("8");
     ASSERT_TRUE(kept);
@@ -446,16 +439,16 @@ TEST_F(ImageListPagesTest, RestartDropsWhatTheOldContentStillAwaits) {
 }
 
 TEST_F(ImageListPagesTest, PageWithoutCountShowsTheNoResultPicture) {
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     auto page = kit::parseJson(categoryPage(3)).value();
     page.erase("count");
     reply(pageUrl("7", 1, "150"), page.dump());
     EXPECT_TRUE(list->noSearchDateTip() && list->noSearchDateTip()->superview());
-    EXPECT_TRUE(list->initdata().empty());
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_TRUE(list->session()->contents().isEmpty());
+    EXPECT_EQ(list->session()->pageIndex(), 1);
     EXPECT_FALSE(stored("7"));
-    EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), -100);
+    EXPECT_EQ(ImageListSession::getPicCountByCateID("7"), -100);
 }
 
 }  // namespace

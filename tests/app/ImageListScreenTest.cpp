@@ -26,19 +26,18 @@ class ImageListScreenTest : public ImageListFixture {
         for (std::size_t i = 0; i < pictures.size(); ++i)
             days.push_back(
                 day(std::to_string(1700000000 + 86400 * int(i)), pictures[i], "D" + std::to_string(i)));
-        open(1, "200");
+        open(ListKind::Daily, "200");
         reply(checkUrl("200"), R"({"date":"9"})");
         reply(pageUrl("200", 1, "9"), dailyPage(days));
     }
     void search(const std::string& body) {
-        list->setSearchWord("猫", "");
-        list->initNewCateShow();
+        list->showList({ListKind::Search, "", "猫"});
         drain();
         answer(lastTo("http://search.test/").value(), body);
     }
     std::optional<int> select(int section, int item) {
         list->didSelectItemAtIndexPath(*list->collectionView(), kit::IndexPath::forItem(item, section));
-        return list->openedPhotoIndex();
+        return list->browserHandOff()->openedPhotoIndex();
     }
 };
 
@@ -49,15 +48,15 @@ TEST_F(ImageListScreenTest, SelectionGivesTheBrowserIndex) {
     EXPECT_EQ(select(1, 5), std::nullopt);  // past the section
     EXPECT_EQ(select(2, 0), std::nullopt);
     list->headViewOnClicked(1, "D1");
-    EXPECT_EQ(list->openedPhotoIndex(), 5);
+    EXPECT_EQ(list->browserHandOff()->openedPhotoIndex(), 5);
     EXPECT_EQ(pings().back(), "dailyquality.gif?t=first&wp_id=D1&");
     list->headViewOnClicked(7, "D7");
-    EXPECT_EQ(list->openedPhotoIndex(), std::nullopt);
+    EXPECT_EQ(list->browserHandOff()->openedPhotoIndex(), std::nullopt);
 
     showCategory(3);
     EXPECT_EQ(select(0, 0), 1);  // the banner's photo is first
     list->BannerViewControllerOnClick();
-    EXPECT_EQ(list->openedPhotoIndex(), 0);
+    EXPECT_EQ(list->browserHandOff()->openedPhotoIndex(), 0);
 
     search(R"({"wallpaper":[{"ae":"/a","aa":"s1"},{"ae":"/b","aa":"s2"}],"root_site":{"root_site":"P"}})");
     EXPECT_EQ(select(0, 1), 1);
@@ -68,7 +67,7 @@ TEST_F(ImageListScreenTest, TappingACellOfTheGrid) {
     // The second cell of the first line lies at x 107..213, under the banner's 255 points.
     finger.tapAt({160, 255 + 1 + 80});
     EXPECT_EQ(list->selectedIndexPath(), kit::IndexPath::forItem(1, 0));
-    EXPECT_EQ(list->openedPhotoIndex(), 2);
+    EXPECT_EQ(list->browserHandOff()->openedPhotoIndex(), 2);
 }
 
 TEST_F(ImageListScreenTest, PullingDownAndScrollingToTheEndAskTheServer) {
@@ -144,9 +143,9 @@ TEST_F(ImageListScreenTest, EndViewLiesUnderTheLastRow) {
     EXPECT_EQ(list->collectionView()->contentInset().bottom, 80);
     EXPECT_TRUE(endViewShows());
     // A restart drops it.
-    open(2, "7");
+    open(ListKind::Category, "7");
     EXPECT_FALSE(list->endview());
-    EXPECT_FALSE(list->endPage());
+    EXPECT_FALSE(list->session()->endPage());
 }
 
 TEST_F(ImageListScreenTest, SearchResults) {
@@ -171,9 +170,9 @@ TEST_F(ImageListScreenTest, SearchResults) {
         search(c.answer);
         EXPECT_EQ(images(), c.images);
         EXPECT_EQ(photos(), (std::vector<std::string>{"s1:0:0", "s2:0:1", ":0:2"}));
-        EXPECT_EQ(list->listType(), 0);
+        EXPECT_EQ(list->session()->kind(), ListKind::Search);
         EXPECT_EQ(list->collectionView()->contentOffset().y, -72);
-        EXPECT_TRUE(list->endPage());
+        EXPECT_TRUE(list->session()->endPage());
         auto footer = infiniteScrollingView(*list->collectionView());
         EXPECT_FALSE(footer->enabled());
         EXPECT_TRUE(footer->isHidden());
@@ -196,8 +195,7 @@ TEST_F(ImageListScreenTest, SearchWithoutResultOrWithError) {
     const auto reports = pings();
     EXPECT_EQ(std::count(reports.begin(), reports.end(), returnNull), 2);
 
-    list->setSearchWord("猫", "");
-    list->initNewCateShow();
+    list->showList({ListKind::Search, "", "猫"});
     drain();
     fail(lastTo("http://search.test/").value());
     EXPECT_TRUE(errorPanelShows());
@@ -218,27 +216,27 @@ TEST_F(ImageListScreenTest, SnapshotRoundTripWithPositionAndCounts) {
     list->collectionView()->setContentOffset({0, 812.5f});
     list->ThisCateSaveScrollPosition();
     EXPECT_EQ(kit::text(defaults().objectForKey("imagelistPositionByCate"), "7"), "812.500000");
-    list->saveImageListDataToLocal();
+    list->session()->save();
     drain();
 
     showDaily({2});
-    open(2, "7", "ignored");
+    open(ListKind::Category, "7", "ignored");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(images().size(), 30u);
     EXPECT_EQ(photos().size(), 31u);
-    EXPECT_EQ(list->cate_name(), "name");
-    EXPECT_EQ(list->listType(), 2);
-    EXPECT_EQ(list->bannerID(), "b1");
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_EQ(list->session()->name(), "name");
+    EXPECT_EQ(list->session()->kind(), ListKind::Category);
+    EXPECT_EQ(banner().id, "b1");
+    EXPECT_EQ(list->session()->pageIndex(), 1);
     EXPECT_EQ(list->collectionView()->contentOffset().y, 812.5f);
     EXPECT_FALSE(list->myBannerVC()->view()->isHidden());
-    EXPECT_EQ(ImageListViewController::getPicCountByCateID("7"), 500);
+    EXPECT_EQ(ImageListSession::getPicCountByCateID("7"), 500);
 
     // A pull-down stores the top position; a position at or above the rest goes to the rest.
     list->refresh();
     EXPECT_EQ(kit::text(defaults().objectForKey("imagelistPositionByCate"), "7"), "-255.000000");
     reply(checkUrl("7"), R"({"date":"150"})");
-    open(2, "7");
+    open(ListKind::Category, "7");
     reply(checkUrl("7"), R"({"date":"150"})");
     EXPECT_EQ(list->collectionView()->contentOffset().y, -255);
 }
@@ -259,7 +257,7 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list->myWallpaperModel()->savePicUpdateTimeByCateID("5", "44");
+        list->session()->model()->savePicUpdateTimeByCateID("5", "44");
         kit::Value snapshot{
             {"listPageindex", c.page},
             {"myListType", c.type},
@@ -269,9 +267,9 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
             {"bigPicurlArray", kit::Value::array({kit::Value{
                                    {"pID", "x"}, {"isHeader", true}, {"photoSection", 0}, {"photoRow", 0}}})},
             {"isEndPage", "0"}};
-        list->myWallpaperModel()->wallpaperWriteListData(snapshot, "5");
+        list->session()->model()->wallpaperWriteListData(snapshot, "5");
         drain();
-        open(2, "5");
+        open(ListKind::Category, "5");
         failRequest(checkUrl("5"));
         EXPECT_EQ(errorPanelShows(), !c.restored);
         // One it cannot stand for is set aside, so the next good one takes its place.
@@ -280,9 +278,9 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
         EXPECT_EQ(kit::AppHome::exists(file.string() + ".corrupt"), !c.restored);
         kit::AppHome::removeAll(file.string() + ".corrupt");
         if (!c.restored) continue;
-        EXPECT_EQ(list->cate_id(), "5");  // the id it was read under
-        EXPECT_EQ(list->updateTime(), "44");
-        EXPECT_EQ(list->pageIndex(), 3);
+        EXPECT_EQ(list->session()->id(), "5");  // the id it was read under
+        EXPECT_EQ(list->session()->updateTime(), "44");
+        EXPECT_EQ(list->session()->pageIndex(), 3);
         EXPECT_EQ(photos(), (std::vector<std::string>{"Hx:0:0"}));
         list->showNextPageData();
         EXPECT_TRUE(pending(pageUrl("5", 4, "44")));
@@ -291,7 +289,7 @@ TEST_F(ImageListScreenTest, SnapshotThatCannotStandForTheCategoryCountsAsMissing
 
 TEST_F(ImageListScreenTest, BackgroundSaveKeepsTheShownList) {
     // Nothing shown yet: nothing written.
-    open(1, "200");
+    open(ListKind::Daily, "200");
     kit::NotificationCenter::defaultCenter().post(VELKAppDelegate::DidEnterBackgroundNotification);
     drain();
     EXPECT_FALSE(stored("200"));
@@ -322,15 +320,16 @@ TEST_F(ImageListScreenTest, PushSwitchesTheListAndShowsTheCentre) {
 
     struct Case {
         std::string type, id, name;
-        int listType;
+        ListKind listKind;
         std::string title;
         std::string request;
     };
     const Case cases[] = {
-        {"cate", "200", kit::Gb18030::escapeComponent("每日").value(), 1, "每日", checkUrl("200")},
-        {"cate", "12", "x", 2, "x", checkUrl("12")},
-        {"search", "12", "dog", 0, "dog", "http://search.test/iosquery?word=dog&"},
-        {"openurl", "", "http://a.test/", 0, "dog", ""},
+        {"cate", "200", kit::Gb18030::escapeComponent("每日").value(), ListKind::Daily, "每日",
+         checkUrl("200")},
+        {"cate", "12", "x", ListKind::Category, "x", checkUrl("12")},
+        {"search", "12", "dog", ListKind::Search, "dog", "http://search.test/iosquery?word=dog&"},
+        {"openurl", "", "http://a.test/", ListKind::Search, "dog", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type + " " + c.id);
@@ -344,8 +343,8 @@ TEST_F(ImageListScreenTest, PushSwitchesTheListAndShowsTheCentre) {
         drain();
         EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
         EXPECT_EQ(container->state(), kit::SidePanelState::CenterVisible);
-        EXPECT_EQ(list->listType(), c.listType);
-        EXPECT_EQ(list->topTitle(), c.title);
+        EXPECT_EQ(list->session()->kind(), c.listKind);
+        EXPECT_EQ(list->session()->title(), c.title);
         if (c.request.empty())
             EXPECT_EQ(transport->count(), before);
         else

@@ -17,8 +17,8 @@ using Direction = kit::TouchSynthesizer::Direction;
 
 class RecordingPreviewDelegate : public PreviewViewControllerDelegate, public kit::testing::Recorder {
   public:
-    void PreviewViewControllerSwipToDirection(int direction) override {
-        record("swipe " + std::to_string(direction));
+    void PreviewViewControllerSwipToDirection(SwipeDirection direction) override {
+        record("swipe " + std::to_string(int(direction)));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "SearchBarViewController.h"
+#include "SearchView/SearchBarViewController.h"
 
 #include "FrameFixture.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"

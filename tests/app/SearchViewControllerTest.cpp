@@ -2,9 +2,10 @@
 
 #include "BaseView/BaseViewController.h"
 #include "FrameFixture.h"
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
-#include "SearchBarViewController.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
+#include "SearchView/SearchBarViewController.h"
 #include "SearchView/SearchDataErrorViewController.h"
 #include "SearchView/VelkUIImageView.h"
 #include "SearchView/defautRecommendTableViewCell1.h"
@@ -112,8 +113,8 @@ class SearchViewControllerTest : public FrameFixture {
     kit::Value positions() { return defaults().objectForKey("imagelistPositionByCate"); }
     // The list as a line: its type, word or category, id and title.
     std::string listState() const {
-        return std::to_string(list->listType()) + " " + list->cate_name() + "/" + list->cate_id() + " " +
-               list->topTitle();
+        return std::to_string(int(list->session()->kind())) + " " + list->session()->name() + "/" +
+               list->session()->id() + " " + list->session()->title();
     }
     std::string centre() const {
         if (container->isCenterPanelHidden()) return "hidden";

@@ -33,6 +33,14 @@ struct TestServers {
     static std::string content(const std::string& pathAndQuery) {
         return "http://content.test/" + pathAndQuery;
     }
+    // A list's update check and one of its pages, as the default device asks for them.
+    static std::string checkUrl(const std::string& id) {
+        return content("date.php?cate_id=" + id + "&" + tail());
+    }
+    static std::string pageUrl(const std::string& id, int page, const std::string& time) {
+        return content("wallpapers.php?cate_id=" + id + "&p=" + std::to_string(page) + "&t=" + time + "&" +
+                       tail());
+    }
 };
 
 }  // namespace talvex::test

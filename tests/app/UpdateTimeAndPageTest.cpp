@@ -13,13 +13,6 @@ class UpdateTimeAndPageTest : public ModelFixture {
     void storeTime(const std::string& cateId, const std::string& time) {
         model->savePicUpdateTimeByCateID(cateId, time);
     }
-    std::string checkAddress(const std::string& cateId) {
-        return content("date.php?cate_id=" + cateId + "&" + tail());
-    }
-    std::string pageAddress(const std::string& cateId, int page, const std::string& time) {
-        return content("wallpapers.php?cate_id=" + cateId + "&p=" + std::to_string(page) + "&t=" + time +
-                       "&" + tail());
-    }
 };
 
 TEST_F(UpdateTimeAndPageTest, UpdateCheckDecidesByTheServersDate) {
@@ -64,14 +57,14 @@ TEST_F(UpdateTimeAndPageTest, UpdateCheckDecidesByTheServersDate) {
 
         model->wallpaperDataCheckUpdateTimeByCate("5", true);
         ASSERT_EQ(requestCount(), before + 1);
-        EXPECT_EQ(lastAddress(), checkAddress("5"));
+        EXPECT_EQ(lastAddress(), checkUrl("5"));
         EXPECT_EQ(lastRequest().timeout, 4);
         answerLast(c.answer);
 
         EXPECT_EQ(delegate->events, std::vector<std::string>{c.event});
         if (c.pageTime) {
             ASSERT_EQ(requestCount(), before + 2);
-            EXPECT_EQ(lastAddress(), pageAddress("5", 1, *c.pageTime));
+            EXPECT_EQ(lastAddress(), pageUrl("5", 1, *c.pageTime));
             EXPECT_EQ(lastRequest().timeout, 8);
         } else {
             EXPECT_EQ(requestCount(), before + 1);
@@ -112,7 +105,7 @@ TEST_F(UpdateTimeAndPageTest, UpdateCheckTimesOutAfterFourSeconds) {
 
 TEST_F(UpdateTimeAndPageTest, FirstPageIsDeliveredAndItsTimeStored) {
     model->wallpaperDataByCate("5", 1, "150", 0);
-    EXPECT_EQ(lastAddress(), pageAddress("5", 1, "150"));
+    EXPECT_EQ(lastAddress(), pageUrl("5", 1, "150"));
     EXPECT_EQ(lastRequest().timeout, 8);
     // A page the server marks as failed is still a page.
     answerLast(R"({"fail":"1","wallpaper":[]})");
@@ -161,7 +154,7 @@ TEST_F(UpdateTimeAndPageTest, PageOutcomesByDirection) {
         SCOPED_TRACE(c.direction);
         delegate->events.clear();
         model->wallpaperDataByCate("7", 3, "150", c.direction);
-        EXPECT_EQ(lastAddress(), pageAddress("7", 3, "150"));
+        EXPECT_EQ(lastAddress(), pageUrl("7", 3, "150"));
         if (c.body)
             answerLast(*c.body);
         else

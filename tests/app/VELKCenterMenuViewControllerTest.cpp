@@ -17,9 +17,11 @@ using Direction = kit::TouchSynthesizer::Direction;
 
 class RecordingMenuDelegate : public VELKCenterMenuViewControllerDelegate, public kit::testing::Recorder {
   public:
-    void VELKCenterMenuViewControllerBtnOnClick(int item) override { record("item " + std::to_string(item)); }
-    void VELKCenterMenuViewControllerSwipeToDirection(int direction) override {
-        record("swipe " + std::to_string(direction));
+    void VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem item) override {
+        record("item " + std::to_string(int(item)));
+    }
+    void VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection direction) override {
+        record("swipe " + std::to_string(int(direction)));
     }
 };
 

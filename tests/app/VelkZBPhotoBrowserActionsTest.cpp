@@ -349,16 +349,16 @@ TEST_F(VelkZBPhotoBrowserActionsTest, ThePromotionShowsOnceADayFromTheDailyListW
     const double day = 24 * 3600;
     const double noon = 1797422400;  // a fixed day at noon
     kit::Date::setNowForTesting(noon);
-    for (int listType : {0, 2}) {
+    for (ListKind listType : {ListKind::Search, ListKind::Category}) {
         actions->checkPravikAlertShow(listType);
         drain();
-        EXPECT_FALSE(alert()) << listType;
+        EXPECT_FALSE(alert()) << int(listType);
     }
     // Installed: never.
     auto settings = kit::Settings::current();
     settings.setInstalledSchemes({"pravik"});
     kit::Settings::setCurrent(settings);
-    actions->checkPravikAlertShow(1);
+    actions->checkPravikAlertShow(ListKind::Daily);
     drain();
     EXPECT_FALSE(alert());
     settings.setInstalledSchemes({});
@@ -368,7 +368,7 @@ TEST_F(VelkZBPhotoBrowserActionsTest, ThePromotionShowsOnceADayFromTheDailyListW
         "图片引自PravikAPP，这里有台Pravik机，为你收集美丽。", "从Pravik来，到Pravik去，只为美图。",
         "图片原出处PravikAPP，一切只为分享而生。", "美图要分享，快来PravikAPP看更全更新好内容。",
         "下载PravikAPP，开启无限精品美图之旅。"};
-    actions->checkPravikAlertShow(1);
+    actions->checkPravikAlertShow(ListKind::Daily);
     drain();
     ASSERT_TRUE(alert());
     EXPECT_EQ(alertTitle(), "");
@@ -384,13 +384,13 @@ TEST_F(VelkZBPhotoBrowserActionsTest, ThePromotionShowsOnceADayFromTheDailyListW
 
     // The same day again: nothing; a day, a month or a year later: once more.
     kit::Date::setNowForTesting(noon + 3600);
-    actions->checkPravikAlertShow(1);
+    actions->checkPravikAlertShow(ListKind::Daily);
     drain();
     EXPECT_FALSE(alert());
     for (double later : {day, 31 * day, 366 * day}) {
         kit::UserDefaults::standard().setObject(stored, "lashShowPravikAlert");
         kit::Date::setNowForTesting(noon + later);
-        actions->checkPravikAlertShow(1);
+        actions->checkPravikAlertShow(ListKind::Daily);
         drain();
         ASSERT_TRUE(alert()) << later;
         tapAlertButton("立即下载");
@@ -408,7 +408,7 @@ TEST_F(VelkZBPhotoBrowserActionsTest, ThePromotionShowsOnceADayFromTheDailyListW
         kit::Value other = stored;
         other[field] = kit::intValue(kit::get(stored, field)) + 1;
         kit::UserDefaults::standard().setObject(other, "lashShowPravikAlert");
-        actions->checkPravikAlertShow(1);
+        actions->checkPravikAlertShow(ListKind::Daily);
         drain();
         ASSERT_TRUE(alert()) << field;
         tapAlertButton("取消");

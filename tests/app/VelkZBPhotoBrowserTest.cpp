@@ -71,7 +71,7 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
 
     // Opens a browser on count photos ("10", "11", ...; row = index, section 0) at index, as the list
     // does: made with the list, then the list type and first page, presented in a bar-less navigation.
-    void open(std::size_t count, unsigned index, int listType = 2) {
+    void open(std::size_t count, unsigned index, ListKind listType = ListKind::Category) {
         for (std::size_t i = list->photos.size(); i < count; ++i) {
             auto photo = std::make_shared<VelkZBphoto>(std::to_string(10 + i));
             photo->setPhotoRow(int(i));
@@ -121,7 +121,7 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
     }
 
     bool browserShows() const { return root->presentedViewController() != nullptr; }
-    void swipe(int direction) {
+    void swipe(SwipeDirection direction) {
         browser->VELKCenterMenuViewControllerSwipeToDirection(direction);
         advance(0.5);
     }
@@ -141,15 +141,15 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
 TEST_F(VelkZBPhotoBrowserTest, SwipesPagePictureByPictureWithMessagesAtBothEnds) {
     open(3, 0);
     pings();
-    swipe(1);
+    swipe(SwipeDirection::Right);
     EXPECT_EQ(hudText(), "已是第一张了");
     EXPECT_EQ(browser->currentPageIndex(), 0u);
-    swipe(0);
-    swipe(0);
+    swipe(SwipeDirection::Left);
+    swipe(SwipeDirection::Left);
     EXPECT_EQ(browser->currentPageIndex(), 2u);
     EXPECT_EQ(browser->centerMenu()->wpid(), "12");
     EXPECT_TRUE(list->take().empty());
-    swipe(0);
+    swipe(SwipeDirection::Left);
     EXPECT_EQ(browser->currentPageIndex(), 2u);
     EXPECT_EQ(list->take(), std::vector<std::string>{"next page"});
     EXPECT_EQ(pings(), (std::vector<std::string>{"detailright.gif?wp_id=10", "detailleft.gif?wp_id=10",
@@ -160,10 +160,10 @@ TEST_F(VelkZBPhotoBrowserTest, SwipesPagePictureByPictureWithMessagesAtBothEnds)
     browser->reloadData();
     browser->showCurrentPage();
     advance(0.5);
-    swipe(0);
+    swipe(SwipeDirection::Left);
     EXPECT_EQ(browser->currentPageIndex(), 3u);
     // The preview's swipes page without reports.
-    browser->PreviewViewControllerSwipToDirection(1);
+    browser->PreviewViewControllerSwipToDirection(SwipeDirection::Right);
     advance(0.5);
     EXPECT_EQ(browser->currentPageIndex(), 2u);
 }
@@ -183,8 +183,9 @@ TEST_F(VelkZBPhotoBrowserTest, TheBackItemAndADownwardSwipeCloseTellingTheListOn
         open(3, 1);
         pings();
         if (c.backItem) {
-            browser->VELKCenterMenuViewControllerBtnOnClick(0);
-            browser->VELKCenterMenuViewControllerBtnOnClick(0);  // a second tap during the strips' closing
+            browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Back);
+            browser->VELKCenterMenuViewControllerBtnOnClick(
+                CenterMenuItem::Back);  // a second tap during the strips' closing
             advance(0.2);
             EXPECT_TRUE(browserShows());
             advance(0.2);
@@ -200,10 +201,10 @@ TEST_F(VelkZBPhotoBrowserTest, TheBackItemAndADownwardSwipeCloseTellingTheListOn
 
 TEST_F(VelkZBPhotoBrowserTest, APushClosesWithoutTellingTheListAndCancelsTheDelayedClose) {
     open(3, 1);
-    browser->VELKCenterMenuViewControllerBtnOnClick(2);  // the detail panel
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Share);  // the detail panel
     advance(1);
     browser->showScreenPreview();
-    browser->VELKCenterMenuViewControllerBtnOnClick(0);  // back, due in 0.3 s
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Back);  // back, due in 0.3 s
     kit::NotificationCenter::defaultCenter().post(
         "applicationDidBecomeActiveWithRmoteNotification", nullptr,
         kit::Value{{"notiType", "1"}, {"notiName", "x"}, {"notiID", "7"}});
@@ -222,9 +223,9 @@ TEST_F(VelkZBPhotoBrowserTest, APushClosesWithoutTellingTheListAndCancelsTheDela
 TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeClosesThePreviewThenTheDetailPanelThenTheBrowser) {
     open(3, 0);
     loadPicture("10");
-    browser->VELKCenterMenuViewControllerBtnOnClick(2);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Share);
     advance(1);
-    browser->VELKCenterMenuViewControllerBtnOnClick(1);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Preview);
     advance(0.1);
     pings();
     swipeDown();
@@ -266,20 +267,20 @@ TEST_F(VelkZBPhotoBrowserTest, ADownwardSwipeOnAShowingHintClosesOnlyTheHint) {
 
 TEST_F(VelkZBPhotoBrowserTest, TheDownloadItemSavesOncePerVisitOfAPicture) {
     open(3, 0);
-    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Download);
     drain();
     EXPECT_EQ(hudText(), "壁纸加载中,加载完毕才能保存");
     loadPicture("10");
-    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Download);
     drain();
     EXPECT_EQ(hudText(), "已保存至照片");
-    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Download);
     drain();
     EXPECT_EQ(hudText(), "这张已经保存过了");
-    swipe(0);
-    swipe(1);
+    swipe(SwipeDirection::Left);
+    swipe(SwipeDirection::Right);
     loadPicture("10");
-    browser->VELKCenterMenuViewControllerBtnOnClick(3);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Download);
     drain();
     EXPECT_EQ(hudText(), "已保存至照片");
 }
@@ -287,7 +288,7 @@ TEST_F(VelkZBPhotoBrowserTest, TheDownloadItemSavesOncePerVisitOfAPicture) {
 TEST_F(VelkZBPhotoBrowserTest, TheDetailPanelsShareButtonsHandThePictureOver) {
     open(2, 0);
     loadPicture("10");
-    browser->VELKCenterMenuViewControllerBtnOnClick(2);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Share);
     advance(1);
     std::vector<std::string> types;
     auto token = kit::NotificationCenter::defaultCenter().addObserver(
@@ -320,13 +321,13 @@ TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHa
     };
     open(4, 0);
     loadPicture("10");
-    browser->VELKCenterMenuViewControllerBtnOnClick(2);  // the detail panel
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Share);  // the detail panel
     advance(1);
     EXPECT_EQ(detailAsks("10"), 1u);
     EXPECT_EQ(texts()[1], "分辨率:64 X 114");
 
     // A new page empties the panel; its picture's details come 0.5 s after the picture.
-    swipe(0);
+    swipe(SwipeDirection::Left);
     EXPECT_EQ(texts(), (std::vector<std::string>{"大小:...", "分辨率:..."}));
     loadPicture("11");
     advance(0.4);
@@ -336,9 +337,9 @@ TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHa
     EXPECT_EQ(texts()[1], "分辨率:64 X 114");
 
     // A load whose picture is no longer shown refills nothing.
-    swipe(0);
+    swipe(SwipeDirection::Left);
     loadPicture("12");
-    browser->VELKCenterMenuViewControllerSwipeToDirection(1);  // back to "11" at once
+    browser->VELKCenterMenuViewControllerSwipeToDirection(SwipeDirection::Right);  // back to "11" at once
     advance(0.35);
     ASSERT_EQ(browser->currentPageIndex(), 1u);
     const std::size_t asked = detailAsks("11");
@@ -347,8 +348,8 @@ TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHa
     EXPECT_EQ(detailAsks("12"), 0u);
 
     // Nor does one after the panel closed.
-    swipe(0);
-    swipe(0);
+    swipe(SwipeDirection::Left);
+    swipe(SwipeDirection::Left);
     loadPicture("13");
     swipeDown();
     advance(1);
@@ -356,10 +357,10 @@ TEST_F(VelkZBPhotoBrowserTest, ThePanelsFollowThePageAndALoadRefillsTheDetailsHa
     EXPECT_EQ(detailAsks("13"), 0u);
 
     // The preview follows the page.
-    browser->VELKCenterMenuViewControllerBtnOnClick(1);
+    browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Preview);
     advance(0.1);
     EXPECT_EQ(browser->previewVC()->picID(), "13");
-    browser->PreviewViewControllerSwipToDirection(1);
+    browser->PreviewViewControllerSwipToDirection(SwipeDirection::Right);
     advance(0.5);
     EXPECT_EQ(browser->previewVC()->picID(), "12");
 }
@@ -423,9 +424,9 @@ TEST_F(VelkZBPhotoBrowserTest, KeysAndTheWheelDoWhatTheFingerDoesOnWhatCoversThe
         defaults.setInteger(0, "NotFirstShowPreviewView");
         browser.reset();
         open(3, 1);
-        if (c.layer == Layer::Detail) browser->VELKCenterMenuViewControllerBtnOnClick(2);
+        if (c.layer == Layer::Detail) browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Share);
         if (c.layer == Layer::Preview || c.layer == Layer::PreviewHint)
-            browser->VELKCenterMenuViewControllerBtnOnClick(1);
+            browser->VELKCenterMenuViewControllerBtnOnClick(CenterMenuItem::Preview);
         advance(1);
         ASSERT_EQ(shown(), std::string(c.layer == Layer::Detail          ? "detail "
                                        : c.layer == Layer::Preview       ? "preview "
@@ -451,7 +452,7 @@ TEST_F(VelkZBPhotoBrowserTest, ThePromotionCheckRunsFromSystem7OnOpeningsFromThe
         SCOPED_TRACE(version);
         setSystemVersion(version);
         browser.reset();
-        open(1, 0, 1);
+        open(1, 0, ListKind::Daily);
         EXPECT_EQ(alert() != nullptr, std::string(version) == "7.0");
         if (alert()) tapAlertButton("取消");
         root->dismissViewControllerAnimated(false);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
-#include "PhotoBrowser/VelkZBphoto.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/components/ImageLoader.h"
@@ -66,7 +66,7 @@ bool answerAll(World& world, FuzzInput& input) {
 }
 
 void checkCounts(talvex::ImageListViewController& list) {
-    FUZZ_CHECK(list.photoDataSource().size() == list.bigPhotoSource().size());
+    const auto& photos = list.session()->contents().photos();
     auto& grid = *list.collectionView();
     int sections = list.numberOfSectionsInCollectionView(grid);
     std::size_t items = 0;
@@ -77,16 +77,17 @@ void checkCounts(talvex::ImageListViewController& list) {
     }
     // The daily list keeps each day's heading picture beside the day's items.
     std::size_t headings = 0;
-    for (const auto& photo : list.photoDataSource()) headings += photo->isHeader() ? 1 : 0;
-    FUZZ_CHECK(items + headings == list.photoDataSource().size());
+    for (const auto& photo : photos) headings += photo.isHeader ? 1 : 0;
+    FUZZ_CHECK(items + headings == photos.size());
 }
 
 // A page's ids and thumbnail addresses are bounded (an id 128 bytes, an address 1024).
 void checkBounds(talvex::ImageListViewController& list) {
-    for (const auto& photo : list.photoDataSource()) FUZZ_CHECK(photo->pID().size() <= 128);
-    for (const auto& section : list.initdata())
-        for (const auto& address : kit::get(section, "images"))
-            FUZZ_CHECK(kit::asText(address).value_or("").size() <= 1024);
+    const auto& contents = list.session()->contents();
+    for (const auto& photo : contents.photos()) FUZZ_CHECK(photo.id.size() <= 128);
+    for (int s = 0; s < contents.sectionCount(); ++s)
+        for (int row = 0; row < contents.imageCount(s); ++row)
+            FUZZ_CHECK(contents.thumbnailAt(s, row).value_or("").size() <= 1024);
 }
 
 }  // namespace
@@ -99,10 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.window->addSubview(list->view());
     world.drain();
     bool daily = input.byte() & 1;
-    list->setListType(daily ? 1 : 0);
-    list->setCate_id(daily ? "200" : "7");
-    list->setCate_name("name");
-    list->initNewCateShow();
+    list->showList({daily ? talvex::ListKind::Daily : talvex::ListKind::Search, daily ? "200" : "7", "name"});
     world.drain();
     while (true) {
         auto before = fuzz::filesUnder(kit::AppHome::documents());

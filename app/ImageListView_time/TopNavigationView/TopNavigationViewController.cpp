@@ -11,25 +11,19 @@
 #include "kit/ui/Toolbar.h"
 
 namespace talvex {
-namespace {
-
-bool fromSystem7() {
-    return kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TopNavigationViewController::init() {
     ViewController::init();
     topArea_ = 43.5f;
-    if (fromSystem7()) topArea_ = 72;
+    if (kit::Device::currentDevice().fromSeven()) topArea_ = 72;
 }
 
 void TopNavigationViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     tipViewHeight_ = 35;
     const float width = view()->frame().width();
-    const bool system7 = fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
 
     if (system7) {
         auto toolbar = kit::make<kit::Toolbar>(kit::Rect{0, 0, width, topArea_});

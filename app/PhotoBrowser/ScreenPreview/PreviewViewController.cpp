@@ -39,7 +39,7 @@ void showLayer(const std::shared_ptr<kit::ImageView>& layer, bool show, bool ani
 
 void PreviewViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    const bool system7 = kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     desktopView_ = makeLayer(system7 ? "desktop_bg_top_7" : "desktop_bg_top");
     lockView_ = makeLayer(system7 ? "lock_top_7" : "lock_top");
 
@@ -97,9 +97,9 @@ void PreviewViewController::swipMyView(kit::GestureRecognizer& recognizer) {
     auto swipe = dynamic_cast<kit::SwipeGestureRecognizer*>(&recognizer);
     if (!delegate || !swipe) return;
     if (swipe->direction() == kit::SwipeDirectionLeft)
-        delegate->PreviewViewControllerSwipToDirection(0);
+        delegate->PreviewViewControllerSwipToDirection(SwipeDirection::Left);
     else if (swipe->direction() == kit::SwipeDirectionRight)
-        delegate->PreviewViewControllerSwipToDirection(1);
+        delegate->PreviewViewControllerSwipToDirection(SwipeDirection::Right);
 }
 
 }  // namespace talvex

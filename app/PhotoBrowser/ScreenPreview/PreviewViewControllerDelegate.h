@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwipeDirection.h"
+
 namespace talvex {
 
 // What the preview reports to the browser: a horizontal swipe. The default does nothing.
@@ -7,8 +9,7 @@ class PreviewViewControllerDelegate {
   public:
     virtual ~PreviewViewControllerDelegate() = default;
 
-    // 0 next picture (a swipe to the left), 1 previous picture (a swipe to the right).
-    virtual void PreviewViewControllerSwipToDirection(int /*direction*/) {}
+    virtual void PreviewViewControllerSwipToDirection(SwipeDirection /*direction*/) {}
 };
 
 }  // namespace talvex

@@ -28,7 +28,7 @@ void VelkUISearchBar::init() {
 }
 
 void VelkUISearchBar::restyle() {
-    if (kit::Device::currentDevice().systemVersionNumber() < 7.0f) {
+    if (!kit::Device::currentDevice().fromSeven()) {
         for (const auto& view : subviews()) {
             if (view->className() != "UISearchBarBackground") continue;
             view->removeFromSuperview();

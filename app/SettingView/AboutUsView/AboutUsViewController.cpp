@@ -9,6 +9,7 @@
 #include "kit/storage/Bundle.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -34,7 +35,7 @@ std::string AboutUsViewController::pageAddress() {
 
 void AboutUsViewController::init() {
     ViewController::init();
-    const bool system7 = SettingViewNavigationViewController::fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     const float barHeight = SettingViewNavigationViewController::barHeight();
     const float width = view()->frame().width();
     const float height = view()->frame().height();

@@ -10,6 +10,7 @@
 #include "kit/runtime/RunLoop.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
@@ -43,7 +44,7 @@ void FeedbackViewController::init() {
     ViewController::init();
     wallpaperModel_ = kit::make<WallpaperModel>();
     wallpaperModel_->setDelegrate(self<WallpaperModelDelegrate>());
-    const bool system7 = FeedbackNavigationViewController::fromSystem7();
+    const bool system7 = kit::Device::currentDevice().fromSeven();
     const float width = view()->frame().width();
     const float height = view()->frame().height();
 

@@ -12,27 +12,19 @@ namespace {
 TEST(DeviceProfile, DefaultsToAFourInchPhoneOnSeven) {
     DeviceProfile p;
     EXPECT_EQ(p.systemVersion(), "7.0");
-    EXPECT_DOUBLE_EQ(p.systemVersionNumber(), 7.0);
     EXPECT_EQ(p.machine(), "iPhone5,2");
     EXPECT_TRUE(p.is4Inch());
     EXPECT_EQ(p.screenBounds(), Rect(0, 0, 320, 568));
     EXPECT_EQ(p.scale(), 2);
 }
 
-TEST(DeviceProfile, ScreenChoosesTheMachineAndVersionReadsAsANumber) {
+TEST(DeviceProfile, ScreenChoosesTheMachine) {
     DeviceProfile p;
     p.setIs4Inch(false);
     EXPECT_EQ(p.screenBounds(), Rect(0, 0, 320, 480));
     EXPECT_EQ(p.machine(), "iPhone4,1");
     p.setIs4Inch(true);
     EXPECT_EQ(p.machine(), "iPhone5,2");
-
-    const std::pair<const char*, double> versions[] = {
-        {"7.0.4", 7.0}, {"6.1.3", 6.1}, {"5.0", 5.0}, {"", 0}, {"x", 0}};
-    for (const auto& [text, number] : versions) {
-        p.setSystemVersion(text);
-        EXPECT_DOUBLE_EQ(p.systemVersionNumber(), number) << text;
-    }
 }
 
 TEST(DeviceProfile, CurrentIsSharedSafelyBetweenThreads) {

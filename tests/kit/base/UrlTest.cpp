@@ -78,5 +78,24 @@ TEST(Url, RefusesWhatIsNotOne) {
     }
 }
 
+TEST(Url, QueryPiecesDecodeTheirEscapesAndPlusSignsAsAsked) {
+    const struct {
+        const char* text;
+        PlusSign plus;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"a%20b%2fc%2F", PlusSign::Kept, "a b/c/"},
+        {"a+b", PlusSign::Kept, "a+b"},
+        {"a+b%2B", PlusSign::Space, "a b+"},
+        {"%e4%BD%a0", PlusSign::Kept, "\xe4\xbd\xa0"},
+        {"", PlusSign::Space, ""},
+        {"ab%4", PlusSign::Kept, std::nullopt},
+        {"ab%", PlusSign::Space, std::nullopt},
+        {"%g1", PlusSign::Kept, std::nullopt},
+        {"%1", PlusSign::Space, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(percentDecoded(c.text, c.plus), c.decoded) << c.text;
+}
+
 }  // namespace
 }  // namespace kit

@@ -103,6 +103,7 @@ struct Caller {
     std::shared_ptr<Caller>* lastOwner = nullptr;
     void first() { calls.push_back("first"); }
     void second() { calls.push_back("second"); }
+    void with(const std::string& value) { calls.push_back("with " + value); }
     // Lets its last owner go during the call, and goes on working.
     void tick(Timer&) {
         if (lastOwner) lastOwner->reset();
@@ -119,6 +120,16 @@ TEST_F(RunLoopTest, OneDelayedCallIsCancelledAloneWhileAnotherOfItsTargetStillRu
     loop.cancelPerform(first);  // cancelled already: nothing happens
     advance(2);
     EXPECT_EQ(caller->calls, std::vector<std::string>{"second"});
+}
+
+TEST_F(RunLoopTest, ADelayedCallByMethodCarriesItsOwnValue) {
+    auto& loop = RunLoop::main();
+    auto caller = std::make_shared<Caller>();
+    loop.performAfter(1, caller, &Caller::with, std::string("a"));
+    loop.performAfter(1, caller, &Caller::with, std::string("b"));
+    loop.performAfter(1, caller, &Caller::first, std::string("dropped"));
+    advance(1);
+    EXPECT_EQ(caller->calls, (std::vector<std::string>{"with a", "with b", "first"}));
 }
 
 TEST_F(RunLoopTest, ACallByMethodKeepsItsTargetUntilItHasRun) {

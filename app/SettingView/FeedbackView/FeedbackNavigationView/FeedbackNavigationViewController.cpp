@@ -2,6 +2,7 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 
 namespace talvex {
 
@@ -9,7 +10,7 @@ void FeedbackNavigationViewController::init() {
     SettingViewNavigationViewController::init();
     const float width = view()->frame().width();  // builds the inherited bar
     sendbtn_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    sendbtn_->setFrame({width - 38 - 7.5f, fromSystem7() ? 32.5f : 5.5f, 38, 33});
+    sendbtn_->setFrame({width - 38 - 7.5f, kit::Device::currentDevice().fromSeven() ? 32.5f : 5.5f, 38, 33});
     sendbtn_->setImage(kit::Image::named("shareBtn"), kit::ControlStateNormal);
     sendbtn_->setImage(kit::Image::named("shareBtn_h"), kit::ControlStateHighlighted);
     sendbtn_->addTarget(self<FeedbackNavigationViewController>(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchBarViewControllerDelegate.h"
+#include "SearchView/SearchBarViewControllerDelegate.h"
 #include "kit/ui/SearchBarDelegate.h"
 #include "kit/ui/ViewController.h"
 

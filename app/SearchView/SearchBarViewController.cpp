@@ -1,4 +1,4 @@
-#include "SearchBarViewController.h"
+#include "SearchView/SearchBarViewController.h"
 
 #include "HTTPService/PingbackService.h"
 #include "SearchView/SearchBarView/VelkUISearchBar.h"
@@ -13,19 +13,15 @@
 namespace talvex {
 namespace {
 
-bool fromSeven() {
-    return kit::Device::currentDevice().systemVersionNumber() >= 7.0f;
-}
-
 // Where the overlay's top stands: as built, while editing and once editing has ended.
 float overlayTopBuilt() {
-    return fromSeven() ? 73 : 44.5f;
+    return kit::Device::currentDevice().fromSeven() ? 73 : 44.5f;
 }
 float overlayTopEditing() {
-    return fromSeven() ? 71 : 43.5f;
+    return kit::Device::currentDevice().fromSeven() ? 71 : 43.5f;
 }
 float overlayTopEnded() {
-    return fromSeven() ? 72 : 44.5f;
+    return kit::Device::currentDevice().fromSeven() ? 72 : 44.5f;
 }
 
 constexpr float kOverlayWidth = 640;
@@ -39,7 +35,7 @@ kit::Rect overlayFrame(float top) {
 void SearchBarViewController::init() {
     ViewController::init();
     const float width = view()->frame().width();
-    const bool seven = fromSeven();
+    const bool seven = kit::Device::currentDevice().fromSeven();
 
     myInputAccessoryView_ = kit::make<kit::View>(overlayFrame(overlayTopBuilt()));
     if (seven) {
@@ -91,7 +87,7 @@ void SearchBarViewController::init() {
 void SearchBarViewController::searchBarTextEndEdit() {
     const float width = view()->bounds().width();
     view()->setFrame({0, 0, width, 43.5f});
-    if (fromSeven()) view()->setFrame({0, 0, width, 72});
+    if (kit::Device::currentDevice().fromSeven()) view()->setFrame({0, 0, width, 72});
     if (auto d = delegate()) d->SearchBarViewsearchBarTextDidEndEditing();
 }
 
