@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     // once it is done, showing its first frame at once. The status bar is hidden while the program
     // starts; the launch shows it when the cover has gone.
     auto opened = host.connect();
+    // From here on, before any frame shows, a logout's SIGTERM and Ctrl-C end the program as closing its
+    // window does.
+    auto stopSignals = std::make_unique<kit::StopSignals>([&host] { host.quit(); });
     if (opened) {
         // Text is measured from the launch on.
         kit::TextRenderer::shared();
@@ -90,8 +93,6 @@ int main(int argc, char** argv) {
         kit::StartupTimeline::mark("launched");
         opened = host.open();
     }
-    // A logout's SIGTERM and Ctrl-C end the program as closing its window does.
-    auto stopSignals = std::make_unique<kit::StopSignals>([&host] { host.quit(); });
     std::optional<int> status;
     if (!opened) {
         std::cerr << "talvex: " << opened.error().description << " (--headless runs without a window)\n";
