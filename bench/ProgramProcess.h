@@ -139,4 +139,10 @@ struct DemoServer {
     }
 };
 
+// Why runs of the program cannot go on, or empty: the window needs a display, every run the server.
+inline std::string cannotRun(const DemoServer& server, bool window) {
+    if (window && !std::getenv("DISPLAY")) return "no display: run under xvfb-run";
+    return server.error;
+}
+
 }  // namespace talvex::bench

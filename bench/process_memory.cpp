@@ -72,13 +72,9 @@ std::vector<std::map<std::string, double>> readLog(const fs::path& log) {
 void BM_ProcessMemory(benchmark::State& state) {
     bool window = state.range(0) == 1;
     state.SetLabel(std::string(window ? "window 640x1136 " : "headless ") + programPath().string());
-    if (window && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
     DemoServer& s = server();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
+    if (std::string why = cannotRun(s, window); !why.empty()) {
+        state.SkipWithError(why.c_str());
         return;
     }
     fs::path home = s.work / "home", log = s.work / "memory.txt";

@@ -72,13 +72,9 @@ void BM_ProcessStartup(benchmark::State& state) {
     bool window = state.range(0) == 1, warm = state.range(1) == 1;
     state.SetLabel(std::string(window ? "window 640x1136" : "headless") + (warm ? " warm" : " cold") + " " +
                    programPath().string());
-    if (window && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
     DemoServer& s = server();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
+    if (std::string why = cannotRun(s, window); !why.empty()) {
+        state.SkipWithError(why.c_str());
         return;
     }
     fs::path home = s.work / (std::string(window ? "window" : "headless") + (warm ? "-warm" : "-cold"));
