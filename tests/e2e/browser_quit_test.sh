@@ -11,17 +11,7 @@ runs=0
 for opener in thumb/ banner/; do
     for ending in open closed; do
         {
-            cat <<SCRIPT
-waitfor 每日精选 15
-wait 2
-swipe left
-waitfor 动漫 5
-tapon 动漫
-waitimage $opener 10
-wait 1
-tapimage $opener
-wait 2
-SCRIPT
+            open_from_category "$opener"
             # The first opening shows the slide-down hint: a downward swipe closes only the hint, the
             # overlay's back item then closes the browser.
             [ "$ending" = open ] || printf 'swipe down\nwait 1.5\ntap 160 284\nwait 1\ntapon 返回\nwait 2\n'

@@ -10,19 +10,8 @@ start_demo_server --access-log "$work/access.log"
 # The first opening shows the slide-down hint: a downward swipe closes only the hint. A tap on the
 # picture fans out the overlay's items: share shows the details, download saves, back closes.
 {
-    cat <<SCRIPT
-waitfor 每日精选 15
-wait 2
-swipe left
-waitfor 动漫 5
-tapon 动漫
-waitimage thumb/ 10
-wait 1
-tapimage thumb/
-wait 2
-swipe down
-wait 1.5
-SCRIPT
+    open_from_category thumb/
+    printf 'swipe down\nwait 1.5\n'
     for _ in $(seq 30); do
         printf 'swipe left\nwait 0.5\n'
     done

@@ -1,6 +1,8 @@
 # Sourced by the end-to-end scripts, called as SCRIPT PROGRAM DEMO_SERVER SETTINGS: a work folder removed
 # at exit, fail, and start_demo_server [SERVER OPTIONS...], which starts the demo server on a free port
-# (its ping log in $work/ping.log) and writes $work/settings.json pointing the program at it.
+# (its ping log in $work/ping.log) and writes $work/settings.json pointing the program at it, and
+# open_from_category OPENER, the script lines that open the full-screen browser on a category's
+# thumbnail (thumb/) or banner (banner/).
 set -euo pipefail
 
 program=$1
@@ -26,4 +28,18 @@ start_demo_server() {
     port=$(sed -n 's/^listening on //p' "$work/server.out")
     [ -n "$port" ] || fail "the demo server did not listen within 10 s"
     sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" "$settings" >"$work/settings.json"
+}
+
+open_from_category() {
+    cat <<SCRIPT
+waitfor 每日精选 20
+wait 2
+swipe left
+waitfor 动漫 5
+tapon 动漫
+waitimage $1 10
+wait 1
+tapimage $1
+wait 2
+SCRIPT
 }

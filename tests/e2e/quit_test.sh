@@ -29,21 +29,8 @@ done
 
 # The browser opened from a category, its slide-down hint closed, and its overlay fanned out.
 browser_script() {
-    cat <<SCRIPT
-waitfor 每日精选 20
-wait 2
-swipe left
-waitfor 动漫 5
-tapon 动漫
-waitimage thumb/ 10
-wait 1
-tapimage thumb/
-wait 2
-swipe down
-wait 1.5
-tap 160 284
-wait 1
-SCRIPT
+    open_from_category thumb/
+    printf 'swipe down\nwait 1.5\ntap 160 284\nwait 1\n'
 }
 # Only the details come late now, so the browser opens as it does for a person.
 curl -sf -d "mode=clear" "http://127.0.0.1:$port/_admin/fault" >/dev/null &&
