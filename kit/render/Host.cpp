@@ -222,6 +222,8 @@ ErrorOr<void> Host::awaitDisplay() {
     while (!done()) {
         // Answers that have come are handled now: their next requests leave while the display connects.
         RunLoop::main().runTurn();
+        // Asked to stop meanwhile (a signal): no window will open; the host joins the display as it goes.
+        if (quit_) return {};
         if (RunLoop::main().hasPostedTasks()) continue;
         drawAhead();
         if (waited() >= kDisplayTimeout) {
@@ -249,6 +251,8 @@ ErrorOr<void> Host::open() {
     if (auto connecting = connect(); !connecting) return connecting;
     if (auto connected = awaitDisplay(); !connected) return connected;
     awaitFirstFrameHolds();
+    // Asked to stop before the window showed: it does not open.
+    if (quit_) return {};
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
 
     Size points = Screen::mainScreen().bounds().size;
@@ -317,7 +321,7 @@ void Host::drawAhead() {
 // screen decoding elsewhere); turns run meanwhile, so that what has come shows.
 void Host::awaitFirstFrameHolds() {
     double until = Clock::current().now() + kFirstFrameHoldLimit;
-    while (!Application::shared().firstFrameHolds().empty()) {
+    while (!quit_ && !Application::shared().firstFrameHolds().empty()) {
         if (Clock::current().now() >= until) {
             std::string held;
             for (const auto& what : Application::shared().firstFrameHolds())

@@ -56,7 +56,8 @@ class Host {
     // the first frame is drawn ahead) at most kDisplayTimeout, saying on standard error what it waits
     // for; then opens the window, lowering the scale, with a warning, to one at which the window and its
     // decorations fit the display's usable area, and shows the first frame at once, once what the first
-    // frame is held for has come (at most kFirstFrameHoldLimit). Headless, only text measuring is set up.
+    // frame is held for has come (at most kFirstFrameHoldLimit). Asked to quit meanwhile, it stops
+    // waiting and opens no window. Headless, only text measuring is set up.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();

@@ -122,9 +122,11 @@ std::string describe(const Rect& r) {
 // The process's memory now, one line of "name=kB" fields: resident and anonymous (/proc), the
 // allocator's bytes in use and held free, and the decoded pictures the picture cache counts.
 std::string memoryLine() {
-    auto statusField = [](std::string_view name) {
-        std::istringstream status(AppHome::readFile("/proc/self/status").value_or(""));
-        for (std::string line; std::getline(status, line);)
+    // Read once, so that both fields are of the same moment.
+    const std::string status = AppHome::readFile("/proc/self/status").value_or("");
+    auto statusField = [&status](std::string_view name) {
+        std::istringstream lines(status);
+        for (std::string line; std::getline(lines, line);)
             if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
                 return std::strtoll(line.c_str() + name.size() + 1, nullptr, 10);
         return 0LL;

@@ -497,6 +497,26 @@ TEST_F(HostDisplayTest, TheWindowOpensOnItsFirstFrameWithWhatTheFrameWasHeldFor)
     EXPECT_EQ(shownAt({250, 25}), Color::fromRGB(255, 0, 0));
 }
 
+// A stop asked for while the program starts (a signal's, posted to the loop) is carried out at once: the
+// first frame's hold is not waited for, and no window opens.
+TEST_F(HostDisplayTest, AStopAskedForDuringTheStartOpensNoWindow) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    Host host({.headless = false, .windowScale = kScale});
+    ASSERT_TRUE(host.connect());
+    auto delegate = std::make_shared<HostDelegate>();
+    Application::shared().launch(delegate);
+    auto hold = Application::shared().holdFirstFrame("the picture");
+    RunLoop::main().post([&host] { host.quit(); });
+    auto opened = host.open();
+    ASSERT_TRUE(opened) << opened.error().description;
+    EXPECT_TRUE(host.hasQuit());
+    EXPECT_TRUE(delegate->terminated);
+    EXPECT_EQ(hostWindow(), nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+}
+
 TEST_F(HostDisplayTest, WithoutADisplayTheWindowIsRefused) {
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
