@@ -2,7 +2,7 @@
 # Installs the build under a fresh prefix as the README says (stripped) and runs the installed program
 # headless: it must find its resources under ../share/talvex (a picture of them shows) and say its
 # version; both desktop entries must pass desktop-file-validate when that is installed, and the manual
-# pages are compressed.
+# pages are compressed and open with their program's usage.
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 
@@ -29,6 +29,17 @@ done
 for page in talvex talvex-demo talvex-demo-server; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "no compressed manual page of $page"
 done
+# Each page opens with its program's usage, and what packaging/PROGRAM.h2m adds makes no stray section.
+if command -v man >/dev/null; then
+    for entry in "talvex:talvex [options]" "talvex-demo:talvex-demo [talvex options]" \
+        "talvex-demo-server:talvex-demo-server --port N --data DIR --log FILE [options]"; do
+        page=${entry%%:*}
+        text=$(MANWIDTH=200 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null)
+        grep -A1 '^SYNOPSIS$' <<<"$text" | grep -qxF "       ${entry#*:}" || fail "the synopsis of $page is not its usage: $text"
+        stray=$(grep -E '^[A-Z]' <<<"$text" | grep -vE '^([A-Z-]+\(1\) |NAME|SYNOPSIS|DESCRIPTION|CONTENT|KEYS|ENVIRONMENT|FILES|SEE ALSO)' || true)
+        [ -z "$stray" ] || fail "the manual page of $page has a stray section: $stray"
+    done
+fi
 if command -v desktop-file-validate >/dev/null; then
     for entry in talvex talvex-demo; do
         desktop-file-validate "$prefix/share/applications/$entry.desktop" || fail "the desktop entry $entry is not valid"

@@ -17,11 +17,7 @@ for opener in thumb/ banner/; do
             [ "$ending" = open ] || printf 'swipe down\nwait 1.5\ntap 160 284\nwait 1\ntapon 返回\nwait 2\n'
             printf 'dump %s\nquit\n' "$work/screen.json"
         } >"$work/script.txt"
-        status=0
-        timeout 90 "$program" --headless --home "$work/home-$runs" --settings "$work/settings.json" \
-            --script "$work/script.txt" >"$work/out.txt" 2>"$work/err.txt" || status=$?
-        [ "$status" -eq 0 ] || fail "quitting with the browser $ending (opened on $opener) ended with status $status: $(cat "$work/err.txt")"
-        ! grep -q 'Sanitizer\|runtime error' "$work/err.txt" || fail "quitting with the browser $ending (opened on $opener): $(cat "$work/err.txt")"
+        runs_cleanly "quitting with the browser $ending (opened on $opener)" 90 "$work/home-$runs" "$work/script.txt"
         # The browser was really opened (and closed again where asked): its picture view is in the dump.
         shown=closed
         grep -q 'ZBTapDetectingImageView' "$work/screen.json" && shown=open

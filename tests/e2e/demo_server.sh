@@ -2,7 +2,7 @@
 # at exit, fail, and start_demo_server [SERVER OPTIONS...], which starts the demo server on a free port
 # (its ping log in $work/ping.log) and writes $work/settings.json pointing the program at it, and
 # open_from_category OPENER, the script lines that open the full-screen browser on a category's
-# thumbnail (thumb/) or banner (banner/).
+# thumbnail (thumb/) or banner (banner/); ended_cleanly and runs_cleanly check how the program ended.
 set -euo pipefail
 
 program=$1
@@ -42,4 +42,20 @@ wait 1
 tapimage $1
 wait 2
 SCRIPT
+}
+
+# ended_cleanly WHAT STATUS: the program (its standard error in $work/err.txt) ended with status 0 and
+# the sanitisers found nothing.
+ended_cleanly() {
+    [ "$2" -eq 0 ] || fail "$1 ended with status $2: $(cat "$work/err.txt")"
+    ! grep -q 'Sanitizer\|runtime error' "$work/err.txt" || fail "$1: $(cat "$work/err.txt")"
+}
+
+# runs_cleanly WHAT SECONDS HOME SCRIPT: the program, headless against the demo server, runs SCRIPT
+# within SECONDS and ends cleanly.
+runs_cleanly() {
+    local status=0
+    timeout "$2" "$program" --headless --home "$3" --settings "$work/settings.json" --script "$4" \
+        >"$work/out.txt" 2>"$work/err.txt" || status=$?
+    ended_cleanly "$1" "$status"
 }

@@ -18,11 +18,7 @@ for pause in 0 0.05 0.1 0.2 0.3 0.4 0.6 0.8; do
         else
             printf 'waitfor 每日精选 20\nswipe left\nwait 0.8\ntapon 城市\nwait %s\nquit\n' "$pause" >"$work/quit.txt"
         fi
-        status=0
-        timeout 60 "$program" --headless --home "$work/home-$flow" --settings "$work/settings.json" \
-            --script "$work/quit.txt" >"$work/out.txt" 2>"$work/err.txt" || status=$?
-        [ "$status" -eq 0 ] || fail "quitting ($flow, after $pause s) ended with status $status: $(cat "$work/err.txt")"
-        ! grep -q 'Sanitizer\|runtime error' "$work/err.txt" || fail "quitting ($flow, after $pause s): $(cat "$work/err.txt")"
+        runs_cleanly "quitting ($flow, after $pause s)" 60 "$work/home-$flow" "$work/quit.txt"
         runs=$((runs + 1))
     done
 done
@@ -45,11 +41,7 @@ for run in "details 0.5" "details 2" "menu 0" "menu 0.1"; do
         [ "$flow" = details ] && printf 'tapon 分享\n' || printf 'tap 160 284\n'
         printf 'wait %s\nquit\n' "$pause"
     } >"$work/quit.txt"
-    status=0
-    timeout 90 "$program" --headless --home "$work/home-$flow" --settings "$work/settings.json" \
-        --script "$work/quit.txt" >"$work/out.txt" 2>"$work/err.txt" || status=$?
-    [ "$status" -eq 0 ] || fail "quitting in the browser ($flow, after $pause s) ended with status $status: $(cat "$work/err.txt")"
-    ! grep -q 'Sanitizer\|runtime error' "$work/err.txt" || fail "quitting in the browser ($flow, after $pause s): $(cat "$work/err.txt")"
+    runs_cleanly "quitting in the browser ($flow, after $pause s)" 90 "$work/home-$flow" "$work/quit.txt"
     runs=$((runs + 1))
 done
 echo "$runs quits during transfers and animations, all clean"

@@ -20,8 +20,7 @@ signal_when_ready() {
     kill "-$signal" "$pid"
     local status=0
     wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "$what: $signal ended the program with status $status: $(cat "$work/err.txt")"
-    ! grep -q 'Sanitizer\|runtime error' "$work/err.txt" || fail "$what: $(cat "$work/err.txt")"
+    ended_cleanly "$what: $signal" "$status"
 }
 
 runs=0
