@@ -29,13 +29,14 @@ done
 for page in talvex talvex-demo talvex-demo-server; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "no compressed manual page of $page"
 done
-# Each page opens with its program's usage, and what packaging/PROGRAM.h2m adds makes no stray section.
+# Each page opens with its program's usage (and says it only there), and what packaging/PROGRAM.h2m adds makes no stray section.
 if command -v man >/dev/null; then
     for entry in "talvex:talvex [options]" "talvex-demo:talvex-demo [talvex options]" \
         "talvex-demo-server:talvex-demo-server --port N --data DIR --log FILE [options]"; do
         page=${entry%%:*}
         text=$(MANWIDTH=200 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null)
         grep -A1 '^SYNOPSIS$' <<<"$text" | grep -qxF "       ${entry#*:}" || fail "the synopsis of $page is not its usage: $text"
+        [ "$(grep -cF "${entry#*:}" <<<"$text")" -eq 1 ] || fail "the usage of $page is repeated beyond its synopsis: $text"
         stray=$(grep -E '^[A-Z]' <<<"$text" | grep -vE '^([A-Z-]+\(1\) |NAME|SYNOPSIS|DESCRIPTION|CONTENT|KEYS|ENVIRONMENT|FILES|SEE ALSO)' || true)
         [ -z "$stray" ] || fail "the manual page of $page has a stray section: $stray"
     done

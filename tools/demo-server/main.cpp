@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talvex-demo-server --port N --data DIR --log FILE [options]\n"
+    "Usage: talvex-demo-server --port N --data DIR --log FILE [options]\n"
     "\n"
     "Serves the demo content, search and ping servers and the microblog stand-in on 127.0.0.1.\n"
     "\n"
