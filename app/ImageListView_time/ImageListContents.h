@@ -17,9 +17,10 @@ enum class PageEnd { More, Last, Failed };
 
 // What the wallpaper list shows, as a value: the grid's sections of thumbnails, the browser's photos
 // in browser order, the daily list's day headers and advertisement, and a category's banner. Made from
-// the server's pages, a search answer and snapshots by the functions below, which are the only readers
-// of a page's entries and touch nothing else. Photos are records; the browser makes its own objects
-// of them.
+// the server's pages, a search answer and snapshots by the functions below, which are the list's only
+// readers of a page's entries and touch nothing else (the model has already left out entries that are
+// no objects or lie beyond a page's bounds). Photos are records; the browser makes its own objects of
+// them.
 //
 //     auto page = ImageListContents::firstPage(answer, tail);  // any thread
 //     contents.replaceWith(std::move(page), ListKind::Category);

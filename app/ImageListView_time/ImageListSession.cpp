@@ -215,15 +215,15 @@ void ImageListSession::installFirstPage(ImageListContents page, std::optional<Li
 
 void ImageListSession::WallpaperModelGetWallpaperListComplete(const kit::Value& answer) {
     request_ = Request::None;
-    const bool endedAlready = ended_;
-    // A page of another list adds nothing to this one; a daily page without days ends it.
+    // A page of another list adds nothing to this one; a daily page without days ends it, and is
+    // reported once. (A page is only asked while the list goes on.)
     if (kind_ == ListKind::Daily && ImageListContents::pageKind(answer) == ListKind::Daily &&
         !ImageListContents::hasEntries(answer))
         endList(true);
     else
         contents_.appendPage(answer, kind_);
     if (auto d = delegate()) d->ImageListSessionShowsNextPage();
-    if (!ended_ || endedAlready) decideEnd(ImageListContents::pageEnd(answer), true);
+    if (!ended_) decideEnd(ImageListContents::pageEnd(answer), true);
     if (auto d = delegate()) d->ImageListSessionDeliveredNextPage();
     save();
 }
