@@ -6,7 +6,6 @@
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegateFlowLayout.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
-#include "kit/ui/Touch.h"
 
 #include <algorithm>
 #include <utility>
@@ -214,9 +213,7 @@ void CollectionView::addCells(const Rect& area) {
     });
 }
 
-std::optional<IndexPath> CollectionView::itemUnderTouches(const Touches& touches) {
-    if (touches.size() != 1) return std::nullopt;
-    Point point = touches.front()->locationInView(this);
+std::optional<IndexPath> CollectionView::itemAtPoint(Point point) {
     for (const auto& [indexPath, cell] : visibleCells_)
         if (cell->frame().contains(point)) return indexPath;
     return std::nullopt;

@@ -79,7 +79,7 @@ class CollectionView : public ItemScrollView {
 
   protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
-    std::optional<IndexPath> itemUnderTouches(const Touches& touches) override;
+    std::optional<IndexPath> itemAtPoint(Point point) override;
     void setItemHighlighted(const IndexPath& indexPath, bool highlighted) override;
     void itemTapped(const IndexPath& indexPath) override;
 

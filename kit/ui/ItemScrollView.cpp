@@ -28,6 +28,11 @@ void ItemScrollView::touchesCancelled(const Touches&) {
     endPress();
 }
 
+std::optional<IndexPath> ItemScrollView::itemUnderTouches(const Touches& touches) {
+    if (touches.size() != 1) return std::nullopt;
+    return itemAtPoint(touches.front()->locationInView(this));
+}
+
 void ItemScrollView::endPress() {
     if (pressed_) setItemHighlighted(*pressed_, false);
     pressed_.reset();

@@ -20,14 +20,16 @@ class ItemScrollView : public ScrollView {
     void touchesCancelled(const Touches& touches) override;
 
   protected:
-    // The item under a single touch; none for several touches or none under it.
-    virtual std::optional<IndexPath> itemUnderTouches(const Touches& touches) = 0;
+    // The item at a point of the view, if any.
+    virtual std::optional<IndexPath> itemAtPoint(Point point) = 0;
     virtual void setItemHighlighted(const IndexPath& indexPath, bool highlighted) = 0;
     virtual void itemTapped(const IndexPath& indexPath) = 0;
     // A reload forgets the item a finger holds, whose cell goes with it.
     void forgetPress() { pressed_.reset(); }
 
   private:
+    // The item under a single touch; none for several touches.
+    std::optional<IndexPath> itemUnderTouches(const Touches& touches);
     void endPress();
 
     std::optional<IndexPath> pressed_;

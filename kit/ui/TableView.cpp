@@ -3,7 +3,6 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
-#include "kit/ui/Touch.h"
 
 #include <algorithm>
 
@@ -252,12 +251,8 @@ void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated
     setCellSelected(indexPath, false, animated);
 }
 
-// Touches: a finger down highlights the row under it; lifting it there selects the row. A drag of
-// the table cancels the touch.
-
-std::optional<IndexPath> TableView::itemUnderTouches(const Touches& touches) {
-    if (touches.size() != 1) return std::nullopt;
-    return rowAtPoint(touches.front()->locationInView(this));
+std::optional<IndexPath> TableView::itemAtPoint(Point point) {
+    return rowAtPoint(point);
 }
 
 void TableView::setItemHighlighted(const IndexPath& indexPath, bool highlighted) {

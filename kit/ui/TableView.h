@@ -82,7 +82,7 @@ class TableView : public ItemScrollView {
 
   protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
-    std::optional<IndexPath> itemUnderTouches(const Touches& touches) override;
+    std::optional<IndexPath> itemAtPoint(Point point) override;
     void setItemHighlighted(const IndexPath& indexPath, bool highlighted) override;
     void itemTapped(const IndexPath& indexPath) override;
 
