@@ -1,6 +1,6 @@
 #include "ImageListView_time/ImageListContents.h"
 
-#include "kit/base/Format.h"
+#include "ListItems.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 namespace talvex {
 namespace {
+
+using test::listItems;
 
 // Photos as "id:section:row", headers marked with "H".
 std::vector<std::string> photos(const ImageListContents& c) {
@@ -30,19 +32,12 @@ kit::Value stored(const ImageListContents& c, const char* key) {
     return kit::get(c.snapshotValue({}), key);
 }
 
-kit::Value items(int count, int first = 1) {
-    auto out = kit::Value::array();
-    for (int i = first; i < first + count; ++i)
-        out.push_back(kit::Value{{"ae", kit::format("/t%i.jpg", i)}, {"aa", kit::format("p%i", i)}});
-    return out;
-}
-
 kit::Value day(const std::string& d, int pictures, const std::string& id) {
     kit::Value group{{"subject", ""},
                      {"pic_url", id + ".jpg"},
                      {"id", id},
                      {"layer_url", id + "t.png"},
-                     {"d_wallpaper", items(pictures)}};
+                     {"d_wallpaper", listItems(pictures)}};
     if (!d.empty()) group["d"] = d;
     return group;
 }
@@ -76,8 +71,8 @@ TEST(ImageListContentsTest, PagesBecomeSectionsAndPhotosInBrowserOrder) {
     auto daily = ImageListContents::firstPage(
         dailyPage(kit::Value::array({day("1", 2, "a"), day("", 3, "x"), day("2", 1, "b")})), "tail");
     daily.appendPage(dailyPage(kit::Value::array({day("3", 1, "c")})), ListKind::Daily);
-    auto category = ImageListContents::firstPage(categoryPage(items(2), "b1"), "tail");
-    category.appendPage(categoryPage(items(1, 3)), ListKind::Category);
+    auto category = ImageListContents::firstPage(categoryPage(listItems(2), "b1"), "tail");
+    category.appendPage(categoryPage(listItems(1, 3)), ListKind::Category);
     const Case cases[] = {
         {"daily pages: a group without a day is skipped, sections numbered on",
          daily,
@@ -86,7 +81,7 @@ TEST(ImageListContentsTest, PagesBecomeSectionsAndPhotosInBrowserOrder) {
         {"category pages after the banner", category, {3}, {"Hb1:0:0", "p1:0:1", "p2:0:2", "p3:0:3"}},
         {"a search answer",
          ImageListContents::fromSearch(
-             kit::Value{{"root_site", {{"root_site", "P"}}}, {"wallpaper", items(2)}}),
+             kit::Value{{"root_site", {{"root_site", "P"}}}, {"wallpaper", listItems(2)}}),
          {2},
          {"p1:0:0", "p2:0:1"}},
         {"a page of another form", ImageListContents::fromSearch(kit::Value::array({1})), {0}, {}},
@@ -119,7 +114,8 @@ TEST(ImageListContentsTest, AFirstPageReplacesWhatItsListShowsAndAFurtherPageOnl
     // Shown before: a daily list with its headers and advertisement, and a category's banner.
     auto shown = [] {
         auto c = sections();
-        c.replaceWith(ImageListContents::firstPage(categoryPage(items(1), "old"), ""), ListKind::Category);
+        c.replaceWith(ImageListContents::firstPage(categoryPage(listItems(1), "old"), ""),
+                      ListKind::Category);
         c.replaceWith(sections(), ListKind::Daily);
         return c;
     };
@@ -141,21 +137,21 @@ TEST(ImageListContentsTest, AFirstPageReplacesWhatItsListShowsAndAFurtherPageOnl
          "ad2",
          "old"},
         {"a category page with a banner keeps the day headers",
-         ImageListContents::firstPage(categoryPage(items(4), "new"), ""),
+         ImageListContents::firstPage(categoryPage(listItems(4), "new"), ""),
          ListKind::Category,
          {4},
          3,
          "ad",
          "new"},
         {"a category page without one keeps the banner too",
-         ImageListContents::firstPage(categoryPage(items(4)), ""),
+         ImageListContents::firstPage(categoryPage(listItems(4)), ""),
          ListKind::Category,
          {4},
          3,
          "ad",
          "old"},
         {"a search result",
-         ImageListContents::fromSearch(kit::Value{{"wallpaper", items(2)}}),
+         ImageListContents::fromSearch(kit::Value{{"wallpaper", listItems(2)}}),
          ListKind::Search,
          {2},
          3,
@@ -175,11 +171,11 @@ TEST(ImageListContentsTest, AFirstPageReplacesWhatItsListShowsAndAFurtherPageOnl
     }
 
     // A further page adds only to a list of its own kind.
-    auto category = ImageListContents::firstPage(categoryPage(items(2), "b"), "");
+    auto category = ImageListContents::firstPage(categoryPage(listItems(2), "b"), "");
     category.appendPage(dailyPage(kit::Value::array({day("9", 2, "z")})), ListKind::Category);
-    category.appendPage(categoryPage(items(2, 3)), ListKind::Daily);
+    category.appendPage(categoryPage(listItems(2, 3)), ListKind::Daily);
     EXPECT_EQ(counts(category), std::vector<int>{2});
-    category.appendPage(categoryPage(items(2, 3)), ListKind::Category);
+    category.appendPage(categoryPage(listItems(2, 3)), ListKind::Category);
     EXPECT_EQ(photos(category).back(), "p4:0:4");
 
     // The grid can go while the photos stay; the banner goes on its own.

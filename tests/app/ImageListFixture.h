@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListItems.h"
 #include "ListViewsFixture.h"
 #include "PhotoBrowser/VelkZBPhotoBrowser.h"
 
@@ -13,7 +14,6 @@
 #include "SearchView/SearchDataErrorViewController.h"
 #include "WallpaperModel/WallpaperModel.h"
 
-#include "kit/base/Format.h"
 #include "kit/components/ProgressHUD.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/CollectionView.h"
@@ -91,19 +91,13 @@ class ImageListFixture : public ListViewsFixture {
     }
 
     // Category page: items "p<first>", "p<first+1>", ... with paths "/t<id>.jpg".
-    static kit::Value categoryItems(int count, int first = 1) {
-        auto items = kit::Value::array();
-        for (int i = first; i < first + count; ++i)
-            items.push_back(kit::Value{{"ae", kit::format("/t%i.jpg", i)}, {"aa", kit::format("p%i", i)}});
-        return items;
-    }
     static std::string categoryPage(int count, const std::string& end = "0", int first = 1) {
         kit::Value page{
             {"list_type", "0"},
             {"root_site", "http://img.test"},
             {"count", "500"},
             {"end", end},
-            {"wallpaper", categoryItems(count, first)},
+            {"wallpaper", listItems(count, first)},
             {"banner", kit::Value::array({kit::Value{{"banner_pic", "http://img.test/b.jpg"},
                                                      {"banner_id", "b1"},
                                                      {"banner_txt", "http://img.test/bt.png"}}})}};
@@ -114,7 +108,7 @@ class ImageListFixture : public ListViewsFixture {
                          {"pic_url", "http://img.test/" + id + ".jpg"},
                          {"id", id},
                          {"layer_url", "http://img.test/" + id + "t.png"},
-                         {"d_wallpaper", categoryItems(pictures)}};
+                         {"d_wallpaper", listItems(pictures)}};
         if (!d.empty()) group["d"] = d;
         return group;
     }

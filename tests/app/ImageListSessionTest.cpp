@@ -1,5 +1,6 @@
 #include "ImageListView_time/ImageListSession.h"
 
+#include "ListItems.h"
 #include "ModelFixture.h"
 
 #include "kit/base/Format.h"
@@ -74,17 +75,11 @@ class ImageListSessionTest : public ModelFixture {
     }
     std::size_t reportsOf(const std::string& path) const { return countOf("http://ping.test/" + path); }
 
-    static kit::Value items(int count, int first = 1) {
-        auto out = kit::Value::array();
-        for (int i = first; i < first + count; ++i)
-            out.push_back(kit::Value{{"ae", kit::format("/t%i.jpg", i)}, {"aa", kit::format("p%i", i)}});
-        return out;
-    }
     static std::string categoryPage(int count, const std::string& end = "0", int first = 1) {
         return kit::Value{{"list_type", "0"},
                           {"count", "500"},
                           {"end", end},
-                          {"wallpaper", items(count, first)},
+                          {"wallpaper", listItems(count, first)},
                           {"banner", kit::Value::array({kit::Value{{"banner_id", "b1"}}})}}
             .dump();
     }
@@ -93,7 +88,7 @@ class ImageListSessionTest : public ModelFixture {
         for (int d = 0; d < days; ++d)
             groups.push_back(kit::Value{{"d", std::to_string(1700000000 + d * 86400)},
                                         {"id", "D" + std::to_string(d)},
-                                        {"d_wallpaper", items(2)}});
+                                        {"d_wallpaper", listItems(2)}});
         return kit::Value{{"list_type", "1"}, {"count", "90"}, {"end", end}, {"wallpaper", groups}}.dump();
     }
     // Category "7" on its first page (its check found a change at time "150").
