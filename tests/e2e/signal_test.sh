@@ -7,6 +7,8 @@ source "$(dirname "$0")/demo_server.sh"
 start_demo_server
 # Job control: a background job of a script would otherwise start with SIGINT ignored.
 set -m
+# timeout hands a signal it gets on to the program; but for --foreground, twice (to the program and to
+# its process group), and a second signal is the program's "end at once": one request is the test here.
 
 # Waits until FILE holds TEXT (the program is up and watching), then sends SIGNAL and waits for the end.
 signal_when_ready() {
@@ -28,14 +30,14 @@ for signal in TERM INT; do
     # Headless: the signal comes during a long wait of the script.
     rm -f "$work/ready.json"
     printf 'waitfor 每日精选 20\ndefaults %s\nwait 600\n' "$work/ready.json" >"$work/script.txt"
-    timeout 60 "$program" --headless --home "$work/home" --settings "$work/settings.json" \
+    timeout --foreground 60 "$program" --headless --home "$work/home" --settings "$work/settings.json" \
         --script "$work/script.txt" >"$work/out.txt" 2>"$work/err.txt" &
     signal_when_ready $! "$work/ready.json" '{' "$signal" "headless"
     runs=$((runs + 1))
 
     # A window: the first frame is drawn once the program watches for the signals.
     rm -f "$work/timeline.txt"
-    SDL_VIDEODRIVER=dummy timeout 60 "$program" --home "$work/home" --settings "$work/settings.json" \
+    SDL_VIDEODRIVER=dummy timeout --foreground 60 "$program" --home "$work/home" --settings "$work/settings.json" \
         --timeline "$work/timeline.txt" >"$work/out.txt" 2>"$work/err.txt" &
     signal_when_ready $! "$work/timeline.txt" first-frame "$signal" "with a window"
     runs=$((runs + 1))
