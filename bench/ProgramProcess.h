@@ -82,6 +82,7 @@ inline bool finishedWell(pid_t child, double seconds) {
 struct DemoServer {
     fs::path work;
     fs::path settings;
+    int port = 0;
     pid_t pid = -1;
     std::string error;
 
@@ -104,6 +105,7 @@ struct DemoServer {
             error = "the demo server did not start: " + out;
             return;
         }
+        this->port = std::stoi(port[1].str());
         std::string text = readAll(build / "settings.json");
         std::ofstream(settings) << std::regex_replace(text, std::regex("127\\.0\\.0\\.1:8765"),
                                                       "127.0.0.1:" + port[1].str());

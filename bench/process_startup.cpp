@@ -16,7 +16,19 @@
 // moment (--benchmark_report_aggregates_only=true prints only those; --benchmark_filter=window/1 only
 // the window).
 // TALVEX_PROGRAM=/path/to/talvex times another build's program against the same server and settings.
+//
+// For scale, BM_WebBrowserGrid has a headless web browser show the same grid from the same server: a page
+// of the daily list's first 30 thumbnails, three to a row at the size the program shows them, in a
+// 640 x 1136 window, from a fresh profile (cold) or the one an earlier run left (warm). Its moment is
+// the page's screenshot appearing (the page loaded with every thumbnail, and painted). The browser is
+// TALVEX_WEB_BROWSER, or chromium on the PATH; without one the case is skipped.
 #include "ProgramProcess.h"
+
+#include "kit/base/Value.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +109,96 @@ void BM_ProcessStartup(benchmark::State& state) {
     }
 }
 
+// The body the demo server answers to a GET of path, or empty.
+std::string fetch(int port, const std::string& path) {
+    std::string answer;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char buffer[65536];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, std::size_t(n));
+        }
+    }
+    if (fd >= 0) close(fd);
+    std::size_t body = answer.find("\r\n\r\n");
+    return body == std::string::npos ? "" : answer.substr(body + 4);
+}
+
+// The daily list's first 30 thumbnails as a web page, three to a row at the pixels the program's grid
+// shows them; empty when the server's list did not come.
+fs::path webPage() {
+    DemoServer& s = server();
+    kit::Value page = kit::parseJson(fetch(s.port, "/wallpapers.php?cate_id=200&p=1")).value_or(kit::Value());
+    std::string root = kit::textOf(page, "root_site"), images;
+    int count = 0;
+    for (const auto& day : kit::get(page, "wallpaper"))
+        for (const auto& item : kit::get(day, "d_wallpaper"))
+            if (count++ < 30) images += "<img src=\"" + root + kit::textOf(item, "ae") + "\">";
+    if (count < 30) return {};
+    fs::path file = s.work / "grid.html";
+    std::ofstream(file) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}"
+                           "img{width:212px;height:324px;margin:1px;vertical-align:top}</style></head><body>"
+                        << images << "</body></html>";
+    return file;
+}
+
+fs::path webBrowser() {
+    if (const char* chosen = std::getenv("TALVEX_WEB_BROWSER"); chosen && *chosen) return chosen;
+    std::istringstream folders(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (fs::path browser = fs::path(folder) / "chromium"; access(browser.c_str(), X_OK) == 0)
+            return browser;
+    return {};
+}
+
+// Seconds from the start of the browser on page in profile to its screenshot appearing, or why not.
+double browserShows(const fs::path& browser, const fs::path& page, const fs::path& profile,
+                    std::string* why) {
+    DemoServer& s = server();
+    fs::path shot = s.work / "shot.png";
+    fs::remove(shot);
+    double start = monotonicNow();
+    pid_t child = spawn({browser.string(), "--headless", "--no-sandbox", "--hide-scrollbars",
+                         "--user-data-dir=" + profile.string(), "--window-size=640,1136",
+                         "--screenshot=" + shot.string(), "file://" + page.string()},
+                        s.work / "browser.out");
+    double shown = 0;
+    while (child > 0 && !shown && monotonicNow() - start < kRunSeconds) {
+        if (fs::exists(shot)) shown = monotonicNow() - start;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (child < 0 || !finishedWell(child, kRunSeconds) || !shown)
+        *why = "the web browser did not show the page: " + readAll(s.work / "browser.out");
+    return shown;
+}
+
+// Argument: 1 warm (the profile an earlier run left), 0 cold.
+void BM_WebBrowserGrid(benchmark::State& state) {
+    bool warm = state.range(0) == 1;
+    fs::path browser = webBrowser();
+    state.SetLabel(std::string("640x1136") + (warm ? " warm " : " cold ") + browser.string());
+    DemoServer& s = server();
+    fs::path page = s.error.empty() ? webPage() : fs::path();
+    std::string why = browser.empty() ? "no web browser: set TALVEX_WEB_BROWSER"
+                      : page.empty()  ? "no daily list from the demo server: " + s.error
+                                      : "";
+    fs::path profile = s.work / (warm ? "browser-warm" : "browser-cold");
+    if (why.empty() && warm && !fs::exists(profile)) browserShows(browser, page, profile, &why);
+    for (auto _ : state) {
+        if (!why.empty()) break;
+        if (!warm) fs::remove_all(profile);
+        double shown = browserShows(browser, page, profile, &why);
+        state.SetIterationTime(shown);
+        state.counters["grid_ms"] = shown * 1000;
+    }
+    if (!why.empty()) state.SkipWithError(why.c_str());
+}
+
 double minimum(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
@@ -108,6 +210,17 @@ double maximum(const std::vector<double>& v) {
 BENCHMARK(BM_ProcessStartup)
     ->ArgNames({"window", "warm"})
     ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseManualTime()
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
+
+BENCHMARK(BM_WebBrowserGrid)
+    ->ArgNames({"warm"})
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
