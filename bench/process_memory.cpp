@@ -10,7 +10,7 @@
 // rss at "closed" less rss "before": the target keeps it within bound_mib, the picture cache's bound
 // (kit/components/ImageCache.h), so that nothing but the cache's own pictures stays.
 // The window is 640 x 1136 pixels (scale 2) and needs a display; on a machine without one:
-//   xvfb-run -a -s "-screen 0 1280x1400x24" build/release/bench/bench_process_memory
+//   xvfb-run -a -s "-screen 0 1280x1400x24 -noreset" build/release/bench/bench_process_memory
 // Each case runs 3 times (about a minute a run). TALVEX_PROGRAM=/path/to/talvex measures another
 // build's program.
 #include "ProgramProcess.h"

@@ -11,7 +11,10 @@
 //                the category list, is the program's own pause)
 // Cold starts from an empty home; warm from the home an earlier run left (stored lists, cached pictures).
 // The window is 640 x 1136 pixels (scale 2) and needs a display; on a machine without one:
-//   xvfb-run -a -s "-screen 0 1280x1400x24" build/release/bench/bench_process_startup
+//   xvfb-run -a -s "-screen 0 1280x1400x24 -noreset" build/release/bench/bench_process_startup
+// -noreset keeps the X server as a desktop's is between programs: without it the server starts afresh
+// each time its last client leaves, and the next run's first frame waits for the new server's memory
+// (about 18 ms more here) and shares the cores with its keyboard set-up.
 // Each case runs 9 times, one process a run, and reports the median, minimum and maximum of every
 // moment (--benchmark_report_aggregates_only=true prints only those; --benchmark_filter=window/1 only
 // the window).
