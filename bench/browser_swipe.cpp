@@ -51,7 +51,7 @@ constexpr int kFramesPerSwipe = 8;
 // A wallpaper with some texture, so that it costs what a photograph costs to decode.
 std::string wallpaper(int seed) {
     std::mt19937 random(seed);
-    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+    kit::Pixels pixels(std::size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             std::uint32_t noise = random() & 0x1f;

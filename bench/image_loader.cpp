@@ -29,7 +29,7 @@ std::vector<std::string> thumbnails() {
     std::mt19937 random(7);
     std::vector<std::string> jpegs;
     for (int i = 0; i < kCount; ++i) {
-        std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+        kit::Pixels pixels(std::size_t(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 std::uint32_t noise = random() & 0x1f;

@@ -29,7 +29,7 @@ constexpr kit::Size kCell{106, 162};
 
 // A picture with some detail, so that drawing it is not a flat fill.
 std::shared_ptr<const kit::Image> thumbnail(int width, int height, int seed) {
-    std::vector<std::uint32_t> pixels;
+    kit::Pixels pixels;
     pixels.reserve(std::size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -31,7 +31,7 @@ constexpr float kGradientEdgeAlpha = 0.75f;
 std::shared_ptr<const Image> radialGradient(Size size) {
     int width = std::max(1, int(size.width)), height = std::max(1, int(size.height));
     float radius = float(std::min(width, height));
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    Pixels pixels(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             float distance = std::hypot(x + 0.5f - width / 2.0f, y + 0.5f - height / 2.0f);

@@ -43,8 +43,8 @@ NamedCache& namedCache() {
 
 }  // namespace
 
-Image::Image(Private, int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
-             float scale, EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight)
+Image::Image(Private, int width, int height, std::shared_ptr<const Pixels> pixels, float scale,
+             EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight)
     : width_(width),
       height_(height),
       originalWidth_(originalWidth),
@@ -54,15 +54,14 @@ Image::Image(Private, int width, int height, std::shared_ptr<const std::vector<s
       capInsets_(capInsets),
       origin_(std::move(origin)) {}
 
-std::shared_ptr<const Image> Image::make(int width, int height, std::vector<std::uint32_t> pixels,
-                                         float scale, std::string origin, int originalWidth,
-                                         int originalHeight) {
+std::shared_ptr<const Image> Image::make(int width, int height, Pixels pixels, float scale,
+                                         std::string origin, int originalWidth, int originalHeight) {
     if (!isValidScale(scale) || !isAcceptableImageSize(width, height) ||
         pixels.size() != std::size_t(width) * height)
         return nullptr;
-    return std::make_shared<const Image>(
-        Private{}, width, height, std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels)),
-        scale, EdgeInsets{}, std::move(origin), originalWidth, originalHeight);
+    return std::make_shared<const Image>(Private{}, width, height,
+                                         std::make_shared<const Pixels>(std::move(pixels)), scale,
+                                         EdgeInsets{}, std::move(origin), originalWidth, originalHeight);
 }
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {
@@ -125,8 +124,7 @@ std::shared_ptr<const Image> Image::fromBytes(std::string_view bytes, float scal
                 bitmap->originalHeight);
 }
 
-std::shared_ptr<const Image> Image::fromPixels(int pixelWidth, int pixelHeight,
-                                               std::vector<std::uint32_t> pixels, float scale) {
+std::shared_ptr<const Image> Image::fromPixels(int pixelWidth, int pixelHeight, Pixels pixels, float scale) {
     return make(pixelWidth, pixelHeight, std::move(pixels), scale, {}, pixelWidth, pixelHeight);
 }
 

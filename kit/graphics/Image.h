@@ -44,8 +44,8 @@ class Image {
                                                   std::string origin = {}, const DecodeLimits& limits = {});
     // Premultiplied ARGB32 pixels, row by row; none when their count is not width * height or the size
     // is empty or above the limits.
-    static std::shared_ptr<const Image> fromPixels(int pixelWidth, int pixelHeight,
-                                                   std::vector<std::uint32_t> pixels, float scale = 1);
+    static std::shared_ptr<const Image> fromPixels(int pixelWidth, int pixelHeight, Pixels pixels,
+                                                   float scale = 1);
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
@@ -83,19 +83,18 @@ class Image {
     std::optional<std::string> jpegData(float quality) const;
     std::optional<std::string> pngData() const;
 
-    Image(Private, int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
-          float scale, EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight);
+    Image(Private, int width, int height, std::shared_ptr<const Pixels> pixels, float scale,
+          EdgeInsets capInsets, std::string origin, int originalWidth, int originalHeight);
 
   private:
-    static std::shared_ptr<const Image> make(int width, int height, std::vector<std::uint32_t> pixels,
-                                             float scale, std::string origin, int originalWidth,
-                                             int originalHeight);
+    static std::shared_ptr<const Image> make(int width, int height, Pixels pixels, float scale,
+                                             std::string origin, int originalWidth, int originalHeight);
 
     int width_;
     int height_;
     int originalWidth_;
     int originalHeight_;
-    std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
+    std::shared_ptr<const Pixels> pixels_;
     float scale_;
     EdgeInsets capInsets_;
     std::string origin_;

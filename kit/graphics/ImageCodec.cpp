@@ -76,7 +76,7 @@ std::optional<Bitmap> decodeJpeg(std::string_view bytes, const DecodeLimits& lim
     if (!scale) return std::nullopt;
     const tjscalingfactor factor = *scale;
     int w = TJSCALED(width, factor), h = TJSCALED(height, factor);
-    Bitmap bitmap{w, h, std::vector<std::uint32_t>(std::size_t(w) * h), width, height};
+    Bitmap bitmap{w, h, Pixels(std::size_t(w) * h), width, height};
     // A warning (truncated or corrupt data) counts as failure: such a body is no picture.
     if (tjDecompress2(handle, data, bytes.size(), reinterpret_cast<unsigned char*>(bitmap.pixels.data()), w,
                       w * 4, h, kTurboFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
@@ -114,7 +114,7 @@ std::optional<Bitmap> decodePng(std::string_view bytes, const DecodeLimits& limi
         return std::nullopt;
     image.format = kPngFormat;
     int width = int(image.width), height = int(image.height);
-    Bitmap bitmap{width, height, std::vector<std::uint32_t>(std::size_t(width) * height), width, height};
+    Bitmap bitmap{width, height, Pixels(std::size_t(width) * height), width, height};
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), width * 4, nullptr))
         return std::nullopt;
     // libpng gives straight alpha in native ARGB32 order: premultiply in place.
@@ -127,8 +127,8 @@ std::optional<Bitmap> decodePng(std::string_view bytes, const DecodeLimits& limi
 }
 
 // Straight-alpha copy of premultiplied pixels, in native ARGB32 order.
-std::vector<std::uint32_t> straightAlpha(std::span<const std::uint32_t> pixels) {
-    std::vector<std::uint32_t> out(pixels.size());
+Pixels straightAlpha(std::span<const std::uint32_t> pixels) {
+    Pixels out(pixels.size());
     std::transform(pixels.begin(), pixels.end(), out.begin(), [](std::uint32_t p) {
         if ((p >> 24) == 255) return p;
         Rgba c = unpremultiplied(p);
@@ -173,7 +173,7 @@ std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int
     tjhandle handle = turbo.get();
     if (!handle) return std::nullopt;
     int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
-    std::vector<std::uint32_t> straight = straightAlpha(pixels);
+    Pixels straight = straightAlpha(pixels);
     unsigned char* out = nullptr;
     unsigned long size = 0;
     int status = tjCompress2(handle, reinterpret_cast<const unsigned char*>(straight.data()), width,
@@ -186,7 +186,7 @@ std::optional<std::string> encodeJpeg(std::span<const std::uint32_t> pixels, int
 
 std::optional<std::string> encodePng(std::span<const std::uint32_t> pixels, int width, int height) {
     if (!fits(pixels, width, height)) return std::nullopt;
-    std::vector<std::uint32_t> straight = straightAlpha(pixels);
+    Pixels straight = straightAlpha(pixels);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "kit/graphics/PixelAllocator.h"
 
 namespace kit {
 
@@ -41,7 +42,7 @@ struct DecodeLimits {
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    Pixels pixels;
     // The picture's own size, before any scaling at decode time.
     int originalWidth = 0;
     int originalHeight = 0;

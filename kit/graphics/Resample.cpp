@@ -64,10 +64,10 @@ std::uint32_t channel(float v) {
 
 }  // namespace
 
-std::vector<std::uint32_t> resampleArea(std::span<const std::uint32_t> pixels, int srcWidth, int srcHeight,
-                                        int dstWidth, int dstHeight) {
+Pixels resampleArea(std::span<const std::uint32_t> pixels, int srcWidth, int srcHeight, int dstWidth,
+                    int dstHeight) {
     Coverage across = coverage(srcWidth, dstWidth), down = coverage(srcHeight, dstHeight);
-    std::vector<std::uint32_t> out(std::size_t(dstWidth) * dstHeight);
+    Pixels out(std::size_t(dstWidth) * dstHeight);
     const std::size_t rowFloats = std::size_t(dstWidth) * 4;
     std::vector<float> unpacked(std::size_t(srcWidth) * 4), acc(rowFloats);
     // Source rows resampled across, in a ring of as many as one destination row covers at most: the

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
+
+#include "kit/graphics/PixelAllocator.h"
 
 namespace kit {
 
 // Premultiplied ARGB32 pixels of one size drawn into another: each new pixel is the average of the
 // area of the source it covers (a box filter, which stays sharp when enlarging and does not alias
 // when shrinking). Sizes must be positive and pixels hold srcWidth * srcHeight.
-std::vector<std::uint32_t> resampleArea(std::span<const std::uint32_t> pixels, int srcWidth, int srcHeight,
-                                        int dstWidth, int dstHeight);
+Pixels resampleArea(std::span<const std::uint32_t> pixels, int srcWidth, int srcHeight, int dstWidth,
+                    int dstHeight);
 
 }  // namespace kit

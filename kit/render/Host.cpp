@@ -73,7 +73,7 @@ void setWindowIcon(SDL_Window* window) {
     auto icon = Image::named("talvex-icon");
     if (!icon) return;
     // SDL wants straight alpha; the image's pixels are premultiplied.
-    std::vector<std::uint32_t> pixels(icon->pixels().begin(), icon->pixels().end());
+    Pixels pixels(icon->pixels().begin(), icon->pixels().end());
     for (std::uint32_t& pixel : pixels) {
         std::uint32_t a = pixel >> 24;
         if (a == 0 || a == 255) continue;

@@ -45,7 +45,9 @@ Painter::Painter(Size size, float scale, Color background)
       background_(background),
       width_(std::max(1, int(std::ceil(size.width * scale)))),
       height_(std::max(1, int(std::ceil(size.height * scale)))),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_)),
+      frame_(std::size_t(width_) * height_),
+      surface_(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame_.data()),
+                                                   CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4)),
       cr_(cairo_create(surface_)) {}
 
 Painter::~Painter() {
@@ -301,7 +303,7 @@ void Painter::drawClearMark(const DisplayItem& item) {
 
 std::shared_ptr<const Image> Painter::image() const {
     const std::uint32_t* data = pixels();
-    std::vector<std::uint32_t> copy(data, data + std::size_t(width_) * height_);
+    Pixels copy(data, data + std::size_t(width_) * height_);
     return Image::fromPixels(width_, height_, std::move(copy), scale_);
 }
 

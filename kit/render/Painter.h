@@ -2,6 +2,7 @@
 
 #include "kit/base/ErrorOr.h"
 #include "kit/base/Geometry.h"
+#include "kit/graphics/PixelAllocator.h"
 #include "kit/render/DisplayList.h"
 
 #include <cstdint>
@@ -64,6 +65,7 @@ class Painter {
     Color background_;
     int width_;
     int height_;
+    Pixels frame_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
     DisplayList current_;

@@ -61,7 +61,7 @@ class DetailViewControllerTest : public PanelsFixture {
     }
     // A picture of 640 x 1136 pixels that was decoded at a tenth of its size.
     static std::shared_ptr<const kit::Image> decodedSmaller() {
-        auto whole = kit::Image::fromPixels(640, 1136, std::vector<std::uint32_t>(640u * 1136u, 0xff336699u));
+        auto whole = kit::Image::fromPixels(640, 1136, kit::Pixels(640u * 1136u, 0xff336699u));
         return whole->scaledTo({64, 113.6f});
     }
     // The image loader's disk file for the photo's address, bytes long.

@@ -41,7 +41,7 @@ class ListViewsFixture : public kit::testing::ScreenEnvironment, public TestServ
         auto index = transport->find(url);
         ASSERT_TRUE(index) << "no request " << url;
         auto png = kit::Image::fromPixels(
-                       width, height, std::vector<std::uint32_t>(std::size_t(width * height), 0xff204080u))
+                       width, height, kit::Pixels(std::size_t(width * height), 0xff204080u))
                        ->pngData();
         answer(*index, png.value_or(""), 200, "image/png");
     }

@@ -97,7 +97,7 @@ class VelkZBPhotoBrowserActionsTest : public kit::testing::ScreenEnvironment {
     std::shared_ptr<VelkZBPhotoBrowserActions> actions = kit::make<VelkZBPhotoBrowserActions>();
     std::shared_ptr<const VelkZBphoto> photo;
     std::shared_ptr<const kit::Image> image =
-        kit::Image::fromPixels(4, 3, std::vector<std::uint32_t>(12, 0xff2266aau));
+        kit::Image::fromPixels(4, 3, kit::Pixels(12, 0xff2266aau));
 };
 
 TEST_F(VelkZBPhotoBrowserActionsTest, SavingShowsTheMaskedStatusThenStoresIntoTheAlbumOncePerPhotoOnScreen) {
@@ -175,7 +175,7 @@ TEST_F(VelkZBPhotoBrowserActionsTest, PermissionErrorsSayWhereToGrantAccessByThe
 }
 
 TEST_F(VelkZBPhotoBrowserActionsTest, APictureDecodedSmallerIsSavedFromItsOriginalBytes) {
-    auto full = kit::Image::fromPixels(8, 6, std::vector<std::uint32_t>(48, 0xff884422u));
+    auto full = kit::Image::fromPixels(8, 6, kit::Pixels(48, 0xff884422u));
     auto shown = full->scaledTo({4, 3});
     ASSERT_EQ(shown->originalPixelWidth(), 8);
     const std::string original = *full->jpegData(0.8f);
@@ -202,7 +202,7 @@ TEST_F(VelkZBPhotoBrowserActionsTest, APictureDecodedSmallerIsSavedFromItsOrigin
 }
 
 TEST_F(VelkZBPhotoBrowserActionsTest, AWholePictureIsSavedAsDownloadedWhenThoseBytesAreAtHand) {
-    auto full = kit::Image::fromPixels(8, 6, std::vector<std::uint32_t>(48, 0xff884422u));
+    auto full = kit::Image::fromPixels(8, 6, kit::Pixels(48, 0xff884422u));
     ASSERT_EQ(full->originalPixelWidth(), full->pixelWidth());
     // A PNG as sent, so that a second compression of the pixels (a JPEG) cannot come out the same.
     const std::string downloaded = *full->pngData();
@@ -291,7 +291,7 @@ TEST_F(VelkZBPhotoBrowserActionsTest, SharingAPictureNotLoadedOnlySaysSoOnEveryP
 }
 
 TEST_F(VelkZBPhotoBrowserActionsTest, TheMicroblogUploadTakesTheOriginalBytesOfAPictureDecodedSmaller) {
-    auto full = kit::Image::fromPixels(8, 6, std::vector<std::uint32_t>(48, 0xff884422u));
+    auto full = kit::Image::fromPixels(8, 6, kit::Pixels(48, 0xff884422u));
     auto shown = full->scaledTo({4, 3});
     const std::string original = *full->jpegData(0.8f);
     fs::path cached = kit::ImageLoader::shared()->cache()->diskCachePathForKey(photo->photoURL());

@@ -103,7 +103,7 @@ class VelkZBPhotoBrowserTest : public kit::testing::ScreenEnvironment {
         drain();
     }
     static std::string png() {
-        return *kit::Image::fromPixels(64, 114, std::vector<std::uint32_t>(64 * 114, 0xff336699u))->pngData();
+        return *kit::Image::fromPixels(64, 114, kit::Pixels(64 * 114, 0xff336699u))->pngData();
     }
 
     // The reports sent since the last call, without the client query tail.

@@ -46,7 +46,7 @@ class WeChatShareTest : public FrameFixture {
         return path;
     }
     static std::shared_ptr<const kit::Image> picture() {
-        return kit::Image::fromPixels(200, 100, std::vector<std::uint32_t>(200 * 100, 0xff336699u));
+        return kit::Image::fromPixels(200, 100, kit::Pixels(200 * 100, 0xff336699u));
     }
     void share(const std::string& type, const std::filesystem::path& path,
                std::shared_ptr<const kit::Image> image = picture()) {

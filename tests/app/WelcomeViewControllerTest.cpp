@@ -34,7 +34,7 @@ class WelcomeViewControllerTest : public kit::testing::ScreenEnvironment {
     // A small JPEG at path, with its folders.
     static void writePicture(const fs::path& path) {
         kit::AppHome::makeDirectories(path.parent_path());
-        auto image = kit::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xFF3366CCu));
+        auto image = kit::Image::fromPixels(2, 2, kit::Pixels(4, 0xFF3366CCu));
         ASSERT_TRUE(kit::AppHome::writeAtomically(path, *image->jpegData(0.9f)));
     }
 };

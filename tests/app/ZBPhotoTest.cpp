@@ -20,7 +20,7 @@ class ZBPhotoTest : public PhotoBrowserEnvironment {
 };
 
 TEST_F(ZBPhotoTest, APresentImageFinishesOnTheNextTurnWithoutALoad) {
-    auto image = kit::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xff000000u));
+    auto image = kit::Image::fromPixels(2, 2, kit::Pixels(4, 0xff000000u));
     auto photo = only(ZBPhoto::photoWithImage(image));
     photo->loadUnderlyingImageAndNotify();
     EXPECT_TRUE(notes->events.empty());  // posted from the main queue, never inside the call
@@ -128,7 +128,7 @@ TEST_F(ZBPhotoTest, ALoadEndedOnTheMainThreadIsTakenAtOnceAndAnnouncedByOnePost)
         using ZBPhoto::failLoad;
         using ZBPhoto::finishLoad;
     };
-    auto image = kit::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xff000000u));
+    auto image = kit::Image::fromPixels(2, 2, kit::Pixels(4, 0xff000000u));
     auto photo = std::make_shared<MainLoopLoad>();
     only(photo);
     photo->finishLoad(0, image);

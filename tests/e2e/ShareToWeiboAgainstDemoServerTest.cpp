@@ -68,7 +68,7 @@ class ShareToWeiboAgainstDemoServerTest : public kit::testing::Environment {
         }
         composer->setShareImageUrl(url);
         composer->setPicid("7");
-        composer->setShareImage(kit::Image::fromPixels(8, 8, std::vector<std::uint32_t>(64, 0xff3366ccu)));
+        composer->setShareImage(kit::Image::fromPixels(8, 8, kit::Pixels(64, 0xff3366ccu)));
         composer->setPicinfo("蓝天白云");
         composer->checkLoginStatus();
     }

@@ -98,7 +98,7 @@ TEST(ImageCodec, PixelRowsKeepTheirOrder) {
         pngOf(2, 2, 8, test::kRgb, {bytes({255, 0, 0, 0, 255, 0}), bytes({0, 0, 255, 1, 2, 3})});
     std::optional<Bitmap> bitmap = decodeImage(png);
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->pixels, (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF010203}));
+    EXPECT_EQ(bitmap->pixels, (Pixels{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF010203}));
 }
 
 // The header at the start of frame of a JPEG rewritten to claim another size.
@@ -263,9 +263,9 @@ TEST(ImageCodec, PngAboveThePixelLimitFails) {
     EXPECT_EQ(bitmap->originalWidth, 4);
 }
 
-std::vector<std::uint32_t> opaqueGradient(int w, int h) {
+Pixels opaqueGradient(int w, int h) {
     std::vector<unsigned char> rgb = gradientRgb(w, h);
-    std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+    Pixels pixels(std::size_t(w) * h);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xFF000000u | std::uint32_t(rgb[i * 3]) << 16 | std::uint32_t(rgb[i * 3 + 1]) << 8 |
                     rgb[i * 3 + 2];
@@ -273,7 +273,7 @@ std::vector<std::uint32_t> opaqueGradient(int w, int h) {
 }
 
 TEST(ImageCodec, JpegRoundTripStaysCloseAndQualityOrdersSize) {
-    std::vector<std::uint32_t> pixels = opaqueGradient(64, 48);
+    Pixels pixels = opaqueGradient(64, 48);
     std::optional<std::string> best = encodeJpeg(pixels, 64, 48, 1.0f);
     std::optional<std::string> worst = encodeJpeg(pixels, 64, 48, 0.0f);
     ASSERT_TRUE(best && worst);
@@ -287,7 +287,7 @@ TEST(ImageCodec, JpegRoundTripStaysCloseAndQualityOrdersSize) {
 
 TEST(ImageCodec, JpegDropsAlphaAfterUnpremultiplying) {
     // Half-transparent pure red: its straight colour is red, so the opaque JPEG shows red, not dark red.
-    std::vector<std::uint32_t> pixels(16 * 16, premultiplied(255, 0, 0, 128));
+    Pixels pixels(16 * 16, premultiplied(255, 0, 0, 128));
     std::optional<std::string> jpeg = encodeJpeg(pixels, 16, 16, 0.9f);
     ASSERT_TRUE(jpeg);
     std::optional<Bitmap> decoded = decodeImage(*jpeg);
@@ -300,7 +300,7 @@ TEST(ImageCodec, JpegDropsAlphaAfterUnpremultiplying) {
 TEST(ImageCodec, PngRoundTripIsExactForEveryPremultipliedPixel) {
     // Every alpha with colours from 0 to alpha: unpremultiplying for the file and premultiplying on
     // reading must give back the same pixel.
-    std::vector<std::uint32_t> pixels;
+    Pixels pixels;
     for (std::uint32_t a = 0; a < 256; ++a)
         for (std::uint32_t c : {0u, a / 3, a / 2, a})
             pixels.push_back(a << 24 | c << 16 | (a - c) << 8 | (c * 7 % (a + 1)));
@@ -313,7 +313,7 @@ TEST(ImageCodec, PngRoundTripIsExactForEveryPremultipliedPixel) {
 }
 
 TEST(ImageCodec, EncodersRefuseSizesThatDoNotMatch) {
-    std::vector<std::uint32_t> pixels(12, 0xFF000000);
+    Pixels pixels(12, 0xFF000000);
     EXPECT_FALSE(encodeJpeg(pixels, 4, 4, 0.5f));
     EXPECT_FALSE(encodePng(pixels, 4, 4));
     EXPECT_FALSE(encodePng({}, 0, 0));

@@ -17,7 +17,7 @@ namespace kit {
 namespace {
 
 std::shared_ptr<const Image> solid(int w, int h, std::uint32_t argb, float scale = 1) {
-    return Image::fromPixels(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, argb), scale);
+    return Image::fromPixels(w, h, Pixels(std::size_t(w) * h, argb), scale);
 }
 
 TEST(Image, SizeInPointsFollowsScale) {
@@ -39,9 +39,9 @@ TEST(Image, RefusesWhatIsNoPicture) {
     } cases[] = {
         {"garbage bytes", Image::fromBytes("GIF89a....")},
         {"zero scale", Image::fromBytes(test::pngOf(1, 1, 8, test::kGrey, {test::bytes({0})}), 0)},
-        {"pixel count not width x height", Image::fromPixels(3, 3, std::vector<std::uint32_t>(8))},
+        {"pixel count not width x height", Image::fromPixels(3, 3, Pixels(8))},
         {"empty pixels", Image::fromPixels(0, 0, {})},
-        {"negative size", Image::fromPixels(-1, -1, std::vector<std::uint32_t>(1))},
+        {"negative size", Image::fromPixels(-1, -1, Pixels(1))},
         {"missing file", Image::fromFile("/nonexistent/picture.png")},
         {"folder as file", Image::fromFile("/tmp")},
     };
@@ -104,9 +104,9 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
     struct Case {
         const char* name;
         int w, h;
-        std::vector<std::uint32_t> pixels;
+        Pixels pixels;
         int toW, toH;
-        std::vector<std::uint32_t> expected;
+        Pixels expected;
     } cases[] = {
         {"black and white to grey", 2, 1, {0xFF000000, 0xFFFFFFFF}, 1, 1, {0xFF808080}},
         {"halves keep their sides", 4, 1, {red, red, blue, blue}, 2, 1, {red, blue}},
@@ -129,7 +129,7 @@ TEST(Image, ScaledCopyAveragesTheAreaEachPixelCovers) {
         std::shared_ptr<const Image> scaled =
             Image::fromPixels(c.w, c.h, c.pixels)->scaledTo({float(c.toW), float(c.toH)});
         ASSERT_TRUE(scaled);
-        std::vector<std::uint32_t> got(scaled->pixels().begin(), scaled->pixels().end());
+        Pixels got(scaled->pixels().begin(), scaled->pixels().end());
         EXPECT_EQ(got, c.expected);
     }
 }

@@ -45,7 +45,7 @@ std::uint32_t argb(int a, int r, int g, int b) {
 
 std::shared_ptr<const Image> pictureOf(int width, int height, float scale,
                                        const std::function<std::uint32_t(int x, int y)>& pixel) {
-    std::vector<std::uint32_t> pixels;
+    Pixels pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels.push_back(pixel(x, y));
     return Image::fromPixels(width, height, std::move(pixels), scale);
@@ -458,7 +458,7 @@ TEST_F(PainterTest, ShrunkCopiesThatFramesNoLongerUseAreLetGo) {
     std::vector<std::shared_ptr<const Image>> pictures;
     for (std::uint32_t i = 0; i < 10; ++i)
         pictures.push_back(
-            Image::fromPixels(1024, 256, std::vector<std::uint32_t>(1024 * 256, 0xFF000000u | i)));
+            Image::fromPixels(1024, 256, Pixels(1024 * 256, 0xFF000000u | i)));
     auto view = make<ImageView>(Rect{0, 0, 1023, 255});
     Painter painter({1023, 255}, 1);
     std::shared_ptr<const Image> firstCopy;

@@ -148,7 +148,7 @@ class ScriptDriverTest : public DriverFixture {
     std::shared_ptr<const Image> pictureFile() const {
         auto path = home() / "dot.png";
         EXPECT_TRUE(
-            Painter::writePng(*Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xFF336699u), 1), path));
+            Painter::writePng(*Image::fromPixels(2, 2, Pixels(4, 0xFF336699u), 1), path));
         return Image::fromFile(path);
     }
 
@@ -514,7 +514,7 @@ class ScreenCheckTest : public DriverFixture {
     std::string png() const {
         auto path = home() / "pic.png";
         EXPECT_TRUE(Painter::writePng(
-            *Image::fromPixels(4, 4, std::vector<std::uint32_t>(16, 0xFF996633u), 1), path));
+            *Image::fromPixels(4, 4, Pixels(16, 0xFF996633u), 1), path));
         return AppHome::readFile(path).value_or("");
     }
 

@@ -351,7 +351,7 @@ TEST_F(SinaWeiboTest, RequestsCarryTheTokenInTheHeaderAndTheirUrlHasNoQuery) {
     auto show = weibo->requestWithURL("users/show.json", {{"uid", std::string("42")}}, "GET", recorder);
     auto follow = weibo->requestWithURL("friendships/create.json",
                                         {{"screen_name", std::string("Talvex壁纸")}}, "POST", recorder);
-    auto picture = Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xff336699u));
+    auto picture = Image::fromPixels(2, 2, Pixels(4, 0xff336699u));
     auto upload = weibo->requestWithURL(
         "statuses/upload.json", {{"status", std::string("hello & bye")}, {"pic", picture}}, "POST", recorder);
     ASSERT_TRUE(show && follow && upload);

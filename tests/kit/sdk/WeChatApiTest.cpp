@@ -63,7 +63,7 @@ class WeChatApiTest : public testing::Environment {
     static WeChatSendMessageRequest pictureRequest(std::string imageBytes, int scene) {
         WeChatMediaMessage message;
         message.setTitle("来自Talvex壁纸");
-        message.setThumbImage(*Image::fromPixels(4, 6, std::vector<std::uint32_t>(24, 0xff336699u)));
+        message.setThumbImage(*Image::fromPixels(4, 6, Pixels(24, 0xff336699u)));
         auto image = std::make_shared<WeChatImageObject>();
         image->setImageData(std::move(imageBytes));
         message.setMediaObject(image);

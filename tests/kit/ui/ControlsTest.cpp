@@ -21,7 +21,7 @@ using Controls = testing::ScreenEnvironment;
 
 std::shared_ptr<const Image> picture(int width, int height) {
     return Image::fromPixels(width, height,
-                             std::vector<std::uint32_t>(std::size_t(width * height), 0xff336699u), 2);
+                             Pixels(std::size_t(width * height), 0xff336699u), 2);
 }
 
 TEST_F(Controls, OnlyTheFacesThePhoneHadExist) {
