@@ -26,8 +26,10 @@ std::shared_ptr<kit::NavigationController> withHiddenBar(std::shared_ptr<kit::Vi
 
 void BaseViewController::viewDidLoad() {
     kit::SidePanelController::viewDidLoad();
-    // The panels' shared background decodes off the main thread while the category list comes.
+    // The two large pictures the list's first build asks for (its background, shared with the panels,
+    // and its header's placeholder) decode off the main thread while the category list comes.
     kit::Image::preloadNamed("testbg");
+    kit::Image::preloadNamed("banner_placeholder");
     velkSearchVC_ = kit::make<SearchViewController>();
     velkSearchVC_->setDelegate(self<SearchViewControllerDelegate>());
     setLeftPanel(velkSearchVC_);
