@@ -210,25 +210,20 @@ double maximum(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
+// One process a run, nine runs a case, each moment reported as median, minimum and maximum.
+void nineProcessRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(9)
+        ->UseManualTime()
+        ->ComputeStatistics("min", minimum)
+        ->ComputeStatistics("max", maximum);
+}
+
 BENCHMARK(BM_ProcessStartup)
     ->ArgNames({"window", "warm"})
     ->ArgsProduct({{1, 0}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->UseManualTime()
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
-
-BENCHMARK(BM_WebBrowserGrid)
-    ->ArgNames({"warm"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->UseManualTime()
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
+    ->Apply(nineProcessRuns);
+BENCHMARK(BM_WebBrowserGrid)->ArgNames({"warm"})->Arg(0)->Arg(1)->Apply(nineProcessRuns);
 
 }  // namespace
