@@ -7,9 +7,9 @@
 
 namespace kit {
 
-// Memory for pictures' pixels. A buffer of a full-screen picture or more starts on a large-page
-// boundary and asks the system for large pages: its first touch then costs a few page faults instead
-// of one per 4 KiB page (hundreds for a full-screen picture). It is mapped at its own size, so it holds
+// Memory for pictures' pixels. A buffer of kLargePage or more (a full-screen picture) starts on a
+// large-page boundary and asks the system for large pages: its first touch then costs a few page faults
+// instead of one per 4 KiB page (hundreds for a full-screen picture). It is mapped at its own size, so it holds
 // no more memory than asked, and goes back to the system when freed. Smaller buffers come from the
 // ordinary allocator.
 struct PixelMemory {
