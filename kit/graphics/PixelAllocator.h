@@ -9,8 +9,8 @@ namespace kit {
 
 // Memory for pictures' pixels. A buffer of kLargePage or more (a full-screen picture) starts on a
 // large-page boundary and asks the system for large pages: its first touch then costs a few page faults
-// instead of one per 4 KiB page (hundreds for a full-screen picture). It is mapped at its own size, so it holds
-// no more memory than asked, and goes back to the system when freed. Smaller buffers come from the
+// instead of one per 4 KiB page (hundreds for a full-screen picture). It is mapped at its own size, so it
+// holds no more memory than asked, and goes back to the system when freed. Smaller buffers come from the
 // ordinary allocator.
 struct PixelMemory {
     static constexpr std::size_t kLargePage = std::size_t(2) << 20;
