@@ -40,9 +40,9 @@ class ListViewsFixture : public kit::testing::ScreenEnvironment, public TestServ
     void answerPicture(const std::string& url, int width = 4, int height = 6) {
         auto index = transport->find(url);
         ASSERT_TRUE(index) << "no request " << url;
-        auto png = kit::Image::fromPixels(
-                       width, height, kit::Pixels(std::size_t(width * height), 0xff204080u))
-                       ->pngData();
+        auto png =
+            kit::Image::fromPixels(width, height, kit::Pixels(std::size_t(width * height), 0xff204080u))
+                ->pngData();
         answer(*index, png.value_or(""), 200, "image/png");
     }
     void failPicture(const std::string& url) {

@@ -73,8 +73,7 @@ class SinaWeiboShareViewControllerTest : public SinaWeiboFixture {
 
     std::shared_ptr<Owner> owner = kit::make<Owner>();
     std::shared_ptr<SinaWeiboShareViewController> composer;
-    std::shared_ptr<const kit::Image> picture =
-        kit::Image::fromPixels(4, 4, kit::Pixels(16, 0xff2266aau));
+    std::shared_ptr<const kit::Image> picture = kit::Image::fromPixels(4, 4, kit::Pixels(16, 0xff2266aau));
 };
 
 TEST_F(SinaWeiboShareViewControllerTest, MakingTheComposerAsksForTheNickOnlyWhenABindingHasNone) {

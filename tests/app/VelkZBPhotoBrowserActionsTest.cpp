@@ -96,8 +96,7 @@ class VelkZBPhotoBrowserActionsTest : public kit::testing::ScreenEnvironment {
     std::shared_ptr<kit::ViewController> browser = kit::make<kit::ViewController>();
     std::shared_ptr<VelkZBPhotoBrowserActions> actions = kit::make<VelkZBPhotoBrowserActions>();
     std::shared_ptr<const VelkZBphoto> photo;
-    std::shared_ptr<const kit::Image> image =
-        kit::Image::fromPixels(4, 3, kit::Pixels(12, 0xff2266aau));
+    std::shared_ptr<const kit::Image> image = kit::Image::fromPixels(4, 3, kit::Pixels(12, 0xff2266aau));
 };
 
 TEST_F(VelkZBPhotoBrowserActionsTest, SavingShowsTheMaskedStatusThenStoresIntoTheAlbumOncePerPhotoOnScreen) {

@@ -79,8 +79,7 @@ class PhotoNotes : public kit::testing::Recorder, public std::enable_shared_from
 };
 
 inline std::string pictureBytes(int width, int height, std::uint32_t colour = 0xff336699u) {
-    auto image = kit::Image::fromPixels(width, height,
-                                        kit::Pixels(std::size_t(width) * height, colour));
+    auto image = kit::Image::fromPixels(width, height, kit::Pixels(std::size_t(width) * height, colour));
     return *image->pngData();
 }
 

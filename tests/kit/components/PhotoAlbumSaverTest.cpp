@@ -49,8 +49,7 @@ class PhotoAlbumSaverTest : public testing::Environment {
     }
 
     fs::path pictures_ = home() / "Pictures";
-    std::shared_ptr<const Image> image_ =
-        Image::fromPixels(4, 3, Pixels(12, 0xff20a040u));
+    std::shared_ptr<const Image> image_ = Image::fromPixels(4, 3, Pixels(12, 0xff20a040u));
 };
 
 TEST_F(PhotoAlbumSaverTest, SavesIntoSavedPhotosThenIntoTheAlbumUnderNewNames) {

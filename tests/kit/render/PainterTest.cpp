@@ -457,8 +457,7 @@ TEST_F(PainterTest, ShrunkCopiesThatFramesNoLongerUseAreLetGo) {
     // Ten pictures of a mebibyte, each drawn a pixel smaller than it is: ten copies of about as much.
     std::vector<std::shared_ptr<const Image>> pictures;
     for (std::uint32_t i = 0; i < 10; ++i)
-        pictures.push_back(
-            Image::fromPixels(1024, 256, Pixels(1024 * 256, 0xFF000000u | i)));
+        pictures.push_back(Image::fromPixels(1024, 256, Pixels(1024 * 256, 0xFF000000u | i)));
     auto view = make<ImageView>(Rect{0, 0, 1023, 255});
     Painter painter({1023, 255}, 1);
     std::shared_ptr<const Image> firstCopy;

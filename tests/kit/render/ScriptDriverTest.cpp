@@ -147,8 +147,7 @@ class ScriptDriverTest : public DriverFixture {
     // A picture read from a file, which it names as where it came from.
     std::shared_ptr<const Image> pictureFile() const {
         auto path = home() / "dot.png";
-        EXPECT_TRUE(
-            Painter::writePng(*Image::fromPixels(2, 2, Pixels(4, 0xFF336699u), 1), path));
+        EXPECT_TRUE(Painter::writePng(*Image::fromPixels(2, 2, Pixels(4, 0xFF336699u), 1), path));
         return Image::fromFile(path);
     }
 
@@ -513,8 +512,7 @@ class ScreenCheckTest : public DriverFixture {
     // The bytes of a small opaque picture.
     std::string png() const {
         auto path = home() / "pic.png";
-        EXPECT_TRUE(Painter::writePng(
-            *Image::fromPixels(4, 4, Pixels(16, 0xFF996633u), 1), path));
+        EXPECT_TRUE(Painter::writePng(*Image::fromPixels(4, 4, Pixels(16, 0xFF996633u), 1), path));
         return AppHome::readFile(path).value_or("");
     }
 

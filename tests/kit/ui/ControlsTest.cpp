@@ -20,8 +20,7 @@ namespace {
 using Controls = testing::ScreenEnvironment;
 
 std::shared_ptr<const Image> picture(int width, int height) {
-    return Image::fromPixels(width, height,
-                             Pixels(std::size_t(width * height), 0xff336699u), 2);
+    return Image::fromPixels(width, height, Pixels(std::size_t(width * height), 0xff336699u), 2);
 }
 
 TEST_F(Controls, OnlyTheFacesThePhoneHadExist) {
