@@ -29,11 +29,8 @@
 
 #include "kit/base/Value.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <map>
@@ -112,31 +109,12 @@ void BM_ProcessStartup(benchmark::State& state) {
     }
 }
 
-// The body the demo server answers to a GET of path, or empty.
-std::string fetch(int port, const std::string& path) {
-    std::string answer;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
-            char buffer[65536];
-            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, std::size_t(n));
-        }
-    }
-    if (fd >= 0) close(fd);
-    std::size_t body = answer.find("\r\n\r\n");
-    return body == std::string::npos ? "" : answer.substr(body + 4);
-}
-
 // The daily list's first 30 thumbnails as a web page, three to a row at the pixels the program's grid
 // shows them; empty when the server's list did not come.
 fs::path webPage() {
     DemoServer& s = server();
-    kit::Value page = kit::parseJson(fetch(s.port, "/wallpapers.php?cate_id=200&p=1")).value_or(kit::Value());
+    auto answer = httplib::Client("127.0.0.1", s.port).Get("/wallpapers.php?cate_id=200&p=1");
+    kit::Value page = answer ? kit::parseJson(answer->body).value_or(kit::Value()) : kit::Value();
     std::string root = kit::textOf(page, "root_site"), images;
     int count = 0;
     for (const auto& day : kit::get(page, "wallpaper"))
