@@ -153,9 +153,9 @@ void VELKAppDelegate::afterCoverFaded() {
     appBegining_ = false;
     myBaseVC_->setAppBegining(false);
     auto& application = kit::Application::shared();
-    application.setStatusBarHidden(false, !kit::Device::currentDevice().fromSeven()
-                                              ? kit::StatusBarAnimation::None
-                                              : kit::StatusBarAnimation::Slide);
+    application.setStatusBarHidden(false, kit::Device::currentDevice().fromSeven()
+                                              ? kit::StatusBarAnimation::Slide
+                                              : kit::StatusBarAnimation::None);
     auto self = shared_from_this();
     auto& loop = kit::RunLoop::main();
     loop.performAfter(3.0, self, &VELKAppDelegate::startCheckNetStatus);

@@ -11,7 +11,6 @@
 #include "kit/ui/Toolbar.h"
 
 namespace talvex {
-namespace {}  // namespace
 
 void TopNavigationViewController::init() {
     ViewController::init();
