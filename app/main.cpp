@@ -34,6 +34,9 @@ constexpr int kLargeBlock = 128 * 1024;
 
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
+    // A logout's SIGTERM or Ctrl-C from here on: until the launch can be stopped in order, it ends the
+    // program at once, with nothing of it written yet.
+    auto stopSignals = std::make_unique<kit::StopSignals>();
     // Decoded pictures are megabytes each, made and let go on several threads: the allocator takes them
     // from the system and gives them back whole, rather than keeping what was freed in per-thread heaps
     // where it stays as free memory (its own threshold for that rises with every large block freed).
@@ -82,9 +85,9 @@ int main(int argc, char** argv) {
     // once it is done, showing its first frame at once. The status bar is hidden while the program
     // starts; the launch shows it when the cover has gone.
     auto opened = host.connect();
-    // From here on, before any frame shows, a logout's SIGTERM and Ctrl-C end the program as closing its
-    // window does.
-    auto stopSignals = std::make_unique<kit::StopSignals>([&host] { host.quit(); });
+    // From here on, before the launch and any frame, the signals end the program as closing its window
+    // does.
+    stopSignals->deliverTo([&host] { host.quit(); });
     if (opened) {
         // Text is measured from the launch on.
         kit::TextRenderer::shared();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace kit {
@@ -31,8 +32,14 @@ const Pipe& signalPipe() {
     return pipe;
 }
 
-// Async-signal-safe: one write, errno as it was.
+// Whether a stop is delivered to the main loop; until then a signal ends the process. Lock-free, so the
+// handler may read it.
+std::atomic<bool> delivering{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Async-signal-safe: an exit, or one write with errno as it was.
 void onSignal(int) {
+    if (!delivering.load()) ::_exit(0);
     int saved = errno;
     (void)!::write(signalPipe().write, &kSignalled, 1);
     errno = saved;
@@ -40,7 +47,8 @@ void onSignal(int) {
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void()> stop) : stop_(std::move(stop)) {
+StopSignals::StopSignals() {
+    delivering = false;
     const Pipe& pipe = signalPipe();
     if (pipe.read < 0) return;
     // Whatever an earlier instance left unread is not a request to this one.
@@ -56,11 +64,18 @@ StopSignals::StopSignals(std::function<void()> stop) : stop_(std::move(stop)) {
             continue;
         installed_[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
+}
+
+void StopSignals::deliverTo(std::function<void()> stop) {
+    if (signalPipe().read < 0 || thread_.joinable()) return;
+    stop_ = std::move(stop);
     thread_ = std::thread([this] { watch(); });
+    delivering = true;
 }
 
 StopSignals::~StopSignals() {
     restore();
+    delivering = false;
     if (!thread_.joinable()) return;
     (void)!::write(signalPipe().write, &kEnd, 1);
     thread_.join();

@@ -27,6 +27,18 @@ signal_when_ready() {
 
 runs=0
 for signal in TERM INT; do
+    # At the very start: the script is a pipe nobody writes to yet, so the program waits in its opening,
+    # before the display connects and before the launch; the signal comes once main has begun (its first
+    # line on standard error). It ends at once, with nothing of the program written.
+    rm -rf "$work/early" && mkdir -p "$work/early"
+    mkfifo "$work/early/script"
+    SDL_VIDEODRIVER=dummy timeout --foreground 60 "$program" --verbose --home "$work/early/home" \
+        --settings "$work/settings.json" --script "$work/early/script" >"$work/out.txt" 2>"$work/err.txt" &
+    signal_when_ready $! "$work/err.txt" 'resources in' "$signal" "before the display connects"
+    left=$(find "$work/early/home" -type f 2>/dev/null)
+    [ -z "$left" ] || fail "a signal at the start left files: $left"
+    runs=$((runs + 1))
+
     # Headless: the signal comes during a long wait of the script.
     rm -f "$work/ready.json"
     printf 'waitfor 每日精选 20\ndefaults %s\nwait 600\n' "$work/ready.json" >"$work/script.txt"

@@ -27,7 +27,8 @@ TEST_F(StopSignalsTest, ASignalAsksTheMainLoopToStopAndASecondEndsTheProcess) {
         EXPECT_EXIT(
             {
                 int stops = 0;
-                StopSignals signals([&] { ++stops; });
+                StopSignals signals;
+                signals.deliverTo([&] { ++stops; });
                 std::raise(signal);
                 if (!runUntil([&] { return stops == 1; }, 10)) std::_Exit(1);
                 std::fputs("asked to stop\n", stderr);
@@ -38,12 +39,29 @@ TEST_F(StopSignalsTest, ASignalAsksTheMainLoopToStopAndASecondEndsTheProcess) {
     }
 }
 
+// Before the stop is handed over nothing has started that it would finish: a signal ends the process at
+// once, as a stop would, with status 0.
+TEST_F(StopSignalsTest, ASignalBeforeTheStopIsHandedOverEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                StopSignals signals;
+                std::raise(signal);
+                std::_Exit(2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // Once the program stops for another reason, the signals do what they did before; one that was ignored
 // (a background job's SIGINT) is never taken.
 TEST_F(StopSignalsTest, WhatTheSignalsDidBeforeComesBack) {
     auto previous = std::signal(SIGINT, SIG_IGN);
     {
-        StopSignals signals([] {});
+        StopSignals signals;
+        signals.deliverTo([] {});
         EXPECT_NE(handlerOf(SIGTERM), SIG_DFL);
         EXPECT_EQ(handlerOf(SIGINT), SIG_IGN);
     }
