@@ -4,12 +4,16 @@ namespace talvex {
 
 void DelayedListSwitch::add(std::shared_ptr<void> owner, std::function<void(const ListChoice&)> show,
                             ListChoice choice) {
-    // The owner holds this switch, and the call keeps the owner alive until it has run.
-    waiting_.push_back(kit::RunLoop::main().performAfter(
-        delay_, std::move(owner), [this, show = std::move(show), choice = std::move(choice)] {
-            waiting_.pop_front();
-            show(choice);
-        }));
+    // The owner holds this switch: the call, made on this switch through the owner's own count, keeps
+    // the owner alive until it has run.
+    std::shared_ptr<DelayedListSwitch> self(std::move(owner), this);
+    waiting_.push_back(kit::RunLoop::main().performAfter(delay_, self, &DelayedListSwitch::switchNow,
+                                                         Switch{std::move(show), std::move(choice)}));
+}
+
+void DelayedListSwitch::switchNow(const Switch& due) {
+    waiting_.pop_front();
+    due.show(due.choice);
 }
 
 void DelayedListSwitch::cancelAll() {

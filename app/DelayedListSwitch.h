@@ -31,7 +31,15 @@ class DelayedListSwitch {
     bool isWaiting() const { return !waiting_.empty(); }
 
   private:
+    // One tap's switch: the owner's method and the choice it shows.
+    struct Switch {
+        std::function<void(const ListChoice&)> show;
+        ListChoice choice;
+    };
+
     void add(std::shared_ptr<void> owner, std::function<void(const ListChoice&)> show, ListChoice choice);
+    // The oldest waiting switch's time has come.
+    void switchNow(const Switch& due);
 
     double delay_;
     // The waiting calls, in tap order.
