@@ -4,7 +4,7 @@
 //   main         the program's entry (everything before it is loading the program and its libraries)
 //   launched     the application's launch done (its first requests sent, the cover decoding)
 //   display      the display connected (window only; on a thread of its own, beside the launch)
-//   first_frame  the window's first frame (headless: the first turn)
+//   first_frame  the window's first frame (headless: the first turn after the first frame's wait)
 //   categories   the category list handed to the application
 //   grid         the first frame in which every visible thumbnail of the grid has its picture
 //   uncovered    the first frame in which a thumbnail can be seen (the start-up cover fading, 1.0 s after

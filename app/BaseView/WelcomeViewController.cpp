@@ -2,6 +2,7 @@
 
 #include "AppNames.h"
 
+#include "kit/base/Color.h"
 #include "kit/base/Make.h"
 #include "kit/base/Value.h"
 #include "kit/graphics/Image.h"
@@ -38,6 +39,9 @@ std::optional<std::filesystem::path> WelcomeViewController::welcomePicturePath()
 void WelcomeViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto& screen = kit::Screen::mainScreen();
+    // The cover covers from the first frame on, also while its picture is still decoding (on a busy
+    // machine, past the first frame's wait) or when the picture cannot be shown.
+    view()->setBackgroundColor(kit::Color::white());
     myImageView_ = kit::make<kit::ImageView>(screen.bounds());
     myImageView_->setContentMode(kit::ContentMode::ScaleToFill);
     view()->addSubview(myImageView_);
@@ -59,7 +63,7 @@ void WelcomeViewController::viewDidLoad() {
         } else if (auto bytes = kit::AppHome::readFile(*file, kit::Image::kMaxFileBytes)) {
             picture = kit::Image::fromBytes(*bytes, scale, file->string(), {.drawnInto = box});
         }
-        // A file that does not decode leaves the cover empty; set aside, it leaves the next launch the
+        // A file that does not decode leaves the cover plain; set aside, it leaves the next launch the
         // built-in cover.
         if (file && !picture) kit::AppHome::setAside(*file, "is not a picture that can be shown");
         kit::RunLoop::main().post([view, picture, hold] {

@@ -15,7 +15,8 @@ namespace talvex {
 // The start-up cover: a full-screen picture laid over the window at launch until the category list
 // has arrived. It shows the welcome picture an earlier run downloaded (see WallpaperModel), else the
 // built-in cover for the screen's pixel height, decoded off the main thread (the application's first
-// frame waits for it). It has no timing of its own; the application fades it.
+// frame waits for it, a bounded while); until the picture comes the cover is plain white. It has no
+// timing of its own; the application fades it.
 class WelcomeViewController : public kit::ViewController {
   public:
     void viewDidLoad() override;

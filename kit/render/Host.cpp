@@ -247,12 +247,14 @@ ErrorOr<void> Host::open() {
     // Text is measured as it is drawn, with a window or without.
     TextRenderer::shared();
     Application::shared().setPerformsURLOpening(!options_.headless);
-    if (options_.headless) return {};
-    if (auto connecting = connect(); !connecting) return connecting;
-    if (auto connected = awaitDisplay(); !connected) return connected;
+    if (!options_.headless) {
+        if (auto connecting = connect(); !connecting) return connecting;
+        if (auto connected = awaitDisplay(); !connected) return connected;
+    }
+    // Headless too, what follows (a script's first command) sees the first frame as a window shows it.
     awaitFirstFrameHolds();
     // Asked to stop before the window showed: it does not open.
-    if (quit_) return {};
+    if (quit_ || options_.headless) return {};
     auto fail = [](const std::string& what) { return Error{.description = what + ": " + SDL_GetError()}; };
 
     Size points = Screen::mainScreen().bounds().size;

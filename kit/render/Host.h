@@ -57,7 +57,8 @@ class Host {
     // for; then opens the window, lowering the scale, with a warning, to one at which the window and its
     // decorations fit the display's usable area, and shows the first frame at once, once what the first
     // frame is held for has come (at most kFirstFrameHoldLimit). Asked to quit meanwhile, it stops
-    // waiting and opens no window. Headless, only text measuring is set up.
+    // waiting and opens no window. Headless, text measuring is set up and the first frame's holds are
+    // waited for in the same way.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();

@@ -11,10 +11,10 @@ class DisplayList;
 // When a launch reaches the moments a person waits for, for a benchmark that starts the program: each
 // moment once, the first time, as a line "name seconds" on the monotonic clock (the one a parent reads
 // before it starts the process), written as it happens so a run cut short keeps what it reached.
-// Moments: "first-frame" (the first frame shown; headless, the first turn), "grid" (the first frame in
-// which every visible cell of a shown grid has its pictures), "uncovered" (from then, the first frame in
-// which one of those pictures can be seen), and whatever the program marks itself. Off, costing
-// nothing, unless a file is opened.
+// Moments: "first-frame" (the first frame shown; headless, the first turn after the first frame's wait),
+// "grid" (the first frame in which every visible cell of a shown grid has its pictures), "uncovered"
+// (from then, the first frame in which one of those pictures can be seen), and whatever the program
+// marks itself. Off, costing nothing, unless a file is opened.
 class StartupTimeline {
   public:
     // Starts writing to file (made anew); false when it cannot be written.

@@ -2,12 +2,16 @@
 
 #include "kit/base/DeviceProfile.h"
 #include "kit/graphics/Image.h"
+#include "kit/render/DisplayListRecorder.h"
 #include "kit/storage/AppHome.h"
 #include "kit/storage/UserDefaults.h"
 #include "kit/testing/CapturedLog.h"
 #include "kit/testing/ScreenEnvironment.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvex::test {
@@ -121,6 +126,51 @@ TEST_F(WelcomeViewControllerTest, TheCoverShowsTheDownloadedPictureElseTheBuiltI
         if (shows.starts_with(kit::AppHome::documents().string() + "/"))
             shows = fs::path(shows).lexically_relative(kit::AppHome::documents()).string();
         EXPECT_EQ(shows, c.shows);
+    }
+}
+
+// Laid over the screen at launch, the cover hides it whole from the first frame on: while its picture is
+// still decoding (a first frame that has waited its while) and when there is no picture to show.
+TEST_F(WelcomeViewControllerTest, ACoverWithoutItsPictureStillHidesTheScreenBelow) {
+    const struct {
+        const char* what;
+        bool decoded;
+        const char* file;  // the downloaded picture's bytes; none: the built-in cover
+    } cases[] = {
+        {"built-in picture still decoding", false, nullptr},
+        {"downloaded picture still decoding", false, "picture"},
+        {"downloaded file that is no picture", true, "<html>not found</html>"},
+    };
+    auto below = kit::make<kit::ViewController>();
+    auto title = kit::make<kit::Label>(kit::Rect{0, 100, 320, 40});
+    title->setText("每日精选");
+    below->view()->addSubview(title);
+    show(below);
+    const kit::Rect screen = kit::Screen::mainScreen().bounds();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::UserDefaults::standard().removeObjectForKey("welcomePicture");
+        if (c.file) {
+            kit::UserDefaults::standard().setObject(kit::Value{{"name", "8812.jpg"}}, "welcomePicture");
+            if (std::string_view(c.file) == "picture") {
+                writePicture(welcomeFolder() / "8812.jpg");
+            } else {
+                kit::AppHome::makeDirectories(welcomeFolder());
+                ASSERT_TRUE(kit::AppHome::writeAtomically(welcomeFolder() / "8812.jpg", c.file));
+            }
+        }
+        auto cover = kit::make<WelcomeViewController>();
+        window->addSubview(cover->view());
+        if (c.decoded) drain();
+        EXPECT_FALSE(cover->myImageView()->image());
+        const kit::DisplayList frame = kit::DisplayListRecorder::recordScreen();
+        EXPECT_TRUE(frame.shownTexts().empty());
+        ASSERT_FALSE(frame.items().empty());
+        EXPECT_EQ(frame.items().front().kind, kit::DisplayItem::Kind::Fill);
+        EXPECT_EQ(frame.items().front().rect, screen);
+        EXPECT_EQ(frame.items().front().color, kit::Color::white());
+        cover->view()->removeFromSuperview();
+        drain();
     }
 }
 
