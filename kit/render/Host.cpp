@@ -62,10 +62,10 @@ bool namesADisplay() {
 }
 
 // The display's usable area in pixels; none when SDL cannot tell.
-std::optional<Size> usableArea() {
+std::optional<Rect> usableArea() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
-    return Size{float(usable.w), float(usable.h)};
+    return Rect(float(usable.x), float(usable.y), float(usable.w), float(usable.h));
 }
 
 // The program's picture as the window's icon, when the resources have it.
@@ -259,7 +259,7 @@ ErrorOr<void> Host::open() {
 
     Size points = Screen::mainScreen().bounds().size;
     auto area = usableArea();
-    float scale = area ? scaleThatFits(points, options_.windowScale, *area, {}) : options_.windowScale;
+    float scale = area ? scaleThatFits(points, options_.windowScale, area->size, {}) : options_.windowScale;
     // The first frame drawn ahead serves when the window takes the scale it was drawn at.
     if (!painter_ || painter_->scale() != scale) painter_ = std::make_unique<Painter>(points, scale);
     window_ =
@@ -290,18 +290,37 @@ ErrorOr<void> Host::open() {
     return {};
 }
 
-// The title bar and the borders take room of the display too. Known once the window shows, they make a
-// window that would reach past the usable area smaller.
+// The title bar and the borders take room of the display too. The window manager tells them once it has
+// framed the window, after the window shows: until then, and with no window manager at all, they read as
+// none. So they are read on each of the window's events until they are known; then a window that would
+// reach past the usable area with them is made smaller, once, and placed in it whole.
 void Host::fitDecorations() {
+    if (decorationsRead_) return;
     int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+        decorationsRead_ = true;  // this display never tells them
+        return;
+    }
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+    decorationsRead_ = true;
     auto area = usableArea();
-    if (!area || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (!area) return;
     Size points = Screen::mainScreen().bounds().size;
-    float scale = scaleThatFits(points, painter_->scale(), *area, {float(left + right), float(top + bottom)});
+    float scale =
+        scaleThatFits(points, painter_->scale(), area->size, {float(left + right), float(top + bottom)});
     if (scale >= painter_->scale()) return;
+    logWarning(
+        format("the window at scale %@ with its title bar and borders would not fit the display: "
+               "scale %@ instead",
+               painter_->scale(), scale));
     painter_ = std::make_unique<Painter>(points, scale);
+    // Drawn now, the frame is ready whenever the size change's event shows it (fitToWindow).
+    painter_->paint(DisplayListRecorder::recordScreen());
     SDL_SetWindowSize(window_, painter_->pixelWidth(), painter_->pixelHeight());
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // SDL places the window's inside: the decorations lie around it.
+    int x = int(area->x()) + left + (int(area->width()) - left - right - painter_->pixelWidth()) / 2;
+    int y = int(area->y()) + top + (int(area->height()) - top - bottom - painter_->pixelHeight()) / 2;
+    SDL_SetWindowPosition(window_, x, y);
 }
 
 float Host::scaleThatFits(Size points, float wanted, Size area, Size decorations) {
@@ -438,14 +457,16 @@ void Host::present(std::optional<Rect> area) {
     SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
 }
 
-// A window of another size shows the screen as large as fits, centred, with black bars beside it.
+// A window of another size shows the screen as large as fits, centred, with black bars beside it. One
+// the frame fills keeps the frame's scale (fitDecorations chose it, in whole hundredths).
 void Host::fitToWindow() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     Size points = Screen::mainScreen().bounds().size;
     float scale = std::min(float(surface->w) / points.width, float(surface->h) / points.height);
     scale = std::max(scale, 1 / std::max(points.width, points.height));
-    if (scale != painter_->scale()) {
+    bool filled = surface->w == painter_->pixelWidth() && surface->h == painter_->pixelHeight();
+    if (!filled && scale != painter_->scale()) {
         painter_ = std::make_unique<Painter>(points, scale);
         painter_->paint(DisplayListRecorder::recordScreen());
     }
@@ -467,6 +488,7 @@ void Host::handle(const SDL_Event& event) {
             quit();
             break;
         case SDL_WINDOWEVENT:
+            fitDecorations();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitToWindow();
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -54,8 +54,9 @@ class Host {
     ErrorOr<void> connect();
     // Waits for the display, running the loop's turns meanwhile (answers are handled as they come, and
     // the first frame is drawn ahead) at most kDisplayTimeout, saying on standard error what it waits
-    // for; then opens the window, lowering the scale, with a warning, to one at which the window and its
-    // decorations fit the display's usable area, and shows the first frame at once, once what the first
+    // for; then opens the window, lowering the scale, with a warning, to one at which the window fits the
+    // display's usable area (with its title bar and borders, once the window manager has framed the
+    // window and tells them), and shows the first frame at once, once what the first
     // frame is held for has come (at most kFirstFrameHoldLimit). Asked to quit meanwhile, it stops
     // waiting and opens no window. Headless, text measuring is set up and the first frame's holds are
     // waited for in the same way.
@@ -125,6 +126,8 @@ class Host {
     int clockSource_ = 0;
     bool mouseDown_ = false;
     bool textInput_ = false;
+    // The window manager's title bar and borders have been read, and the window fitted to them.
+    bool decorationsRead_ = false;
     Rect textInputRect_;
     DesktopInput input_;
 };

@@ -24,6 +24,24 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The borders a window manager has put around the host's window; none until it has framed the window.
+std::optional<kit::EdgeInsets> managerFrame;
+
+}  // namespace
+
+// SDL's display-less driver knows of no window manager: this stands in for SDL's answer, as its X11 driver
+// gives it - no borders at all until the manager has framed the window and said how.
+int SDL_GetWindowBordersSize(SDL_Window*, int* top, int* left, int* bottom, int* right) {
+    kit::EdgeInsets borders = managerFrame.value_or(kit::EdgeInsets{});
+    *top = int(borders.top);
+    *left = int(borders.left);
+    *bottom = int(borders.bottom);
+    *right = int(borders.right);
+    return 0;
+}
+
 namespace kit {
 namespace {
 
@@ -435,6 +453,26 @@ class HostDisplayTest : public testing::RenderFixture {
     ~HostDisplayTest() override {
         setLogSink(nullptr);
         SDL_ResetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS);
+        managerFrame.reset();
+    }
+
+    // The window manager frames the window with borders: X11 tells of it with one of the window's events.
+    static void frame(Host& host, std::optional<EdgeInsets> borders) {
+        managerFrame = borders;
+        SDL_Event moved{};
+        moved.window.type = SDL_WINDOWEVENT;
+        moved.window.event = SDL_WINDOWEVENT_MOVED;
+        ASSERT_EQ(SDL_PushEvent(&moved), 1) << SDL_GetError();
+        host.settle();
+        // A change of size it brings comes with the next turn's events.
+        host.settle();
+    }
+
+    static SDL_Rect windowGeometry() {
+        SDL_Rect geometry{};
+        SDL_GetWindowPosition(hostWindow(), &geometry.x, &geometry.y);
+        SDL_GetWindowSize(hostWindow(), &geometry.w, &geometry.h);
+        return geometry;
     }
 };
 
@@ -454,6 +492,85 @@ TEST_F(HostDisplayTest, AWindowLargerThanTheDisplayIsScaledDownOnce) {
     EXPECT_EQ(
         lines,
         (std::vector<std::string>{"the window at scale 2 would not fit the display: scale 1.35 instead"}));
+}
+
+// The window manager's borders are known only once it has framed the shown window: the window is then made
+// smaller, if it has to, and placed so that it fits the usable area whole with them. Without a window
+// manager, or with room to spare, it stays as it opened.
+TEST_F(HostDisplayTest, OnceFramedTheWindowFitsTheUsableAreaWithItsBorders) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    const struct {
+        const char* usable;
+        float scale;
+        std::optional<EdgeInsets> borders;
+        std::optional<SDL_Rect> fitted;  // none: as it opened
+    } cases[] = {
+        // A title bar of 20 pixels and borders around: 1400 - 25 pixels for 568 points (scale 2.42).
+        {"0,0,1200,1400", 3, EdgeInsets{20, 1, 5, 1}, SDL_Rect{212, 20, 775, 1375}},
+        // A panel above the usable area.
+        {"0,30,1200,1370", 3, EdgeInsets{20, 1, 5, 1}, SDL_Rect{222, 52, 756, 1341}},
+        {"0,0,700,2000", 3, EdgeInsets{0, 20, 0, 20}, SDL_Rect{20, 414, 660, 1171}},
+        {"0,0,1920,1200", 2, EdgeInsets{20, 1, 5, 1}, std::nullopt},
+        // No window manager: the window is never framed.
+        {"0,0,1200,1400", 3, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.usable) + " at scale " + std::to_string(c.scale));
+        managerFrame.reset();
+        SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, c.usable);
+        Host host({.headless = false, .windowScale = c.scale});
+        ASSERT_TRUE(host.open());
+        host.settle();
+        SDL_Rect opened = windowGeometry();
+        frame(host, c.borders);
+        SDL_Rect expected = c.fitted.value_or(opened);
+        SDL_Rect shown = windowGeometry();
+        EXPECT_TRUE(SDL_RectEquals(&shown, &expected))
+            << shown.w << "x" << shown.h << " at " << shown.x << "," << shown.y;
+    }
+}
+
+// Made smaller, the window shows the screen at its new scale and the mouse's points follow. It is fitted
+// once: a size the person gives it afterwards stays.
+TEST_F(HostDisplayTest, TheFramedWindowShowsTheScreenAtItsNewScaleOnce) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_DISPLAY_USABLE_BOUNDS, "0,0,1200,1400");
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    auto delegate = std::make_shared<HostDelegate>();
+    Application::shared().launch(delegate);
+    delegate->window->setBackgroundColor(Color::fromRGB(0, 0, 255));
+    delegate->button->setBackgroundColor(Color::fromRGB(255, 0, 0));
+    Host host({.headless = false, .windowScale = 3});
+    ASSERT_TRUE(host.open());
+    host.settle();
+    frame(host, EdgeInsets{20, 1, 5, 1});
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "the window at scale 3 would not fit the display: scale 2.46 instead",
+                         "the window at scale 2.46 with its title bar and borders would not fit the display: "
+                         "scale 2.42 instead"}));
+    // The button at (200, 0, 100, 50) points begins at pixel 484 at 2.42 pixels a point (at 2.46, 492).
+    EXPECT_EQ(shownAtPixel(486, 60), Color::fromRGB(255, 0, 0));
+    EXPECT_EQ(shownAtPixel(481, 60), Color::fromRGB(0, 0, 255));
+    EXPECT_EQ(shownAtPixel(770, 1370), Color::fromRGB(0, 0, 255));
+    SDL_Event down{};
+    down.button.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 487;
+    down.button.y = 60;
+    SDL_Event up = down;
+    up.button.type = SDL_MOUSEBUTTONUP;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    host.settle();
+    EXPECT_EQ(delegate->taps, 1);
+
+    SDL_SetWindowSize(hostWindow(), 960, 1398);
+    host.settle();
+    frame(host, EdgeInsets{20, 1, 5, 1});
+    SDL_Rect shown = windowGeometry();
+    EXPECT_EQ(shown.w, 960);
+    EXPECT_EQ(shown.h, 1398);
 }
 
 TEST(HostScaleTest, TheWindowWithItsDecorationsFitsTheUsableArea) {
