@@ -56,10 +56,10 @@ class Host {
     // the first frame is drawn ahead) at most kDisplayTimeout, saying on standard error what it waits
     // for; then opens the window, lowering the scale, with a warning, to one at which the window fits the
     // display's usable area (with its title bar and borders, once the window manager has framed the
-    // window and tells them), and shows the first frame at once, once what the first
-    // frame is held for has come (at most kFirstFrameHoldLimit). Asked to quit meanwhile, it stops
-    // waiting and opens no window. Headless, text measuring is set up and the first frame's holds are
-    // waited for in the same way.
+    // window and tells them), and shows the first frame at once, once what the first frame is held for
+    // has come (at most kFirstFrameHoldLimit). Asked to quit meanwhile, it stops waiting and opens no
+    // window. Headless, text measuring is set up and the first frame's holds are waited for in the same
+    // way.
     ErrorOr<void> open();
     // Runs until the program ends.
     void run();
