@@ -120,9 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto model = kit::make<talvex::WallpaperModel>();
         model->setDelegrate(delivered);
         const fs::path documents = kit::AppHome::documents();
-        // The device identifier is made once, with the first request: made here, it is no change a step
-        // makes.
+        // The device identifier is made once, with the first request, and its file is written later on
+        // the home's disk queue: made and written here, it is no change a step makes.
         model->gethrvShort();
+        world.drain();
         FuzzInput input(data, size);
         // Each step walks the home and saves the defaults: a bound on the steps keeps every input quick.
         for (int step = 0; step < kMaxSteps && !input.empty(); ++step) {

@@ -2,17 +2,19 @@
 // pictures the list keeps for the browser, every id and thumbnail address it keeps stays within what
 // a page may bring, and an answer that failed changes nothing stored.
 //
-// Input: one byte for the list (category or daily list), then steps: one byte picks refresh or next
-// page, and each request the list sends on the way takes one byte of status and content type, one of
-// the split, two of body length and the body. Requests left when the input ends fail.
+// Input: one byte for the list (even a category, odd the daily list), then steps: one byte picks refresh or
+// next page, and each request the list sends on the way takes one byte of status and content type, one of the
+// split, two of body length and the body. Requests left when the input ends fail.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "AppNames.h"
 #include "ImageListView_time/ImageListSession.h"
 #include "ImageListView_time/ImageListViewController.h"
+#include "ListChoice.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
 #include "kit/components/ImageLoader.h"
@@ -43,6 +45,19 @@ class World : public kit::testing::ScreenEnvironment {
     using kit::testing::ScreenEnvironment::window;
 };
 
+// The list's own requests (update time, pages), which take the input; pictures and usage reports fail.
+bool isListRequest(const kit::ScriptedTransport& transport, std::size_t index) {
+    return transport.request(index).url.find(".php?") != std::string::npos;
+}
+
+// Whether the list waits for a request the input answers.
+bool waitsForList(const kit::ScriptedTransport& transport) {
+    for (std::size_t i = 0; i < transport.count(); ++i)
+        if (transport.state(i) == kit::ScriptedTransport::State::Pending && isListRequest(transport, i))
+            return true;
+    return false;
+}
+
 // Answers the list's requests; true when each of them had a success status.
 bool answerAll(World& world, FuzzInput& input) {
     static const char* const kTypes[] = {"text/html; charset=utf-8", "application/json", "text/plain", ""};
@@ -51,8 +66,7 @@ bool answerAll(World& world, FuzzInput& input) {
     bool succeeded = true;
     for (std::size_t i = 0; i < transport.count(); ++i) {
         if (transport.state(i) != kit::ScriptedTransport::State::Pending) continue;
-        // Pictures and usage reports fail; the list's own requests (update time, pages) take the input.
-        bool listRequest = transport.request(i).url.find(".php?") != std::string::npos;
+        bool listRequest = isListRequest(transport, i);
         if (!listRequest || input.empty()) {
             transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
             succeeded = succeeded && !listRequest;
@@ -100,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.window->addSubview(list->view());
     world.drain();
     bool daily = input.byte() & 1;
-    list->showList({daily ? talvex::ListKind::Daily : talvex::ListKind::Search, daily ? "200" : "7", "name"});
+    list->showList(talvex::ListChoice::category(daily ? talvex::kDailyListId : "7", "name"));
     world.drain();
+    // Else the input would never reach the list's pages.
+    FUZZ_CHECK(waitsForList(*world.transport));
     while (true) {
         auto before = fuzz::filesUnder(kit::AppHome::documents());
         auto defaultsBefore = kit::UserDefaults::standard().dictionaryRepresentation();
