@@ -323,8 +323,8 @@ void ScrollView::endDragging(Point velocity) {
     auto keep = shared_from_this();
     dragging_ = false;
     Point offset = contentOffset();
-    x_ = {offset.x, velocity.x, 0, false};
-    y_ = {offset.y, velocity.y, 0, false};
+    x_ = {offset.x, velocity.x, 0, false, std::nullopt};
+    y_ = {offset.y, velocity.y, 0, false, std::nullopt};
     if (pagingEnabled_) {
         Size page = bounds().size;
         Point minimum = minimumOffset(), maximum = maximumOffset();
@@ -413,7 +413,21 @@ void ScrollView::stepAxis(Axis& a, float minimum, float maximum, float dt) const
     if (a.done) return;
     bool snapping = motion_ == Motion::Snapping;
     float target = snapping ? a.target : std::clamp(a.position, minimum, maximum);
+    if (!snapping && a.returningTo && a.position == target) {
+        // Back in range. When the range grew past the content instead (a next page under a list pulled
+        // up past its end), the speed the spring gave it heads for an end that is no longer there: it
+        // rests where it is. Content that still flies outwards goes on.
+        bool endMoved = *a.returningTo != minimum && *a.returningTo != maximum;
+        bool heading = (*a.returningTo - a.position) * a.velocity > 0;
+        a.returningTo.reset();
+        if (endMoved && heading) {
+            a.velocity = 0;
+            a.done = true;
+            return;
+        }
+    }
     if (snapping || a.position != target) {
+        if (!snapping) a.returningTo = target;
         // The spring: back into range, or onto the page.
         float acceleration =
             -kSpringOmega * kSpringOmega * (a.position - target) - 2 * kSpringOmega * a.velocity;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -19,8 +20,9 @@ class Timer;
 
 // A view whose bounds' origin (the content offset) moves over a larger content area. The finger drags
 // the content (with rubber-banding past the edges); released, the content decelerates on the kit clock,
-// or snaps to a page of the bounds' size when paging, and bounces back into range. Code can move the
-// offset at once or in a 0.3 s animation, which a plain set cuts short.
+// or snaps to a page of the bounds' size when paging, and bounces back into range; content on its way
+// back that the range grows past (a next page under a list) rests where it is. Code can move the offset
+// at once or in a 0.3 s animation, which a plain set cuts short.
 //
 // The offset's range is from -inset.top (left) to content height + inset.bottom - bounds height (width),
 // never below the start. Setting the content inset while the content rests puts the offset back into
@@ -141,6 +143,8 @@ class ScrollView : public View {
         float velocity = 0;
         float target = 0;  // when snapping
         bool done = true;
+        // The end the spring pulls the content back to, while it does.
+        std::optional<float> returningTo;
     };
 
     struct Observer {

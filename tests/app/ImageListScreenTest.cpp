@@ -88,6 +88,55 @@ TEST_F(ImageListScreenTest, PullingDownAndScrollingToTheEndAskTheServer) {
     EXPECT_TRUE(pending(pageUrl("7", 2, "150")));
 }
 
+// A pull-up at the end of the daily list, by a finger or by the keys and the wheel in its place. The
+// next page comes at the first frame after the release, while the content bounces back, or once it is
+// back; the list then ends where a finger's does: where the page found it, at the old end or beyond, or
+// further on when it still flew on. It never slides back.
+TEST_F(ImageListScreenTest, PullUpByAFingerKeyOrWheelHoldsWhereTheNextPageFindsIt) {
+    using Key = kit::DesktopInput::Key;
+    enum class Pull { Finger, PageDown, End, Wheel };
+    const std::pair<const char*, Pull> pulls[] = {
+        {"finger", Pull::Finger}, {"page down", Pull::PageDown}, {"end", Pull::End}, {"wheel", Pull::Wheel}};
+    const std::pair<const char*, double> arrivals[] = {
+        {"at the first frame", 1.0 / 60}, {"while it bounces back", 0.1}, {"once it is back", 1}};
+    auto nextDays = kit::Value::array();
+    for (int i = 0; i < 3; ++i)
+        nextDays.push_back(day(std::to_string(1690000000 - 86400 * i), 12, "N" + std::to_string(i)));
+    for (const auto& [pullName, pull] : pulls) {
+        for (const auto& [arrivalName, arrival] : arrivals) {
+            SCOPED_TRACE(std::string(pullName) + ", the page " + arrivalName);
+            defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
+            showDaily({12, 12, 12});
+            advance(2);
+            auto grid = list->collectionView();
+            grid->setContentOffset(grid->maximumOffset());
+            const float end = grid->contentOffset().y;
+            switch (pull) {
+                case Pull::Finger:
+                    finger.drag({160, 400}, {160, 300}, 20.0 / 60, 20);
+                    break;
+                case Pull::PageDown:
+                    desktop.press(Key::PageDown);
+                    break;
+                case Pull::End:
+                    desktop.press(Key::End);
+                    break;
+                case Pull::Wheel:
+                    desktop.wheel({160, 400}, {0, -1});
+                    break;
+            }
+            advance(arrival);
+            ASSERT_TRUE(pending(pageUrl("200", 2, "9")));
+            reply(pageUrl("200", 2, "9"), dailyPage(nextDays));
+            ASSERT_EQ(list->session()->contents().daySections(), 6);
+            const float caught = grid->contentOffset().y;
+            advance(2);
+            EXPECT_GE(caught, end);
+            EXPECT_GE(grid->contentOffset().y, caught);
+        }
+    }
+}
+
 TEST_F(ImageListScreenTest, GridFeedsCellsAndDayHeaders) {
     showDaily({2, 1});
     auto& grid = *list->collectionView();

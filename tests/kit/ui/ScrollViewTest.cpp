@@ -194,6 +194,51 @@ TEST_F(ScrollViewTest, BounceBackStopsAtAnInsetSetWhileItRuns) {
     EXPECT_EQ(scrollView->contentOffset(), (Point{0, -60}));
 }
 
+// Content pulled past its end that grows while it moves (a next page under a list): a bounce back
+// towards the old end rests where the new content catches it, the content still flying on goes on, and
+// content still past the new end bounces back to that.
+TEST_F(ScrollViewTest, ContentThatGrowsUnderABounceBackHoldsWhereItIsCaught) {
+    enum class Then { HoldsStill, GoesOn, BouncesToTheNewEnd };
+    struct Case {
+        const char* name;
+        bool liftedAtRest;
+        double growsAfter;
+        float height;
+        Then then;
+    };
+    const Case cases[] = {
+        {"bouncing back, grows by a page", true, 0.1, 4000, Then::HoldsStill},
+        {"lifted at rest, grows at the first frame", true, 1.0 / 60, 4000, Then::HoldsStill},
+        {"still flying on, grows by a page", false, 1.0 / 60, 4000, Then::GoesOn},
+        {"bouncing back, grows by a little", true, 0.1, 2010, Then::BouncesToTheNewEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scrollView->setContentSize({320, 2000});
+        scrollView->setContentOffset(scrollView->maximumOffset());
+        const float end = scrollView->maximumOffset().y;
+        drag({160, 400}, {160, 200}, c.liftedAtRest);
+        advance(c.growsAfter);
+        ASSERT_GT(scrollView->contentOffset().y, end);
+        scrollView->setContentSize({320, c.height});
+        const float caught = scrollView->contentOffset().y;
+        advance(3);
+        const float rest = scrollView->contentOffset().y;
+        EXPECT_FALSE(scrollView->isDecelerating());
+        switch (c.then) {
+            case Then::HoldsStill:
+                EXPECT_EQ(rest, caught);
+                break;
+            case Then::GoesOn:
+                EXPECT_GT(rest, caught);
+                break;
+            case Then::BouncesToTheNewEnd:
+                EXPECT_EQ(rest, scrollView->maximumOffset().y);
+                break;
+        }
+    }
+}
+
 TEST_F(ScrollViewTest, AnimatedOffsetReportsIntermediateOffsetsAndIsCutShortByAPlainSet) {
     scrollView->setContentOffset({0, 300}, true);
     EXPECT_EQ(scrollView->contentOffset(), (Point{0, 0}));
