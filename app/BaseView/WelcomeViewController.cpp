@@ -36,6 +36,21 @@ std::optional<std::filesystem::path> WelcomeViewController::welcomePicturePath()
     return kit::AppHome::documents() / kWelcomeFolder / name;
 }
 
+std::shared_ptr<const kit::Image> WelcomeViewController::decodePicture(
+    const std::optional<std::filesystem::path>& file, const std::string& builtIn, kit::PixelBox box,
+    float scale) {
+    std::shared_ptr<const kit::Image> picture;
+    if (!file) {
+        picture = kit::Image::named(builtIn);
+    } else if (auto bytes = kit::AppHome::readFile(*file, kit::Image::kMaxFileBytes)) {
+        picture = kit::Image::fromBytes(*bytes, scale, file->string(), {.drawnInto = box});
+    }
+    // A file that does not decode leaves the cover plain; set aside, it leaves the next launch the built-in
+    // cover.
+    if (file && !picture) kit::AppHome::setAside(*file, "is not a picture that can be shown");
+    return picture;
+}
+
 void WelcomeViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto& screen = kit::Screen::mainScreen();
@@ -56,20 +71,19 @@ void WelcomeViewController::viewDidLoad() {
     if (file && !kit::AppHome::exists(*file)) file.reset();
     std::string builtIn = box.height == kTallScreenPixels ? "test_cover1136" : "test_cover960";
     auto hold = kit::Application::shared().holdFirstFrame("the start-up cover");
-    kit::Dispatch::global().async([view = std::weak_ptr(myImageView_), file, builtIn, box, scale, hold] {
-        std::shared_ptr<const kit::Image> picture;
-        if (!file) {
-            picture = kit::Image::named(builtIn);
-        } else if (auto bytes = kit::AppHome::readFile(*file, kit::Image::kMaxFileBytes)) {
-            picture = kit::Image::fromBytes(*bytes, scale, file->string(), {.drawnInto = box});
-        }
-        // A file that does not decode leaves the cover plain; set aside, it leaves the next launch the
-        // built-in cover.
-        if (file && !picture) kit::AppHome::setAside(*file, "is not a picture that can be shown");
-        kit::RunLoop::main().post([view, picture, hold] {
-            if (auto shown = view.lock()) shown->setImage(picture);
+    kit::Dispatch::global().async(
+        [cover = std::weak_ptr(view()), view = std::weak_ptr(myImageView_), file, builtIn, box, scale, hold] {
+            auto picture = decodePicture(file, builtIn, box, scale);
+            // Looked at here, not by the first frame on the main thread.
+            bool opaque = picture && picture->isOpaque();
+            kit::RunLoop::main().post([cover, view, picture, opaque, hold] {
+                if (auto shown = view.lock()) shown->setImage(picture);
+                // Hidden under an opaque picture, the plain background would only be drawn again in every
+                // frame of the fade.
+                if (auto plain = cover.lock(); plain && opaque)
+                    plain->setBackgroundColor(kit::Color::clear());
+            });
         });
-    });
 }
 
 }  // namespace talvex

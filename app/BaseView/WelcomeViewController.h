@@ -1,14 +1,17 @@
 #pragma once
 
+#include "kit/graphics/ImageCodec.h"
 #include "kit/ui/ViewController.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kit {
+class Image;
 class ImageView;
-}
+}  // namespace kit
 
 namespace talvex {
 
@@ -26,6 +29,11 @@ class WelcomeViewController : public kit::ViewController {
   private:
     // Documents/welcomePics/<stored name>; none when the stored name would leave the folder.
     static std::optional<std::filesystem::path> welcomePicturePath();
+    // Any thread: the downloaded picture (at box's pixels) from file, else the built-in one; none when the
+    // file is no picture, which is then set aside.
+    static std::shared_ptr<const kit::Image> decodePicture(const std::optional<std::filesystem::path>& file,
+                                                           const std::string& builtIn, kit::PixelBox box,
+                                                           float scale);
 
     std::shared_ptr<kit::ImageView> myImageView_;
 };
