@@ -314,8 +314,6 @@ void Host::fitDecorations() {
                "scale %@ instead",
                painter_->scale(), scale));
     painter_ = std::make_unique<Painter>(points, scale);
-    // Drawn now, the frame is ready whenever the size change's event shows it (fitToWindow).
-    painter_->paint(DisplayListRecorder::recordScreen());
     SDL_SetWindowSize(window_, painter_->pixelWidth(), painter_->pixelHeight());
     // SDL places the window's inside: the decorations lie around it.
     int x = int(area->x()) + left + (int(area->width()) - left - right - painter_->pixelWidth()) / 2;
