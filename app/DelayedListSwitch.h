@@ -22,8 +22,8 @@ class DelayedListSwitch {
     // owner->method(choice) after the delay.
     template <class T, class M>
     void schedule(const std::shared_ptr<T>& owner, M method, ListChoice choice) {
-        add(std::shared_ptr<void>(owner), kit::methodCall<const ListChoice&>(owner.get(), method),
-            std::move(choice));
+        add(std::shared_ptr<void>(owner),
+            {kit::methodCall<const ListChoice&>(owner.get(), method), std::move(choice)});
     }
     // Cancels every switch still waiting; each is cancelled by its own id, so the owner's other delayed
     // calls stay.
@@ -37,7 +37,7 @@ class DelayedListSwitch {
         ListChoice choice;
     };
 
-    void add(std::shared_ptr<void> owner, std::function<void(const ListChoice&)> show, ListChoice choice);
+    void add(std::shared_ptr<void> owner, Switch due);
     // The oldest waiting switch's time has come.
     void switchNow(const Switch& due);
 
