@@ -16,6 +16,8 @@
 #include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/NavigationController.h"
 
+#include <functional>
+
 namespace talvex::test {
 namespace {
 
@@ -94,9 +96,18 @@ TEST_F(ImageListScreenTest, PullingDownAndScrollingToTheEndAskTheServer) {
 // further on when it still flew on. It never slides back.
 TEST_F(ImageListScreenTest, PullUpByAFingerKeyOrWheelHoldsWhereTheNextPageFindsIt) {
     using Key = kit::DesktopInput::Key;
-    enum class Pull { Finger, PageDown, End, Wheel };
-    const std::pair<const char*, Pull> pulls[] = {
-        {"finger", Pull::Finger}, {"page down", Pull::PageDown}, {"end", Pull::End}, {"wheel", Pull::Wheel}};
+    const std::pair<const char*, std::function<void()>> pulls[] = {
+        {"finger",
+         [&] {
+             finger.drag({160, 400}, {160, 300}, 20.0 / 60, 20);
+         }},
+        {"page down", [&] { desktop.press(Key::PageDown); }},
+        {"end", [&] { desktop.press(Key::End); }},
+        {"wheel",
+         [&] {
+             desktop.wheel({160, 400}, {0, -1});
+         }},
+    };
     const std::pair<const char*, double> arrivals[] = {
         {"at the first frame", 1.0 / 60}, {"while it bounces back", 0.1}, {"once it is back", 1}};
     auto nextDays = kit::Value::array();
@@ -111,20 +122,7 @@ TEST_F(ImageListScreenTest, PullUpByAFingerKeyOrWheelHoldsWhereTheNextPageFindsI
             auto grid = list->collectionView();
             grid->setContentOffset(grid->maximumOffset());
             const float end = grid->contentOffset().y;
-            switch (pull) {
-                case Pull::Finger:
-                    finger.drag({160, 400}, {160, 300}, 20.0 / 60, 20);
-                    break;
-                case Pull::PageDown:
-                    desktop.press(Key::PageDown);
-                    break;
-                case Pull::End:
-                    desktop.press(Key::End);
-                    break;
-                case Pull::Wheel:
-                    desktop.wheel({160, 400}, {0, -1});
-                    break;
-            }
+            pull();
             advance(arrival);
             ASSERT_TRUE(pending(pageUrl("200", 2, "9")));
             reply(pageUrl("200", 2, "9"), dailyPage(nextDays));
