@@ -10,7 +10,6 @@
 namespace talvex {
 namespace {
 
-constexpr int kMaxRestoredPage = 10000;
 constexpr float kLine = 163;       // a cell and the gap under it
 constexpr float kDayHeader = 255;  // a day header's height
 
@@ -270,8 +269,7 @@ std::optional<std::pair<ImageListContents::Place, ImageListContents>> ImageListC
     const kit::Value& stored) {
     const int type = kit::intValue(kit::get(stored, "myListType"));
     const int page = kit::intValue(kit::get(stored, "listPageindex"));
-    if ((type != int(ListKind::Daily) && type != int(ListKind::Category)) || page < 1 ||
-        page > kMaxRestoredPage)
+    if ((type != int(ListKind::Daily) && type != int(ListKind::Category)) || page < 1 || page > kMaxPages)
         return std::nullopt;
 
     Place place;

@@ -27,6 +27,9 @@ enum class PageEnd { More, Last, Failed };
 //     contents.appendPage(nextAnswer, ListKind::Category);     // a category page adds its items
 class ImageListContents {
   public:
+    // The most pages a list counts; a stored list counting more is not read back.
+    static constexpr int kMaxPages = 10000;
+
     // One picture of the browser: its id, whether it is a day's or the banner's own picture, and its
     // place in the grid (row -1: a day's header; a category's photo row is its grid row plus one, the
     // banner's photo being row 0).

@@ -108,9 +108,10 @@ void ImageListSession::retry() {
 }
 
 bool ImageListSession::showNextPage() {
-    if (ended_ || isRequestRunning()) return false;
-    const int page = clampCount(std::int64_t(pageIndex_) + 1);
-    model_->wallpaperDataByCate(id_, page, updateTime_, 1);
+    // Only a page held can be followed: a search has one page, and a list that shows no page yet (its
+    // first page failed, or a restart left only what the list showed before) has none to go on from.
+    if (ended_ || isRequestRunning() || kind_ == ListKind::Search || contents_.isEmpty()) return false;
+    model_->wallpaperDataByCate(id_, pageIndex_ + 1, updateTime_, 1);
     request_ = Request::NextPage;
     return true;
 }
@@ -261,8 +262,11 @@ void ImageListSession::decideEnd(PageEnd end, bool nextPage) {
         endList(end == PageEnd::Last || nextPage);
     } else if (!nextPage) {
         hideEnd();
+    } else if (pageIndex_ >= ImageListContents::kMaxPages) {
+        // Counted on, the list could no longer be stored and read back.
+        endList(true);
     } else {
-        pageIndex_ = clampCount(std::int64_t(pageIndex_) + 1);
+        ++pageIndex_;
         ended_ = false;
         if (auto d = delegate()) d->ImageListSessionGoesOn();
     }

@@ -55,7 +55,8 @@ class ImageListSession : public std::enable_shared_from_this<ImageListSession>,
     void askForUpdate();
     // The error panel's retry: the search or the update check again, unless a request runs.
     void retry();
-    // The next page, unless the list has ended or a request runs; whether it was asked.
+    // The next page of a daily or category list that shows a page, unless the list has ended or a
+    // request runs; whether it was asked.
     bool showNextPage();
 
     // Keeps the grid position of a daily or category list under its id.
@@ -99,7 +100,8 @@ class ImageListSession : public std::enable_shared_from_this<ImageListSession>,
     void endCycle();
     void installFirstPage(ImageListContents page, std::optional<ListKind> kind, PageEnd end, int newPictures);
     // The one place a page decides the list's end: a first page's end is reported unless the page
-    // failed, a further page's always; a further page that goes on counts the page.
+    // failed, a further page's always; a further page that goes on counts the page, and ends the list
+    // at ImageListContents::kMaxPages.
     void decideEnd(PageEnd end, bool nextPage);
     // Ends the list (reported or not); its end shows once the grid has taken the last page.
     void endList(bool report);

@@ -7,6 +7,7 @@
 #include "kit/testing/Recorder.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,6 +259,78 @@ TEST_F(ImageListSessionTest, OneRequestAtATime) {
     show(ListKind::Search, "", "猫");
     session->WallpaperModelGetSearchWordError();
     EXPECT_FALSE(session->refresh());
+}
+
+TEST_F(ImageListSessionTest, AListThatShowsNoPageAsksForNoFurtherPageAndStoresOnlyWhatReadsBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"its first check failed",
+         [this] {
+             show(ListKind::Category, "7");
+             failRequest(checkUrl("7"));
+         }},
+        {"its first page was refused for its form",
+         [this] {
+             show(ListKind::Category, "7");
+             reply(checkUrl("7"), R"({"date":"150"})");
+             reply(pageUrl("7", 1, "150"), R"({"wallpaper":{"aa":1},"end":"0"})");
+         }},
+        {"it left a list at page 3",
+         [this] {
+             showCategory();
+             for (int page = 2; page <= 3; ++page) {
+                 session->showNextPage();
+                 reply(pageUrl("7", page, "150"), categoryPage(3, "0", 1 + 3 * page));
+             }
+             show(ListKind::Category, "8");
+             failRequest(checkUrl("8"));
+         }},
+        {"its search failed over a category's list",
+         [this] {
+             showCategory();
+             show(ListKind::Search, "7", "猫");
+             failLast();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::AppHome::removeAll(documents() / "imageListData");
+        defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
+        c.reach();
+        advance(0.1);
+        const std::size_t pages = countOf(content("wallpapers.php?"));
+        const bool asked = session->showNextPage();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(countOf(content("wallpapers.php?")), pages);
+        if (asked)
+            answerLast(kit::Value{{"list_type", "0"}, {"end", "1"}, {"wallpaper", listItems(2)}}.dump());
+        advance(0.1);
+        // Whatever the list stored reads back as a list.
+        for (const std::string id : {"7", "8"})
+            if (auto stored = model->wallpaperReadListDataForKey(id)) {
+                SCOPED_TRACE(id);
+                EXPECT_TRUE(ImageListContents::fromSnapshot(*stored));
+            }
+    }
+}
+
+TEST_F(ImageListSessionTest, AListEndsAtTheMostPagesItsStoredCopyCanCount) {
+    showCategory();
+    ImageListContents::Place place;
+    place.pageIndex = ImageListContents::kMaxPages;
+    place.id = "7";
+    ASSERT_TRUE(session->restore(session->contents().snapshotValue(place)));
+    ASSERT_TRUE(session->showNextPage());
+    answerLast(categoryPage(3, "0", 31));
+    advance(0.1);
+    EXPECT_TRUE(session->endPage());
+    EXPECT_EQ(session->pageIndex(), ImageListContents::kMaxPages);
+    auto stored = model->wallpaperReadListDataForKey("7");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(ImageListContents::fromSnapshot(*stored));
 }
 
 TEST_F(ImageListSessionTest, TheUpdateCheckShowsTheListShownTheStoredOneTheFirstPageOrTheError) {
