@@ -39,7 +39,8 @@ ErrorOr<void> KeyedArchive::archiveToFile(const Value& root, const std::filesyst
     std::optional<std::string> bytes = archive(root);
     if (!bytes)
         return Error{ErrorCode::kCannotWriteToFile,
-                     "cannot write " + path.string() + ": the value holds something an archive cannot keep"};
+                     "cannot write " + path.string() +
+                         ": the value holds something an archive cannot keep, or would not read back"};
     return AppHome::writeAtomically(path, *bytes);
 }
 

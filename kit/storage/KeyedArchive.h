@@ -17,7 +17,7 @@ class KeyedArchive {
     KeyedArchive() = delete;
 
     // None when the value holds something an archive cannot keep (null, binary data, text with a
-    // NUL character, an integer above 2^63-1).
+    // NUL character, an integer above 2^63-1) or would not read back (PropertyList::binaryData).
     static std::optional<std::string> archive(const Value& root);
     // None for anything that is not such an archive: garbage, truncated bytes, another root.
     static std::optional<Value> unarchive(std::string_view bytes);

@@ -337,8 +337,9 @@ std::optional<std::string> PropertyList::binaryData(const Value& value) {
     if (!bytes) return std::nullopt;
     std::string result(bytes, length);
     plist_to_bin_free(bytes);
-    // What could not be read back is not written.
-    if (result.size() > kMaxDataSize) return std::nullopt;
+    // What could not be read back is not written: the writer shares equal strings and numbers, so a
+    // small list can still grow past the reader's bounds once they are copied at each use.
+    if (result.size() > kMaxDataSize || !Structure(result).check()) return std::nullopt;
     return result;
 }
 

@@ -22,8 +22,8 @@ class PropertyList {
     // Whether the value can be written and read back equal: no null, no binary data, text that is
     // UTF-8 without NUL characters, integers within 64-bit signed range, nesting within the limit.
     static bool canRepresent(const Value& value);
-    // The binary property list; none when the value cannot be represented or the list would be
-    // larger than kMaxDataSize.
+    // The binary property list; none when the value cannot be represented or fromBinaryData would
+    // refuse the list (larger than kMaxDataSize, or its shared objects copied at each use too many).
     static std::optional<std::string> binaryData(const Value& value);
     // The Value of a binary property list; none for anything else (garbage, truncated or
     // hostile bytes, more than kMaxDataSize, types other than the six above, text that is not

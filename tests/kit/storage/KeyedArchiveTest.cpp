@@ -206,6 +206,33 @@ TEST(PropertyList, HostileStructuresGiveNone) {
     }
 }
 
+TEST(PropertyList, WhatIsWrittenReadsBackEvenWhereItsSharedPartsAddUp) {
+    // The writer keeps one copy of equal values; the reader counts each use.
+    const auto repeated = [](const Value& element, int times) {
+        Value array = Value::array();
+        for (int i = 0; i < times; ++i) array.push_back(element);
+        return array;
+    };
+    struct Case {
+        const char* name;
+        Value value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"text past what is read", repeated(std::string(1 << 20, 'x'), 70), false},
+        {"uses within what is read", repeated(true, 60000), true},
+        {"uses past what is read", repeated(true, 70000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> bytes = PropertyList::binaryData(c.value);
+        EXPECT_EQ(bytes.has_value(), c.written);
+        if (bytes) {
+            EXPECT_TRUE(PropertyList::fromBinaryData(*bytes));
+        }
+    }
+}
+
 TEST(KeyedArchive, AFileAboveTheSizeCapIsNotRead) {
     TempHome home;
     std::filesystem::path path = AppHome::documents() / "wallpaperDetailInfo.dat";
@@ -235,7 +262,8 @@ TEST(KeyedArchive, FilesRoundTripAndAFailedWriteKeepsTheEarlierFile) {
     ErrorOr<void> refused = KeyedArchive::archiveToFile(Value::array({nullptr}), path);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().description,
-              "cannot write " + path.string() + ": the value holds something an archive cannot keep");
+              "cannot write " + path.string() +
+                  ": the value holds something an archive cannot keep, or would not read back");
     {
         test::FileSizeLimit limit(64);
         EXPECT_FALSE(KeyedArchive::archiveToFile(Value(std::string(4096, 'x')), path));
