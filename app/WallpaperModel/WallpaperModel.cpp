@@ -10,6 +10,7 @@
 #include "kit/base/Settings.h"
 #include "kit/base/Text.h"
 #include "kit/base/Version.h"
+#include "kit/graphics/Image.h"
 #include "kit/net/DownloadOperation.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/JsonOperation.h"
@@ -585,7 +586,9 @@ void WallpaperModel::wallpaperWriteListData(const kit::Value& snapshot, const st
     auto path = folder / snapshotFileName(key);
     diskQueue().async([snapshot, folder, path] {
         if (!kit::AppHome::isDirectory(folder)) kit::AppHome::makeDirectories(folder);
-        kit::KeyedArchive::archiveToFile(snapshot, path);
+        // The earlier snapshot, if any, stays.
+        if (auto written = kit::KeyedArchive::archiveToFile(snapshot, path); !written)
+            kit::logWarning("WallpaperModel: could not save a list: " + written.error().description);
     });
 }
 
@@ -742,16 +745,18 @@ void WallpaperModel::downloadWelcomePicture(const kit::Value& answer) {
         [path, folder, name, storedName, time](int statusCode, std::int64_t,
                                                const std::optional<kit::Error>& error) {
             auto size = kit::AppHome::fileSize(path);
-            // Only a whole picture above the size rule replaces the cover; an error page never does.
-            bool kept = !error && statusCode >= 200 && statusCode <= 299 && size &&
-                        *size / 1024 > kWelcomeMinimumKilobytes;
-            if (!kept) {
+            // Only a whole picture above the size rule, and no larger than the cover reads, replaces the
+            // cover; an error page never does. Its record goes first: when the settings cannot hold it (a
+            // time of a form they refuse), the earlier picture stays, still recorded.
+            bool whole = !error && statusCode >= 200 && statusCode <= 299 && size &&
+                         *size / 1024 > kWelcomeMinimumKilobytes && *size <= kit::Image::kMaxFileBytes;
+            if (!whole ||
+                !defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePictureKey)) {
                 kit::AppHome::removeAll(path);
                 return;
             }
             if (storedName && kit::StoredName::staysInFolder(*storedName) && *storedName != name)
                 kit::AppHome::removeAll(folder / *storedName);
-            defaults().setObject(kit::Value{{"time", time}, {"name", name}}, kWelcomePictureKey);
         });
     operation->start();
 }

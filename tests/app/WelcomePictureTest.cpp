@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 
+#include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 
 namespace talvex::test {
@@ -47,15 +48,29 @@ TEST_F(WelcomePictureTest, NewerPictureIsDownloadedAndRecorded) {
 }
 
 TEST_F(WelcomePictureTest, OnlyAWholePictureAboveTenKilobytesIsKept) {
-    ASSERT_TRUE(refresh(welcome(R"("100")", "12", "c.jpg")));
-    deliver(12000);
     struct Case {
+        const char* name;
         std::size_t bytes;
         int status;
+        std::string date = R"("200")";
     };
-    for (const Case& c : {Case{11263, 200}, Case{20000, 404}, Case{20000, 500}, Case{0, 200}}) {
-        SCOPED_TRACE(c.bytes);
-        ASSERT_TRUE(refresh(welcome(R"("200")", "13", "d.jpg")));
+    const Case cases[] = {
+        {"at ten kilobytes", 11263, 200},
+        {"not found", 20000, 404},
+        {"a server error", 20000, 500},
+        {"empty", 0, 200},
+        {"larger than the cover reads", kit::Image::kMaxFileBytes + 1, 200},
+        {"a time above what the settings hold", 20000, 200, "10000000000000000000"},
+        {"a time holding a NUL", 20000, 200, R"("300\u0000")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The earlier picture, kept and recorded.
+        kit::AppHome::removeAll(folder() / "13.jpg");
+        ASSERT_TRUE(kit::AppHome::makeDirectories(folder()));
+        ASSERT_TRUE(kit::AppHome::writeAtomically(folder() / "12.jpg", std::string(12000, 'x')));
+        defaults().setObject(kit::Value{{"time", "100"}, {"name", "12.jpg"}}, "welcomePicture");
+        ASSERT_TRUE(refresh(welcome(c.date, "13", "d.jpg")));
         deliver(c.bytes, c.status);
         EXPECT_FALSE(kit::AppHome::exists(folder() / "13.jpg"));
         EXPECT_TRUE(kit::AppHome::exists(folder() / "12.jpg"));
