@@ -2,12 +2,14 @@
 // pictures the list keeps for the browser, every id and thumbnail address it keeps stays within what
 // a page may bring, and an answer that failed changes nothing stored.
 //
-// Input: one byte for the list (even a category, odd the daily list), then steps: one byte picks refresh or
-// next page, and each request the list sends on the way takes one byte of status and content type, one of the
-// split, two of body length and the body. Requests left when the input ends fail.
+// Input: one byte for the list (modulo 3: a category, the daily list, a search), then steps: one byte picks
+// asking again (odd: the pull-down, or the error panel's retry of a search) or the next page, and each
+// request the list sends on the way takes one byte of status and content type, one of the split, two of body
+// length and the body. Requests left when the input ends fail, as do the pictures and usage reports.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "ListChoice.h"
 #include "kit/base/Make.h"
 #include "kit/base/Settings.h"
+#include "kit/components/ImageCache.h"
 #include "kit/components/ImageLoader.h"
 #include "kit/net/ScriptedTransport.h"
 #include "kit/storage/AppHome.h"
@@ -35,7 +38,12 @@ namespace {
 
 class World : public kit::testing::ScreenEnvironment {
   public:
-    World() { fuzz::useScriptedServers(); }
+    World() {
+        fuzz::useScriptedServers();
+        // Pictures on a transport of their own: whatever address a page gives them, they are never
+        // taken for the list's requests.
+        kit::ImageLoader::setShared(std::make_shared<kit::ImageLoader>(kit::ImageCache::shared(), pictures));
+    }
     ~World() override {
         kit::ImageLoader::shared()->cancelAll();
         kit::Settings::setCurrent(kit::Settings());
@@ -43,11 +51,22 @@ class World : public kit::testing::ScreenEnvironment {
     void TestBody() override {}
     using kit::testing::ScreenEnvironment::transport;
     using kit::testing::ScreenEnvironment::window;
+
+    std::shared_ptr<kit::ScriptedTransport> pictures = std::make_shared<kit::ScriptedTransport>();
 };
 
-// The list's own requests (update time, pages), which take the input; pictures and usage reports fail.
+// The list's own requests (update time, pages, search), which take the input: those to the content and
+// search servers. Usage reports go to the ping server.
 bool isListRequest(const kit::ScriptedTransport& transport, std::size_t index) {
-    return transport.request(index).url.find(".php?") != std::string::npos;
+    const std::string url = transport.request(index).url;
+    const auto& settings = kit::Settings::current();
+    return url.starts_with(settings.contentServer()) || url.starts_with(settings.searchServer());
+}
+
+void failPending(kit::ScriptedTransport& transport) {
+    for (std::size_t i = 0; i < transport.count(); ++i)
+        if (transport.state(i) == kit::ScriptedTransport::State::Pending)
+            transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
 }
 
 // Whether the list waits for a request the input answers.
@@ -75,6 +94,7 @@ bool answerAll(World& world, FuzzInput& input) {
         }
         world.drain();
     }
+    failPending(*world.pictures);
     world.advance(1);
     return succeeded;
 }
@@ -113,8 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto list = kit::make<talvex::ImageListViewController>();
     world.window->addSubview(list->view());
     world.drain();
-    bool daily = input.byte() & 1;
-    list->showList(talvex::ListChoice::category(daily ? talvex::kDailyListId : "7", "name"));
+    const std::uint8_t choice = input.byte() % 3;
+    const bool search = choice == 2;
+    list->showList(search ? talvex::ListChoice{talvex::ListKind::Search, talvex::kSearchListId, "风景"}
+                          : talvex::ListChoice::category(choice == 1 ? talvex::kDailyListId : "7", "name"));
     world.drain();
     // Else the input would never reach the list's pages.
     FUZZ_CHECK(waitsForList(*world.transport));
@@ -129,10 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(kit::UserDefaults::standard().dictionaryRepresentation() == defaultsBefore);
         }
         if (input.empty()) break;
-        if (input.byte() % 2)
-            list->refresh();
-        else
+        if (input.byte() % 2 == 0)
             list->showNextPageData();
+        else if (search)
+            list->SearchDataErrorViewRefreshBtnOnClick();
+        else
+            list->refresh();
         world.drain();
     }
     list->view()->removeFromSuperview();
