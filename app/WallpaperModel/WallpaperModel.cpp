@@ -176,6 +176,21 @@ bool bannerWithinBounds(const kit::Value& page) {
     return idFits(entry, "banner_id") && addressFits(entry, "banner_pic") && addressFits(entry, "banner_txt");
 }
 
+// An answer with everything but its entries ("wallpaper"), which are read apart.
+kit::Value withoutEntries(const kit::Value& answer) {
+    auto rest = kit::Value::object();
+    for (auto it = answer.begin(); it != answer.end(); ++it)
+        if (it.key() != "wallpaper") rest[it.key()] = it.value();
+    return rest;
+}
+
+void sayLeftOut(const PageTally& tally, std::string_view answer) {
+    if (tally.leftOut == 0) return;
+    kit::logWarning("WallpaperModel: left out what " + std::string(answer) +
+                    " held that is no picture or lies beyond what a page may bring (" +
+                    std::to_string(tally.leftOut) + " of its entries)");
+}
+
 // A page's "wallpaper" of the wrong form: no array, or entries of which none is an object.
 bool isOfTheWrongForm(const kit::Value& entries) {
     return !entries.is_array() ||
@@ -192,10 +207,7 @@ std::optional<kit::Value> usableListPage(const kit::Value& page) {
     const kit::Value* entries = page.contains("wallpaper") ? &kit::get(page, "wallpaper") : nullptr;
     if (entries && isOfTheWrongForm(*entries)) return std::nullopt;
 
-    // Everything but the entries, which are read next.
-    auto usable = kit::Value::object();
-    for (auto it = page.begin(); it != page.end(); ++it)
-        if (it.key() != "wallpaper") usable[it.key()] = it.value();
+    auto usable = withoutEntries(page);
     PageTally tally;
     if (!bannerWithinBounds(page)) {
         usable.erase("banner");
@@ -213,11 +225,19 @@ std::optional<kit::Value> usableListPage(const kit::Value& page) {
             usable["wallpaper"] = keptItems(*entries, rootSiteLength, tally);
         }
     }
-    if (tally.leftOut > 0)
-        kit::logWarning(
-            "WallpaperModel: left out what a list page held that is no picture or lies beyond what a "
-            "page may bring (" +
-            std::to_string(tally.leftOut) + " of its entries)");
+    sayLeftOut(tally, "a list page");
+    return usable;
+}
+
+// A search answer as the list reads it: of its items (when it has an array of them), those a list page
+// could show. The address prefix of its pictures stands at "root_site" inside "root_site".
+kit::Value usableSearchAnswer(const kit::Value& answer) {
+    const kit::Value& entries = kit::get(answer, "wallpaper");
+    if (!entries.is_array()) return answer;
+    auto usable = withoutEntries(answer);
+    PageTally tally;
+    usable["wallpaper"] = keptItems(entries, textLength(kit::get(answer, "root_site"), "root_site"), tally);
+    sayLeftOut(tally, "a search answer");
     return usable;
 }
 
@@ -574,7 +594,8 @@ void WallpaperModel::wallpaperSearchWord(const std::string& word) {
         address, kShortTimeout,
         [self](const std::optional<kit::Value>& answer) {
             if (answer)
-                self->tell([&](auto& d) { d.WallpaperModelGetSearchWordComplete(*answer); });
+                self->tell(
+                    [&](auto& d) { d.WallpaperModelGetSearchWordComplete(usableSearchAnswer(*answer)); });
             else
                 self->tell([](auto& d) { d.WallpaperModelGetSearchWordError(); });
         },

@@ -2,6 +2,7 @@
 
 #include "kit/runtime/Dispatch.h"
 #include "kit/storage/KeyedArchive.h"
+#include "kit/testing/CapturedLog.h"
 
 namespace talvex::test {
 namespace {
@@ -52,6 +53,43 @@ TEST_F(SearchAndSnapshotTest, SearchOutcomes) {
     model->wallpaperSearchWord("c");
     failLast();
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"Search", "SearchError", "SearchError"}));
+}
+
+TEST_F(SearchAndSnapshotTest, AnAnswerKeepsTheResultsAListPageCouldShowAndSaysWhatItLeftOut) {
+    const auto items = [](int count) {
+        auto array = kit::Value::array();
+        for (int i = 0; i < count; ++i) array.push_back(kit::Value{{"aa", std::to_string(i)}});
+        return array;
+    };
+    const kit::Value prefix{{"root_site", "http://t.test/"}};
+    const std::string id128(128, '7'), path1010(1010, 'a');
+    struct Case {
+        const char* what;
+        kit::Value answer;
+        kit::Value delivered;
+        bool saysSo;
+    };
+    const Case cases[] = {
+        {"results within the bounds",
+         {{"root_site", prefix}, {"wallpaper", {{{"aa", id128}, {"ae", path1010}}, kit::Value::object()}}},
+         {{"root_site", prefix}, {"wallpaper", {{{"aa", id128}, {"ae", path1010}}, kit::Value::object()}}},
+         false},
+        {"an id or address a character longer, or no result at all",
+         {{"root_site", prefix},
+          {"wallpaper", {{{"aa", id128 + "7"}}, {{"aa", "2"}, {"ae", path1010 + "a"}}, "3", {{"aa", "4"}}}}},
+         {{"root_site", prefix}, {"wallpaper", {{{"aa", "4"}}}}},
+         true},
+        {"more results than a page holds", {{"wallpaper", items(1001)}}, {{"wallpaper", items(1000)}}, true},
+        {"no array of results", {{"wallpaper", "none"}}, {{"wallpaper", "none"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::testing::CapturedLog log;
+        model->wallpaperSearchWord("a");
+        answerLast(c.answer.dump());
+        EXPECT_EQ(delegate->answer, c.delivered);
+        EXPECT_EQ(log.lines().size(), c.saysSo ? 1u : 0u);
+    }
 }
 
 TEST_F(SearchAndSnapshotTest, TwoSearchesBothAnswerInTheServersOrder) {
