@@ -128,7 +128,7 @@ void ImageListContents::replaceWith(ImageListContents page, ListKind kind) {
 
 void ImageListContents::appendPage(const kit::Value& page, ListKind listKind) {
     const auto kind = pageKind(page);
-    if (kind != listKind) return;
+    if (kind != listKind || sections_.is_null()) return;
     if (kind == ListKind::Daily)
         appendDays(page);
     else

@@ -87,10 +87,12 @@ class ImageListContents {
     // never reads them, and its snapshot keeps them).
     void replaceWith(ImageListContents page, ListKind kind);
     // A further page appended when it is of listKind: a daily page's days as sections numbered on, a
-    // category page's items after the photos held; a page of another list adds nothing.
+    // category page's items after the photos held. A page of another list adds nothing, nor does one
+    // that comes while no first page follows the grid's going: it would have no page to follow.
     void appendPage(const kit::Value& page, ListKind listKind);
-    // The grid's sections go; the photos stay for a browser that may still show them.
-    void clearGrid() { sections_ = kit::Value::array(); }
+    // The grid's sections go, until a first page, a search result or a stored list brings the grid
+    // again; the photos stay for a browser that may still show them.
+    void clearGrid() { sections_ = nullptr; }
     void clearBanner() { banner_.reset(); }
 
     bool isEmpty() const { return sections_.empty(); }
@@ -129,7 +131,8 @@ class ImageListContents {
     void appendItems(const kit::Value& page, int firstRow);
     void addPhoto(std::string id, bool header, int section, int row);
 
-    // The grid's sections as stored: {"time": the day's title or "1983", "images": thumbnail addresses}.
+    // The grid's sections as stored: {"time": the day's title or "1983", "images": thumbnail addresses};
+    // null once the grid went, until a first page.
     kit::Value sections_ = kit::Value::array();
     std::vector<Photo> photos_;
     // Day headers as stored: {"pid", "purl"} and the caption addresses, one each per day section.

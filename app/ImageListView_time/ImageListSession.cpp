@@ -108,9 +108,7 @@ void ImageListSession::retry() {
 }
 
 bool ImageListSession::showNextPage() {
-    // Only a page held can be followed: a search has one page, and a list that shows no page yet (its
-    // first page failed, or a restart left only what the list showed before) has none to go on from.
-    if (ended_ || isRequestRunning() || kind_ == ListKind::Search || contents_.isEmpty()) return false;
+    if (ended_ || isRequestRunning()) return false;
     model_->wallpaperDataByCate(id_, pageIndex_ + 1, updateTime_, 1);
     request_ = Request::NextPage;
     return true;

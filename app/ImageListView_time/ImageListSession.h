@@ -55,8 +55,7 @@ class ImageListSession : public std::enable_shared_from_this<ImageListSession>,
     void askForUpdate();
     // The error panel's retry: the search or the update check again, unless a request runs.
     void retry();
-    // The next page of a daily or category list that shows a page, unless the list has ended or a
-    // request runs; whether it was asked.
+    // The next page, unless the list has ended or a request runs; whether it was asked.
     bool showNextPage();
 
     // Keeps the grid position of a daily or category list under its id.

@@ -182,6 +182,10 @@ TEST(ImageListContentsTest, AFirstPageReplacesWhatItsListShowsAndAFurtherPageOnl
     category.clearGrid();
     EXPECT_TRUE(category.isEmpty());
     EXPECT_EQ(category.photos().size(), 5u);
+    // Until a first page comes, a further page has none to follow.
+    category.appendPage(categoryPage(listItems(2, 3)), ListKind::Category);
+    EXPECT_TRUE(category.isEmpty());
+    EXPECT_EQ(category.photos().size(), 5u);
     category.clearBanner();
     EXPECT_FALSE(category.banner());
 }

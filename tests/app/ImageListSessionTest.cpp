@@ -261,24 +261,30 @@ TEST_F(ImageListSessionTest, OneRequestAtATime) {
     EXPECT_FALSE(session->refresh());
 }
 
-TEST_F(ImageListSessionTest, AListThatShowsNoPageAsksForNoFurtherPageAndStoresOnlyWhatReadsBack) {
+TEST_F(ImageListSessionTest, AFurtherPageFollowsOnlyAFirstPageAndWhatIsStoredReadsBack) {
     struct Case {
         const char* name;
         std::function<void()> reach;
+        std::string nextPage;
+        bool taken;
     };
+    const std::string categoryEnd =
+        kit::Value{{"list_type", "0"}, {"end", "1"}, {"wallpaper", listItems(2)}}.dump();
     const Case cases[] = {
         {"its first check failed",
          [this] {
              show(ListKind::Category, "7");
              failRequest(checkUrl("7"));
-         }},
+         },
+         categoryEnd, false},
         {"its first page was refused for its form",
          [this] {
              show(ListKind::Category, "7");
              reply(checkUrl("7"), R"({"date":"150"})");
              reply(pageUrl("7", 1, "150"), R"({"wallpaper":{"aa":1},"end":"0"})");
-         }},
-        {"it left a list at page 3",
+         },
+         categoryEnd, false},
+        {"its first check failed after a list left at page 3",
          [this] {
              showCategory();
              for (int page = 2; page <= 3; ++page) {
@@ -287,13 +293,15 @@ TEST_F(ImageListSessionTest, AListThatShowsNoPageAsksForNoFurtherPageAndStoresOn
              }
              show(ListKind::Category, "8");
              failRequest(checkUrl("8"));
-         }},
-        {"its search failed over a category's list",
+         },
+         categoryEnd, false},
+        {"its daily first page had no days",
          [this] {
-             showCategory();
-             show(ListKind::Search, "7", "猫");
-             failLast();
-         }},
+             show(ListKind::Daily, "200");
+             reply(checkUrl("200"), R"({"date":"150"})");
+             reply(pageUrl("200", 1, "150"), dailyPage(0));
+         },
+         dailyPage(2, "1"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,15 +309,12 @@ TEST_F(ImageListSessionTest, AListThatShowsNoPageAsksForNoFurtherPageAndStoresOn
         defaults().removeObjectForKey("WallPaperUpdateTimeByCate");
         c.reach();
         advance(0.1);
-        const std::size_t pages = countOf(content("wallpapers.php?"));
-        const bool asked = session->showNextPage();
-        EXPECT_FALSE(asked);
-        EXPECT_EQ(countOf(content("wallpapers.php?")), pages);
-        if (asked)
-            answerLast(kit::Value{{"list_type", "0"}, {"end", "1"}, {"wallpaper", listItems(2)}}.dump());
+        ASSERT_TRUE(session->showNextPage());
+        answerLast(c.nextPage);
         advance(0.1);
+        EXPECT_EQ(session->contents().sectionCount(), c.taken ? 2 : 0);
         // Whatever the list stored reads back as a list.
-        for (const std::string id : {"7", "8"})
+        for (const std::string id : {"7", "8", "200"})
             if (auto stored = model->wallpaperReadListDataForKey(id)) {
                 SCOPED_TRACE(id);
                 EXPECT_TRUE(ImageListContents::fromSnapshot(*stored));
