@@ -94,6 +94,11 @@ std::size_t ScriptedTransport::pendingCount() const {
         std::ranges::count_if(exchanges_, [](const auto& e) { return e->state == State::Pending; }));
 }
 
+void ScriptedTransport::failPending(const Error& error) {
+    for (std::size_t i = 0; i < count(); ++i)
+        if (state(i) == State::Pending) fail(i, error);
+}
+
 void ScriptedTransport::respond(std::size_t index, int statusCode, HttpHeaders headers, std::string body,
                                 std::size_t chunkSize) {
     auto e = exchange(index);

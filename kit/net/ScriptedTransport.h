@@ -33,6 +33,8 @@ class ScriptedTransport : public Transport, public std::enable_shared_from_this<
     void respond(std::size_t index, int statusCode, HttpHeaders headers, std::string body,
                  std::size_t chunkSize = 0);
     void fail(std::size_t index, Error error);
+    // Fails every request still pending, in order; one a failure starts at once is failed too.
+    void failPending(const Error& error);
 
   private:
     struct Exchange;

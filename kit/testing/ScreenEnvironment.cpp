@@ -25,9 +25,7 @@ ScreenEnvironment::~ScreenEnvironment() {
     constexpr int kMaxRounds = 20;
     drain();
     for (int round = 0; round < kMaxRounds && transport->pendingCount() > 0; ++round) {
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->state(i) == ScriptedTransport::State::Pending)
-                transport->fail(i, Error{ErrorCode::kCancelled, "the test ended"});
+        transport->failPending(Error{ErrorCode::kCancelled, "the test ended"});
         drain();
     }
     if (transport->pendingCount() > 0) ADD_FAILURE() << "requests keep starting after the test ended";

@@ -32,9 +32,7 @@ class ModelFixture : public kit::testing::Environment, public TestServers {
     }
     ~ModelFixture() override {
         // A pending exchange holds its operation, and so the model: end them all.
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->state(i) == kit::ScriptedTransport::State::Pending)
-                transport->fail(i, kit::Error{kit::ErrorCode::kCancelled, "test ended"});
+        transport->failPending(kit::Error{kit::ErrorCode::kCancelled, "test ended"});
         drain();
         kit::Transport::setShared(nullptr);
         kit::Settings::setCurrent(kit::Settings());

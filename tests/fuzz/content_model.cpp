@@ -159,9 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         model->cancelAll();
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->state(i) == kit::ScriptedTransport::State::Pending)
-                transport->fail(i, kit::Error{kit::ErrorCode::kCancelled, "done"});
+        transport->failPending(kit::Error{kit::ErrorCode::kCancelled, "done"});
         world.drain();
     }
     kit::Transport::setShared(nullptr);

@@ -63,12 +63,6 @@ bool isListRequest(const kit::ScriptedTransport& transport, std::size_t index) {
     return url.starts_with(settings.contentServer()) || url.starts_with(settings.searchServer());
 }
 
-void failPending(kit::ScriptedTransport& transport) {
-    for (std::size_t i = 0; i < transport.count(); ++i)
-        if (transport.state(i) == kit::ScriptedTransport::State::Pending)
-            transport.fail(i, kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
-}
-
 // Whether the list waits for a request the input answers.
 bool waitsForList(const kit::ScriptedTransport& transport) {
     for (std::size_t i = 0; i < transport.count(); ++i)
@@ -94,7 +88,7 @@ bool answerAll(World& world, FuzzInput& input) {
         }
         world.drain();
     }
-    failPending(*world.pictures);
+    world.pictures->failPending(kit::Error{kit::ErrorCode::kCannotConnectToHost, "offline"});
     world.advance(1);
     return succeeded;
 }

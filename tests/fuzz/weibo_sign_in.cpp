@@ -114,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!weibo->accessToken().empty() && !weibo->userID().empty());
             FUZZ_CHECK(*weibo->expirationDate() >= kit::Date::now());
         }
-        for (std::size_t i = 0; i < transport->count(); ++i)
-            if (transport->state(i) == kit::ScriptedTransport::State::Pending)
-                transport->fail(i, {kit::ErrorCode::kCancelled, ""});
+        transport->failPending({kit::ErrorCode::kCancelled, ""});
         world.drain();
     }
     kit::SinaWeibo::setAuthorizePageFactory(nullptr);
