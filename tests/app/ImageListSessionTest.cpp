@@ -92,12 +92,16 @@ class ImageListSessionTest : public ModelFixture {
                                         {"d_wallpaper", listItems(2)}});
         return kit::Value{{"list_type", "1"}, {"count", "90"}, {"end", end}, {"wallpaper", groups}}.dump();
     }
-    // Category "7" on its first page (its check found a change at time "150").
-    void showCategory(const std::string& page = categoryPage(30)) {
-        show(ListKind::Category, "7");
-        reply(checkUrl("7"), R"({"date":"150"})");
-        reply(pageUrl("7", 1, "150"), page);
+    // A list answered with its first page (its check found a change at time "150").
+    void showFirstPage(ListKind kind, const std::string& id, const std::string& page) {
+        show(kind, id);
+        reply(checkUrl(id), R"({"date":"150"})");
+        reply(pageUrl(id, 1, "150"), page);
         advance(0.1);
+    }
+    // Category "7" on its first page.
+    void showCategory(const std::string& page = categoryPage(30)) {
+        showFirstPage(ListKind::Category, "7", page);
     }
 
     std::shared_ptr<ImageListSession> session = kit::make<ImageListSession>();
@@ -278,12 +282,7 @@ TEST_F(ImageListSessionTest, AFurtherPageFollowsOnlyAFirstPageAndWhatIsStoredRea
          },
          categoryEnd, false},
         {"its first page was refused for its form",
-         [this] {
-             show(ListKind::Category, "7");
-             reply(checkUrl("7"), R"({"date":"150"})");
-             reply(pageUrl("7", 1, "150"), R"({"wallpaper":{"aa":1},"end":"0"})");
-         },
-         categoryEnd, false},
+         [this] { showCategory(R"({"wallpaper":{"aa":1},"end":"0"})"); }, categoryEnd, false},
         {"its first check failed after a list left at page 3",
          [this] {
              showCategory();
@@ -295,12 +294,7 @@ TEST_F(ImageListSessionTest, AFurtherPageFollowsOnlyAFirstPageAndWhatIsStoredRea
              failRequest(checkUrl("8"));
          },
          categoryEnd, false},
-        {"its daily first page had no days",
-         [this] {
-             show(ListKind::Daily, "200");
-             reply(checkUrl("200"), R"({"date":"150"})");
-             reply(pageUrl("200", 1, "150"), dailyPage(0));
-         },
+        {"its daily first page had no days", [this] { showFirstPage(ListKind::Daily, "200", dailyPage(0)); },
          dailyPage(2, "1"), true},
     };
     for (const Case& c : cases) {
